@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QFont>
+#include <QImage>
+#include <QList>
+#include <QMarginsF>
+#include <QPdfWriter>
+#include <QRectF>
+#include <functional>
+#include <memory>
+
+class QPainter;
+
+// A text style of the PDF: its font and the space added between its lines, in points.
+struct TextStyle {
+    QFont font;
+    qreal lineSpacing = 0;
+};
+
+// One strip of a page that is never split: a line of text, a vertical space, a divider, or a
+// row of columns. Heights are in device pixels.
+struct FlowSlice {
+    qreal height = 0;
+    // Paints the strip inside `box` (its top-left corner and width). A slice without a painter
+    // is blank space, which is dropped where a page ends.
+    std::function<void(QPainter &, const QRectF &box)> paint;
+};
+using FlowSlices = QList<FlowSlice>;
+
+// A column of a row: its left edge and width in device pixels, and its content from the top.
+struct FlowColumn {
+    qreal x = 0;
+    qreal width = 0;
+    FlowSlices slices;
+};
+
+// An A4 PDF laid out as one flow of slices that continues from page to page, with a header
+// and a footer text for each page. Sizes are given in points and measured on the PDF device,
+// so text wraps exactly as it will be drawn.
+class PdfPageFlow {
+public:
+    explicit PdfPageFlow(const QMarginsF &marginsPoints);
+    ~PdfPageFlow();
+    PdfPageFlow(const PdfPageFlow &) = delete;
+    PdfPageFlow &operator=(const PdfPageFlow &) = delete;
+
+    [[nodiscard]] qreal px(qreal points) const;
+    // The width between the side margins, in device pixels.
+    [[nodiscard]] qreal contentWidth() const;
+
+    // Text with its own line breaks kept and long lines wrapped at word boundaries (inside a
+    // word only when the word alone is too long), one slice per line.
+    [[nodiscard]] FlowSlices text(const QString &text, const TextStyle &style, Qt::Alignment alignment,
+                                  qreal width) const;
+    // The width the text takes on one line, in device pixels.
+    [[nodiscard]] qreal naturalWidth(const QString &text, const TextStyle &style) const;
+    [[nodiscard]] FlowSlice space(qreal points) const;
+    // A thin grey line across the box.
+    [[nodiscard]] FlowSlice divider() const;
+    // A black filled rectangle of the given size in points, placed by the alignment.
+    [[nodiscard]] FlowSlice rule(QSizeF sizePoints, Qt::Alignment alignment) const;
+    // An image drawn at the given size in points, placed by the alignment.
+    [[nodiscard]] FlowSlice image(const QImage &image, QSizeF sizePoints, Qt::Alignment alignment) const;
+    // Columns side by side as one strip as high as the highest, each aligned vertically.
+    [[nodiscard]] static FlowSlice row(const QList<FlowColumn> &columns, Qt::Alignment vertical);
+
+    void append(const FlowSlice &slice) { m_slices.append(slice); }
+    void append(const FlowSlices &slices) { m_slices.append(slices); }
+
+    // A header drawn at the top of the pages for which `textForPage` (page numbers from 1)
+    // answers a text, with `gapPoints` beneath it.
+    void setHeader(std::function<QString(int page)> textForPage, const TextStyle &style, qreal gapPoints);
+    // A footer on every page, with `gapPoints` above it.
+    void setFooter(std::function<QString(int page, int total)> textForPage, const TextStyle &style,
+                   qreal gapPoints);
+
+    // Breaks the flow into pages, paints them and returns the PDF file's bytes.
+    [[nodiscard]] QByteArray finish();
+    [[nodiscard]] int pageCount() const { return m_pageCount; }
+
+private:
+    struct PageBand {
+        std::function<QString(int page, int total)> text;
+        TextStyle style;
+        qreal gap = 0;
+    };
+    struct PlacedSlice {
+        qsizetype index = 0;
+        qreal y = 0;
+    };
+
+    [[nodiscard]] qreal bandHeight(const PageBand &band, int page, int total) const;
+    [[nodiscard]] QList<QList<PlacedSlice>> paginate() const;
+    void paintBand(QPainter &painter, const PageBand &band, int page, int total, qreal y) const;
+
+    QBuffer m_buffer;
+    std::unique_ptr<QPdfWriter> m_writer;
+    QList<FlowSlice> m_slices;
+    PageBand m_header;
+    PageBand m_footer;
+    int m_pageCount = 0;
+};

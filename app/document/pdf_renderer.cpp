@@ -1,0 +1,257 @@
+#include "document/pdf_renderer.h"
+
+#include "document/document_source.h"
+#include "document/page_flow.h"
+
+#include <QPainter>
+
+namespace {
+
+const QSizeF kImageArea(170, 85);
+const QRectF kStampBox(0, 0, 85, 85);
+const QRectF kSignatureBox(30, 18, 100, 50);
+const QSizeF kSignatureLine(150, 0.5);
+constexpr qreal kNoImageSpace = 40;
+
+struct Styles {
+    TextStyle title;
+    TextStyle number;
+    TextStyle info;
+    TextStyle sectionTitle;
+    TextStyle body;
+    TextStyle label;
+    TextStyle small;
+};
+
+Styles stylesFor(DocumentKind kind, const DocumentFonts &fonts)
+{
+    const auto style = [&fonts](qreal size, bool bold, qreal lineSpacing = 0) {
+        return TextStyle{fonts.font(size, bold), lineSpacing};
+    };
+    return {
+        .title = style(kind == DocumentKind::Adresa ? 16 : 18, true),
+        .number = style(13, true),
+        .info = style(10, false),
+        .sectionTitle = style(11, true),
+        .body = style(10, false, 4),
+        .label = style(10, true),
+        .small = style(9, false),
+    };
+}
+
+// The spaces that tell a contract's pages from a PV's, which are set tighter.
+struct TwoPartySpacing {
+    QMarginsF margins;
+    qreal afterTitle;
+    qreal afterNumber;
+    qreal afterSectionTitle;
+    qreal afterSection;
+    qreal beforeDivider;
+    qreal afterDivider;
+    qreal afterSupplierLabel;
+    qreal afterBeneficiaryLabel;
+    qreal beforeBeneficiaryLine;
+    QString numberLine;
+    QString pageHeader;
+};
+
+void drawFitted(QPainter &painter, const QImage &image, const QRectF &box)
+{
+    const QSizeF size = QSizeF(image.size()).scaled(box.size(), Qt::KeepAspectRatio);
+    const QPointF topLeft = box.center() - QPointF(size.width() / 2, size.height() / 2);
+    painter.drawImage(QRectF(topLeft, size), image);
+}
+
+// Lays out one document on its pages.
+class DocumentLayout {
+public:
+    DocumentLayout(const DocumentSource &source, const DocumentContent &content, const SignatureImages &images,
+                   const DocumentFonts &fonts, const QMarginsF &margins)
+        : m_source(source), m_content(content), m_styles(stylesFor(source.kind(), fonts)), m_flow(margins)
+    {
+        // Each image counts only when it is applied and can be decoded.
+        if (content.semnatari.aplicaStampila)
+            m_stamp = QImage::fromData(images.stampila);
+        if (content.semnatari.aplicaSemnatura)
+            m_signature = QImage::fromData(images.semnatura);
+        m_flow.setFooter([](int page, int total) { return QStringLiteral("Pagina %1 din %2").arg(page).arg(total); },
+                         m_styles.small, 10);
+    }
+
+    PdfRenderer::Result twoPartyDocument(const TwoPartySpacing &spacing)
+    {
+        const QString header = spacing.pageHeader;
+        m_flow.setHeader([header](int page) { return page > 1 ? header : QString(); }, m_styles.small, 10);
+
+        addText(m_source.heading(), m_styles.title, Qt::AlignHCenter);
+        m_flow.append(m_flow.space(spacing.afterTitle));
+        addText(spacing.numberLine, m_styles.number, Qt::AlignHCenter);
+        m_flow.append(m_flow.space(spacing.afterNumber));
+        addSections(spacing.afterSectionTitle, spacing.afterSection);
+        m_flow.append(m_flow.space(spacing.beforeDivider));
+        m_flow.append(m_flow.divider());
+        m_flow.append(m_flow.space(spacing.afterDivider));
+
+        const SignatureBlock &block = m_content.semnatari;
+        const qreal half = m_flow.contentWidth() / 2;
+        FlowColumn supplier{0, half, {}};
+        supplier.slices << text(block.prestator, m_styles.label, Qt::AlignLeft, half)
+                        << m_flow.space(spacing.afterSupplierLabel) << imageAreaOrSpace(Qt::AlignLeft)
+                        << m_flow.rule(kSignatureLine, Qt::AlignLeft);
+        FlowColumn beneficiary{half, half, {}};
+        beneficiary.slices << text(QStringLiteral("BENEFICIAR,"), m_styles.label, Qt::AlignRight, half)
+                           << m_flow.space(spacing.afterBeneficiaryLabel)
+                           << text(block.beneficiar, m_styles.body, Qt::AlignRight, half)
+                           << text(block.beneficiarFunctie, m_styles.body, Qt::AlignRight, half)
+                           << m_flow.space(spacing.beforeBeneficiaryLine)
+                           << m_flow.rule(kSignatureLine, Qt::AlignRight);
+        m_flow.append(PdfPageFlow::row({supplier, beneficiary}, Qt::AlignTop));
+        return finish();
+    }
+
+    PdfRenderer::Result letter()
+    {
+        addLetterHeading();
+        m_flow.append(m_flow.space(20));
+        addText(m_source.heading(), m_styles.title, Qt::AlignHCenter);
+        m_flow.append(m_flow.space(20));
+        addSections(4, 14);
+        m_flow.append(m_flow.space(30));
+
+        // One column at the right edge, as wide as its widest line, its content centred.
+        const SignatureBlock &block = m_content.semnatari;
+        const qreal width = qMin(m_flow.contentWidth(),
+                                 qMax({m_flow.naturalWidth(block.functie, m_styles.label),
+                                       m_flow.naturalWidth(block.semnatar, m_styles.body),
+                                       m_flow.px(hasImageArea() ? kImageArea.width() : kSignatureLine.width()),
+                                       m_flow.px(kSignatureLine.width())}));
+        FlowColumn signatory{m_flow.contentWidth() - width, width, {}};
+        signatory.slices << text(block.functie, m_styles.label, Qt::AlignHCenter, width)
+                         << m_flow.space(4) << imageAreaOrSpace(Qt::AlignHCenter)
+                         << m_flow.rule(kSignatureLine, Qt::AlignHCenter) << m_flow.space(2)
+                         << text(block.semnatar, m_styles.body, Qt::AlignHCenter, width);
+        m_flow.append(PdfPageFlow::row({signatory}, Qt::AlignTop));
+        return finish();
+    }
+
+private:
+    FlowSlices text(const QString &text, const TextStyle &style, Qt::Alignment alignment, qreal width) const
+    {
+        return m_flow.text(text, style, alignment, width);
+    }
+
+    void addText(const QString &text, const TextStyle &style, Qt::Alignment alignment)
+    {
+        m_flow.append(m_flow.text(text, style, alignment, m_flow.contentWidth()));
+    }
+
+    void addSections(qreal afterTitle, qreal afterSection)
+    {
+        for (const ContentSection &section : m_content.sections) {
+            addText(ContentSectionText::title(section), m_styles.sectionTitle, Qt::AlignLeft);
+            m_flow.append(m_flow.space(afterTitle));
+            addText(ContentSectionText::body(section), m_styles.body, Qt::AlignLeft);
+            m_flow.append(m_flow.space(afterSection));
+        }
+    }
+
+    // Recipient on the left; number and date on the right, both ends vertically centred.
+    void addLetterHeading()
+    {
+        const QString number = QStringLiteral("Nr. %1").arg(m_source.number());
+        const QString date = QStringLiteral("din %1").arg(m_source.pdfDate());
+        const qreal full = m_flow.contentWidth();
+        const qreal rightWidth = qMin(full / 2, qMax(m_flow.naturalWidth(number, m_styles.label),
+                                                     m_flow.naturalWidth(date, m_styles.info)));
+        const qreal leftWidth = full - rightWidth - m_flow.px(20);
+
+        FlowColumn recipient{0, leftWidth, {}};
+        recipient.slices << text(QStringLiteral("Destinatar:"), m_styles.info, Qt::AlignLeft, leftWidth)
+                         << text(m_source.recipient(), m_styles.info, Qt::AlignLeft, leftWidth);
+        FlowColumn reference{full - rightWidth, rightWidth, {}};
+        reference.slices << text(number, m_styles.label, Qt::AlignRight, rightWidth)
+                         << text(date, m_styles.info, Qt::AlignRight, rightWidth);
+        m_flow.append(PdfPageFlow::row({recipient, reference}, Qt::AlignVCenter));
+    }
+
+    bool hasImageArea() const { return !m_stamp.isNull() || !m_signature.isNull(); }
+
+    // The stamp, with the signature over it, composed on white at print resolution and drawn
+    // as one picture: the PDF writer would otherwise give each image's transparency hard edges.
+    FlowSlice imageAreaOrSpace(Qt::Alignment alignment) const
+    {
+        if (!hasImageArea())
+            return m_flow.space(kNoImageSpace);
+        QImage area(QSize(qRound(m_flow.px(kImageArea.width())), qRound(m_flow.px(kImageArea.height()))),
+                    QImage::Format_RGB32);
+        area.fill(Qt::white);
+        QPainter painter(&area);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const auto toPixels = [this](const QRectF &box) {
+            return QRectF(m_flow.px(box.x()), m_flow.px(box.y()), m_flow.px(box.width()), m_flow.px(box.height()));
+        };
+        if (!m_stamp.isNull())
+            drawFitted(painter, m_stamp, toPixels(kStampBox));
+        if (!m_signature.isNull())
+            drawFitted(painter, m_signature, toPixels(kSignatureBox));
+        painter.end();
+        return m_flow.image(area, kImageArea, alignment);
+    }
+
+    PdfRenderer::Result finish()
+    {
+        QByteArray bytes = m_flow.finish();
+        return {std::move(bytes), m_flow.pageCount()};
+    }
+
+    const DocumentSource &m_source;
+    const DocumentContent &m_content;
+    Styles m_styles;
+    PdfPageFlow m_flow;
+    QImage m_stamp;
+    QImage m_signature;
+};
+
+} // namespace
+
+PdfRenderer::Result PdfRenderer::render(const DocumentSource &source, const DocumentContent &content,
+                                        const SignatureImages &images, const DocumentFonts &fonts)
+{
+    const QString number = source.number();
+    const QString date = source.pdfDate();
+    switch (source.kind()) {
+    case DocumentKind::Contract: {
+        const TwoPartySpacing spacing{.margins = QMarginsF(50, 50, 50, 50),
+                                      .afterTitle = 6,
+                                      .afterNumber = 20,
+                                      .afterSectionTitle = 4,
+                                      .afterSection = 14,
+                                      .beforeDivider = 30,
+                                      .afterDivider = 16,
+                                      .afterSupplierLabel = 4,
+                                      .afterBeneficiaryLabel = 4,
+                                      .beforeBeneficiaryLine = 16,
+                                      .numberLine = QStringLiteral("NR: %1 din %2").arg(number, date),
+                                      .pageHeader = QStringLiteral("Contract nr. %1").arg(number)};
+        return DocumentLayout(source, content, images, fonts, spacing.margins).twoPartyDocument(spacing);
+    }
+    case DocumentKind::ProcesVerbal: {
+        const TwoPartySpacing spacing{.margins = QMarginsF(45, 35, 45, 35),
+                                      .afterTitle = 4,
+                                      .afterNumber = 12,
+                                      .afterSectionTitle = 2,
+                                      .afterSection = 8,
+                                      .beforeDivider = 10,
+                                      .afterDivider = 6,
+                                      .afterSupplierLabel = 2,
+                                      .afterBeneficiaryLabel = 2,
+                                      .beforeBeneficiaryLine = 10,
+                                      .numberLine = QStringLiteral("Nr. %1 din %2").arg(number, date),
+                                      .pageHeader = QStringLiteral("PV nr. %1").arg(number)};
+        return DocumentLayout(source, content, images, fonts, spacing.margins).twoPartyDocument(spacing);
+    }
+    case DocumentKind::Adresa:
+        return DocumentLayout(source, content, images, fonts, QMarginsF(50, 50, 50, 50)).letter();
+    }
+    return {};
+}

@@ -1,0 +1,184 @@
+#include "render/render_job.h"
+
+#include "document/document_source.h"
+#include "document/pdf_renderer.h"
+#include "models/json_fields.h"
+#include "services/docx_generator.h"
+
+#include <QCommandLineParser>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+namespace {
+
+const QStringList kKinds{QStringLiteral("contract"), QStringLiteral("pv"), QStringLiteral("adresa")};
+
+QByteArray readWhole(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw AppError(QStringLiteral("fișierul %1 nu poate fi citit: %2").arg(path, file.errorString()));
+    return file.readAll();
+}
+
+QJsonDocument readJson(const QString &path)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(readWhole(path), &error);
+    if (error.error != QJsonParseError::NoError)
+        throw AppError(QStringLiteral("fișierul %1 nu conține JSON valid: %2 (la caracterul %3)")
+                           .arg(path, error.errorString())
+                           .arg(error.offset));
+    return document;
+}
+
+QJsonObject readObject(const QString &path)
+{
+    const QJsonDocument document = readJson(path);
+    if (!document.isObject())
+        throw AppError(QStringLiteral("fișierul %1 trebuie să conțină un obiect JSON").arg(path));
+    return document.object();
+}
+
+// A list as the backend's `data` carries it; the whole answer (with `data`) is accepted too.
+QJsonArray readList(const QString &path)
+{
+    const QJsonDocument document = readJson(path);
+    if (document.isArray())
+        return document.array();
+    if (document.isObject() && document.object().value(QStringLiteral("data")).isArray())
+        return document.object().value(QStringLiteral("data")).toArray();
+    throw AppError(QStringLiteral("fișierul %1 trebuie să conțină o listă JSON").arg(path));
+}
+
+template<typename Record>
+Record readRecord(const QString &path)
+{
+    try {
+        return Record::fromJson(readObject(path));
+    } catch (const RecordError &error) {
+        throw AppError(QStringLiteral("fișierul %1: %2").arg(path, error.text()));
+    }
+}
+
+DocumentSource readSource(const RenderJob &job)
+{
+    const std::optional<Client> client =
+        job.clientPath ? std::optional<Client>(readRecord<Client>(*job.clientPath)) : std::nullopt;
+    if (job.kind == u"contract")
+        return {readRecord<Contract>(job.recordPath), client};
+    if (job.kind == u"pv")
+        return {readRecord<ProcesVerbal>(job.recordPath), client};
+    return {readRecord<Adresa>(job.recordPath), client};
+}
+
+QByteArray readImage(const std::optional<QString> &path)
+{
+    if (!path)
+        return {};
+    QByteArray bytes = readWhole(*path);
+    if (QImage::fromData(bytes).isNull())
+        throw AppError(QStringLiteral("fișierul %1 nu este o imagine care poate fi citită").arg(*path));
+    return bytes;
+}
+
+void writeWhole(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw AppError(QStringLiteral("fișierul %1 nu poate fi scris: %2").arg(path, file.errorString()));
+}
+
+} // namespace
+
+QString RenderJob::usage()
+{
+    return QStringLiteral(
+        "Folosire: scrivela-render --kind contract|pv|adresa --record RECORD.json [--client CLIENT.json]\n"
+        "          (--content CONTENT.json | --modules MODULES.json)\n"
+        "          [--semnatura IMAGINE] [--stampila IMAGINE] [--pdf IESIRE.pdf] [--docx IESIRE.docx]\n"
+        "\n"
+        "RECORD.json   contractul, procesul verbal sau adresa, ca obiect JSON\n"
+        "CLIENT.json   clientul documentului, ca obiect JSON\n"
+        "CONTENT.json  conținutul salvat: secțiunile, apoi intrarea _semnatari\n"
+        "MODULES.json  modulele atașate, din care se compune conținutul cu câmpurile completate\n"
+        "Imaginile se aplică după cum spun opțiunile conținutului sau, cu --modules, aplica_semnatura.\n");
+}
+
+RenderJob RenderJob::fromArguments(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    const auto valueOption = [&parser](const char *name) {
+        QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("fișier"));
+        parser.addOption(option);
+        return option;
+    };
+    const QCommandLineOption kind = valueOption("kind");
+    const QCommandLineOption record = valueOption("record");
+    const QCommandLineOption client = valueOption("client");
+    const QCommandLineOption content = valueOption("content");
+    const QCommandLineOption modules = valueOption("modules");
+    const QCommandLineOption semnatura = valueOption("semnatura");
+    const QCommandLineOption stampila = valueOption("stampila");
+    const QCommandLineOption pdf = valueOption("pdf");
+    const QCommandLineOption docx = valueOption("docx");
+    if (!parser.parse(arguments))
+        throw AppError(parser.errorText());
+    if (!parser.positionalArguments().isEmpty())
+        throw AppError(QStringLiteral("argument neașteptat: %1").arg(parser.positionalArguments().constFirst()));
+
+    const auto optional = [&parser](const QCommandLineOption &option) {
+        return parser.isSet(option) ? std::optional<QString>(parser.value(option)) : std::nullopt;
+    };
+    RenderJob job{
+        .kind = parser.value(kind),
+        .recordPath = parser.value(record),
+        .clientPath = optional(client),
+        .contentPath = optional(content),
+        .modulesPath = optional(modules),
+        .semnaturaPath = optional(semnatura),
+        .stampilaPath = optional(stampila),
+        .pdfPath = optional(pdf),
+        .docxPath = optional(docx),
+    };
+    if (!parser.isSet(kind))
+        throw AppError(QStringLiteral("lipsește --kind"));
+    if (!kKinds.contains(job.kind))
+        throw AppError(QStringLiteral("tip de document necunoscut: %1 (se acceptă contract, pv, adresa)").arg(job.kind));
+    if (!parser.isSet(record))
+        throw AppError(QStringLiteral("lipsește --record"));
+    if (job.contentPath.has_value() == job.modulesPath.has_value())
+        throw AppError(QStringLiteral("dați exact una dintre opțiunile --content și --modules"));
+    if (!job.pdfPath && !job.docxPath)
+        throw AppError(QStringLiteral("nu este cerut niciun fișier de ieșire (--pdf sau --docx)"));
+    return job;
+}
+
+QStringList RenderJob::run() const
+{
+    const DocumentSource source = readSource(*this);
+    // Saved content is taken as a preview takes it: an empty list means nothing was saved.
+    const ContentLoad load = contentPath ? source.loadContent(readList(*contentPath), {})
+                                         : source.loadContent(std::nullopt, readList(*modulesPath));
+    const SignatureImages images{readImage(semnaturaPath), readImage(stampilaPath)};
+
+    QStringList written;
+    if (pdfPath) {
+        const DocumentFonts fonts = DocumentFonts::load();
+        if (!fonts.isLoaded())
+            throw AppError(QStringLiteral("fonturile Roboto ale aplicației nu pot fi încărcate"));
+        const PdfRenderer::Result pdf = PdfRenderer::render(source, load.content, images, fonts);
+        writeWhole(*pdfPath, pdf.bytes);
+        written << QStringLiteral("PDF: %1 (%2 pagini)").arg(*pdfPath).arg(pdf.pageCount);
+    }
+    if (docxPath) {
+        writeWhole(*docxPath, DocxGenerator::genereaza(source.wordClientName(), source.headingDate(),
+                                                       load.content.sections, source.number()));
+        written << QStringLiteral("Word: %1").arg(*docxPath);
+    }
+    return written;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// One run of scrivela-render: which document to read and which files to write.
+struct RenderJob {
+    QString kind;
+    QString recordPath;
+    std::optional<QString> clientPath;
+    std::optional<QString> contentPath;
+    std::optional<QString> modulesPath;
+    std::optional<QString> semnaturaPath;
+    std::optional<QString> stampilaPath;
+    std::optional<QString> pdfPath;
+    std::optional<QString> docxPath;
+
+    // Reads the command line; an AppError with the reason when it is not usable.
+    [[nodiscard]] static RenderJob fromArguments(const QStringList &arguments);
+    [[nodiscard]] static QString usage();
+
+    // Reads the inputs, renders the document and writes the outputs; answers one line per file
+    // written. Any bad input is an AppError that says which file and why.
+    QStringList run() const;
+};

@@ -1,0 +1,133 @@
+#include "services/api_service.h"
+
+#include "models/json_fields.h"
+#include "services/auth_service.h"
+#include "services/backend_address.h"
+
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QUrlQuery>
+
+// Inside coroutines texts are built with QString::fromUtf8: g++ 12 rejects the static array
+// behind QStringLiteral there ("array used as initializer").
+
+namespace {
+
+QUrl &base()
+{
+    static QUrl url(QString::fromLatin1(BackendAddress::localServer));
+    return url;
+}
+
+Envelope networkError(const QString &error)
+{
+    return Envelope::failure(QString::fromUtf8("Eroare rețea: %1").arg(error));
+}
+
+// Bodies are read as UTF-8, the backend's charset; bytes that are not UTF-8 cannot be text.
+std::optional<QString> decodeText(const QByteArray &body)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString text = decoder(body);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+} // namespace
+
+Envelope Envelope::failure(const QString &message)
+{
+    return Envelope(QJsonObject{
+        {QString::fromUtf8("success"), false},
+        {QString::fromUtf8("message"), message},
+        {QString::fromUtf8("data"), QJsonValue::Null},
+    });
+}
+
+void ApiService::setBaseUrl(const QUrl &url)
+{
+    base() = url;
+}
+
+QUrl ApiService::baseUrl()
+{
+    return base();
+}
+
+QString ApiService::endpoint(const QString &script)
+{
+    QString root = base().toString(QUrl::StripTrailingSlash);
+    return root + QString::fromUtf8("/scrivela/api/") + script;
+}
+
+QCoro::Task<Envelope> ApiService::get(QString address, QMap<QString, QString> parameters)
+{
+    QUrl url(address);
+    // Every key and value is percent-encoded in full: a "+" or "&" in a search text must reach
+    // the backend as itself, not as a space or a new parameter.
+    QList<QPair<QString, QString>> items = QUrlQuery(url).queryItems(QUrl::FullyDecoded);
+    items.removeIf([&](const auto &item) { return parameters.contains(item.first); });
+    for (auto it = parameters.cbegin(); it != parameters.cend(); ++it)
+        items.append({it.key(), it.value()});
+    QStringList encoded;
+    for (const auto &[key, value] : items)
+        encoded.append(QString::fromLatin1(QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value)));
+    url.setQuery(encoded.isEmpty() ? QString() : encoded.join(u'&'), QUrl::StrictMode);
+    try {
+        const HttpResponse response = co_await HttpClient::send(HttpClient::Method::Get, url, AuthService::authHeaders());
+        co_return _parseResponse(response);
+    } catch (const AppError &error) {
+        co_return networkError(error.text());
+    }
+}
+
+QCoro::Task<Envelope> ApiService::post(QString address, OrderedJsonObject body)
+{
+    try {
+        const HttpResponse response = co_await HttpClient::send(HttpClient::Method::Post, QUrl(address),
+                                                                AuthService::authHeaders(), body.toJsonText());
+        co_return _parseResponse(response);
+    } catch (const AppError &error) {
+        co_return networkError(error.text());
+    }
+}
+
+Envelope ApiService::_parseResponse(const HttpResponse &response)
+{
+    const std::optional<QString> text = decodeText(response.body);
+    if (!text)
+        return networkError(QString::fromUtf8("răspunsul nu este text UTF-8"));
+
+    const bool declaredJson = QString::fromLatin1(response.contentType).contains(QString::fromUtf8("application/json"));
+    const QString trimmed = text->trimmed();
+    const bool looksJson = trimmed.startsWith(u'{') || trimmed.startsWith(u'[');
+    if (!declaredJson && !looksJson) {
+        const QString shortened = text->size() > 200 ? text->left(200) + QString::fromUtf8("...") : *text;
+        QJsonObject envelope = Envelope::failure(
+                                   QString::fromUtf8("Server %1: %2").arg(response.status).arg(_scurtExtract(shortened)))
+                                   .json();
+        envelope.insert(QString::fromUtf8("_raw_status"), response.status);
+        return Envelope(envelope);
+    }
+
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text->toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError)
+        return Envelope::failure(QString::fromUtf8("Răspuns JSON invalid: %1").arg(error.errorString()));
+    if (!document.isObject())
+        return Envelope::failure(QString::fromUtf8("Răspuns JSON invalid: răspunsul nu este un obiect JSON"));
+    return Envelope(document.object());
+}
+
+QString ApiService::_scurtExtract(const QString &body)
+{
+    static const QRegularExpression tag(QString::fromUtf8("<[^>]+>"));
+    static const QRegularExpression whitespace(QString::fromUtf8("\\s+"));
+    QString text = body;
+    text.replace(tag, QString::fromUtf8(" "));
+    text.replace(whitespace, QString::fromUtf8(" "));
+    text = text.trimmed();
+    return text.size() > 120 ? text.left(120) + QString::fromUtf8("...") : text;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "document/document_content.h"
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+// Writes a document's content as a minimal Word package (.docx): five fixed-form XML parts,
+// deflated into a ZIP archive. No word processor is involved.
+class DocxGenerator {
+public:
+    struct ParaOptions {
+        bool bold = false;
+        int size = 22;          // half-points
+        int spacingBefore = 0;  // twentieths of a point
+    };
+
+    // The .docx file's bytes: heading, sections (one paragraph per line), signature table.
+    [[nodiscard]] static QByteArray genereaza(const std::optional<QString> &clientName, const QString &dateText,
+                                              const ContentSections &sections, const QString &documentNumber);
+
+    // The text of "word/document.xml".
+    [[nodiscard]] static QString _document(const std::optional<QString> &clientName, const QString &dateText,
+                                           const ContentSections &sections, const QString &documentNumber);
+    // One paragraph of already escaped text; `depth` is its indentation level in the part.
+    [[nodiscard]] static QString _para(const QString &escapedText, ParaOptions options = {}, int depth = 0);
+    [[nodiscard]] static QString _paraCenter(const QString &escapedText, int size, int depth = 0);
+    [[nodiscard]] static QString _paraEmpty(int depth = 0);
+    // XML escaping of "&", "<", ">", the double quote and the apostrophe. Characters XML 1.0
+    // does not allow (control characters other than tab, line feed and carriage return) are
+    // left out, since a single one makes the whole file unreadable.
+    [[nodiscard]] static QString _esc(const QString &text);
+
+    // The four parts that are the same in every file.
+    [[nodiscard]] static QString contentTypesXml();
+    [[nodiscard]] static QString packageRelationshipsXml();
+    [[nodiscard]] static QString documentRelationshipsXml();
+    [[nodiscard]] static QString stylesXml();
+};

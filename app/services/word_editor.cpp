@@ -1,0 +1,102 @@
+#include "services/word_editor.h"
+
+#include "models/json_fields.h"
+
+#include <QRegularExpression>
+
+std::optional<QString> WordProcessorBridge::firstExisting(const QStringList &executables) const
+{
+    for (const QString &executable : executables) {
+        if (m_platform.system().isFile(executable))
+            return executable;
+    }
+    return std::nullopt;
+}
+
+bool WordProcessorBridge::wordInstalled() const
+{
+    return firstExisting(m_platform.wordExecutables()).has_value();
+}
+
+bool WordProcessorBridge::libreOfficeInstalled() const
+{
+    return firstExisting(m_platform.libreOfficeExecutables()).has_value();
+}
+
+QString WordProcessorBridge::tempFolder() const
+{
+    return m_platform.joinPath(m_platform.documentsDir(), QStringLiteral("scrivela_edit"));
+}
+
+QString WordProcessorBridge::copyExtension(const QString &fileName)
+{
+    static const QRegularExpression lettersAndDigits(QStringLiteral("^[a-z0-9]{1,16}$"));
+    const QStringList pieces = fileName.split(u'.');
+    const QString last = pieces.size() < 2 ? QString() : pieces.constLast().toLower();
+    return lettersAndDigits.match(last).hasMatch() ? last : QStringLiteral("docx");
+}
+
+QString WordProcessorBridge::writeTempFile(int itemId, const QString &fileName, const QByteArray &content) const
+{
+    PlatformSystem &system = m_platform.system();
+    const QString folder = tempFolder();
+    if (!system.isDirectory(folder) && !system.makeDirectories(folder))
+        throw AppError(QStringLiteral("Dosarul %1 nu a putut fi creat").arg(folder));
+
+    const QString extension = copyExtension(fileName);
+    const auto pathAt = [&](qint64 ms) {
+        return m_platform.joinPath(folder, QStringLiteral("contracte_edit_%1_%2.%3").arg(itemId).arg(ms).arg(extension));
+    };
+    // Every edit gets a copy of its own, also when two start within the same millisecond.
+    qint64 ms = system.currentTimeMs();
+    while (system.isFile(pathAt(ms)))
+        ++ms;
+    const QString path = pathAt(ms);
+    system.writeFile(path, content);
+    return path;
+}
+
+bool WordProcessorBridge::startOn(const std::optional<QString> &executable, const QString &path) const
+{
+    if (!executable)
+        return false;
+    if (!m_platform.system().startDetached({*executable, {path}}))
+        throw AppError(QStringLiteral("Programul %1 nu a putut fi pornit").arg(*executable));
+    return true;
+}
+
+bool WordProcessorBridge::openInWord(const QString &path) const
+{
+    if (!wordInstalled())
+        return false;
+    // Looked up again: the installation may have changed since the check.
+    return startOn(firstExisting(m_platform.wordExecutables()), path);
+}
+
+bool WordProcessorBridge::openInLibreOffice(const QString &path) const
+{
+    if (!libreOfficeInstalled())
+        return false;
+    return startOn(firstExisting(m_platform.libreOfficeExecutables()), path);
+}
+
+qint64 WordProcessorBridge::lastModified(const QString &path) const
+{
+    return m_platform.system().modificationTime(path).value_or(0);
+}
+
+std::optional<QByteArray> WordProcessorBridge::readBytes(const QString &path) const
+{
+    return m_platform.system().readFile(path);
+}
+
+void WordProcessorBridge::cleanup(const QString &path) const
+{
+    m_platform.system().removeFile(path);
+}
+
+WordProcessorBridge &WordEditor::bridge()
+{
+    static WordProcessorBridge bridge(PlatformPaths::host());
+    return bridge;
+}
