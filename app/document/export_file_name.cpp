@@ -1,5 +1,7 @@
 #include "document/export_file_name.h"
 
+#include <QList>
+
 namespace ExportFileName {
 
 namespace {

@@ -187,12 +187,12 @@ QList<QList<PdfPageFlow::PlacedSlice>> PdfPageFlow::paginate() const
     // generous count.
     const qreal bottom = pageHeight - bandHeight(m_footer, 1, 99999);
 
-    QList<QList<PlacedSlice>> pages{{}};
+    QList<QList<PlacedSlice>> pages(1);
     qreal y = bandHeight(m_header, 1, 0);
     for (qsizetype i = 0; i < m_slices.size(); ++i) {
         const FlowSlice &slice = m_slices[i];
         if (y + slice.height > bottom && !pages.last().isEmpty()) {
-            pages.append({});
+            pages.append(QList<PlacedSlice>());
             y = bandHeight(m_header, int(pages.size()), 0);
             // A space that ends a page is not carried over to the next one.
             if (!slice.paint)

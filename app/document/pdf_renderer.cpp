@@ -4,6 +4,7 @@
 #include "document/page_flow.h"
 
 #include <QPainter>
+#include <algorithm>
 
 namespace {
 
@@ -121,10 +122,9 @@ public:
         // One column at the right edge, as wide as its widest line, its content centred.
         const SignatureBlock &block = m_content.semnatari;
         const qreal width = qMin(m_flow.contentWidth(),
-                                 qMax({m_flow.naturalWidth(block.functie, m_styles.label),
-                                       m_flow.naturalWidth(block.semnatar, m_styles.body),
-                                       m_flow.px(hasImageArea() ? kImageArea.width() : kSignatureLine.width()),
-                                       m_flow.px(kSignatureLine.width())}));
+                                 std::max({m_flow.naturalWidth(block.functie, m_styles.label),
+                                           m_flow.naturalWidth(block.semnatar, m_styles.body),
+                                           m_flow.px(hasImageArea() ? kImageArea.width() : kSignatureLine.width())}));
         FlowColumn signatory{m_flow.contentWidth() - width, width, {}};
         signatory.slices << text(block.functie, m_styles.label, Qt::AlignHCenter, width)
                          << m_flow.space(4) << imageAreaOrSpace(Qt::AlignHCenter)

@@ -16,6 +16,10 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
     QTextStream err(stderr);
 
+    if (QGuiApplication::arguments().contains(QStringLiteral("--help"))) {
+        out << RenderJob::usage();
+        return 0;
+    }
     RenderJob job;
     try {
         job = RenderJob::fromArguments(QGuiApplication::arguments());

@@ -6,15 +6,18 @@
 #include <QString>
 #include <optional>
 
+// How one paragraph of the Word file is set.
+struct DocxParaOptions {
+    bool bold = false;
+    int size = 22;         // half-points
+    int spacingBefore = 0; // twentieths of a point
+};
+
 // Writes a document's content as a minimal Word package (.docx): five fixed-form XML parts,
 // deflated into a ZIP archive. No word processor is involved.
 class DocxGenerator {
 public:
-    struct ParaOptions {
-        bool bold = false;
-        int size = 22;          // half-points
-        int spacingBefore = 0;  // twentieths of a point
-    };
+    using ParaOptions = DocxParaOptions;
 
     // The .docx file's bytes: heading, sections (one paragraph per line), signature table.
     [[nodiscard]] static QByteArray genereaza(const std::optional<QString> &clientName, const QString &dateText,

@@ -220,7 +220,7 @@ QStringList XdgDesktop::wordExecutables() const
 QStringList XdgDesktop::libreOfficeExecutables() const
 {
     QStringList found;
-    for (const QString name : {QStringLiteral("soffice"), QStringLiteral("libreoffice")}) {
+    for (const QString &name : {QStringLiteral("soffice"), QStringLiteral("libreoffice")}) {
         if (const auto path = system().findExecutable(name))
             found << *path;
     }
