@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+class PasswordHasher;
+class Storage;
+
+struct DemoCredentials {
+    std::string email;
+    std::string password;
+    bool created = false; // false when the demo subscriber already existed
+};
+
+// Creates, once, a demo subscriber with Romanian sample data (clients, categories, services,
+// the three module catalogues, contracts, PVs, letters, personal documents) and a few global
+// templates with real .docx files. Every run issues a fresh demo password, since only its hash
+// is kept; the data is never duplicated.
+DemoCredentials seedDemo(Storage &storage, PasswordHasher &hasher);
+
+inline constexpr const char *demoEmail = "demo@scrivela.ro";

@@ -1,0 +1,162 @@
+#include "accounts.h"
+#include "api_error.h"
+#include "api_server.h"
+#include "command_line.h"
+#include "demo_seed.h"
+#include "login_throttle.h"
+#include "outbox.h"
+#include "passwords.h"
+#include "router.h"
+#include "scripts.h"
+#include "secrets.h"
+#include "sessions.h"
+#include "storage.h"
+#include "text.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <iostream>
+#include <thread>
+
+namespace {
+
+// One serving process per data folder: a second one would fight the first over its port and
+// its housekeeping.
+class FolderLock {
+public:
+    explicit FolderLock(const std::filesystem::path &folder)
+    {
+        const auto path = folder / "server.lock";
+        m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (m_fd < 0 || ::flock(m_fd, LOCK_EX | LOCK_NB) != 0)
+            throw std::runtime_error("Un alt scrivela-server folosește deja dosarul " + folder.string() + ".");
+    }
+    ~FolderLock() { ::close(m_fd); }
+    FolderLock(const FolderLock &) = delete;
+    FolderLock &operator=(const FolderLock &) = delete;
+
+private:
+    int m_fd = -1;
+};
+
+int serve(const ServeCommand &command)
+{
+    // SIGINT and SIGTERM are taken by one thread that stops the server; every other thread,
+    // started after this point, inherits the blocked mask.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    Storage storage(command.dataFolder);
+    FolderLock folderLock(command.dataFolder);
+    storage.tidyUp();
+
+    PasswordHasher hasher(PasswordHasher::costFromEnvironment());
+    if (hasher.cost() == PasswordHasher::Cost::TestMinimal)
+        std::clog << "ATENȚIE: hash-uri de parolă cu cost minim (SCRIVELA_TEST_FAST_PWHASH=1), doar pentru teste." << std::endl;
+    Sessions sessions(Sessions::lifetimeFromEnvironment());
+    LoginThrottle throttle({.maxFailures = 5, .window = std::chrono::minutes(15), .lockout = std::chrono::minutes(15)},
+                           {.maxFailures = 100, .window = std::chrono::minutes(15), .lockout = std::chrono::minutes(15)});
+    Outbox outbox(storage.outboxFolder());
+    Backend backend{storage, hasher, sessions, throttle, outbox};
+
+    Router router;
+    registerAuthScript(router, backend);
+    registerReferenceScripts(router, backend);
+    registerDocumentScripts(router, backend);
+    registerFileScripts(router, backend);
+
+    ApiServer server(router, storage, sessions, command.listen);
+    server.bind();
+
+    std::atomic<bool> served = false;
+    std::thread signalWaiter([&server, &served, stopSignals] {
+        int received = 0;
+        sigwait(&stopSignals, &received);
+        // A signal that arrives before the accept loop has started would otherwise be lost.
+        while (!served) {
+            server.stop();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    std::cout << "scrivela-server listening on " << server.url() << std::endl;
+    server.serve();
+    served = true;
+    pthread_kill(signalWaiter.native_handle(), SIGTERM); // wakes the waiter if no signal came
+    signalWaiter.join();
+    std::clog << "scrivela-server oprit." << std::endl;
+    return 0;
+}
+
+int createAccount(const CreateAccountCommand &command)
+{
+    if (!isPlausibleEmail(command.email))
+        throw std::invalid_argument("Adresa de email nu este validă: " + command.email);
+    Storage storage(command.dataFolder);
+    PasswordHasher hasher(PasswordHasher::costFromEnvironment());
+    const std::string password = newPassword();
+    const std::string hash = hasher.hash(password);
+    std::int64_t id = 0;
+    {
+        auto access = storage.lock();
+        Transaction transaction(access.db());
+        id = insertAccount(access.db(),
+                           {.email = command.email, .denumire = command.denumire, .superadmin = command.superadmin, .passwordIsDefault = true},
+                           hash);
+        transaction.commit();
+    }
+    std::cout << "Cont creat: " << command.email << " (id " << id << (command.superadmin ? ", super administrator" : "")
+              << "). Parola de mai jos trebuie schimbată la prima autentificare:\n"
+              << password << std::endl;
+    return 0;
+}
+
+int seedDemoCommand(const SeedDemoCommand &command)
+{
+    Storage storage(command.dataFolder);
+    PasswordHasher hasher(PasswordHasher::costFromEnvironment());
+    const DemoCredentials credentials = seedDemo(storage, hasher);
+    std::cout << (credentials.created ? "Contul demo a fost creat cu date de exemplu."
+                                      : "Contul demo există deja; datele nu au fost dublate, parola a fost reînnoită.")
+              << "\nemail: " << credentials.email << "\nparola: " << credentials.password << std::endl;
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    Command command;
+    try {
+        command = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::invalid_argument &error) {
+        std::cerr << error.what() << "\n" << usageText();
+        return 2;
+    }
+    try {
+        initialiseSodium();
+        return std::visit(
+            [](const auto &chosen) {
+                using Chosen = std::decay_t<decltype(chosen)>;
+                if constexpr (std::is_same_v<Chosen, ServeCommand>)
+                    return serve(chosen);
+                else if constexpr (std::is_same_v<Chosen, CreateAccountCommand>)
+                    return createAccount(chosen);
+                else
+                    return seedDemoCommand(chosen);
+            },
+            command);
+    } catch (const std::exception &error) {
+        std::cerr << "scrivela-server: " << error.what() << std::endl;
+        return 1;
+    }
+}

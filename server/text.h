@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+
+// Search key of a text: lower case, Romanian letters without their diacritics (ă â → a, î → i,
+// ș ş → s, ț ţ → t), so that "sectiune" finds "Secțiune".
+std::string foldForSearch(std::string_view text);
+
+// Makes fold(text) available to SQL on this connection.
+void registerTextFunctions(sqlite3 *db);
+
+// Number of characters (code points) of UTF-8 text.
+std::size_t characterCount(std::string_view text);
+
+// A real calendar date written "yyyy-MM-dd".
+bool isIsoDate(std::string_view text);
+
+// A plausible e-mail address: one "@", something on both sides, no spaces or control characters.
+bool isPlausibleEmail(std::string_view text);
+
+std::string asciiLower(std::string_view text);
+
+// A file name the client gives as a label: no folders, no control characters, not "." or "..".
+bool isSafeFileName(std::string_view name);
+
+// The extension after the last ".", lower case; empty when there is none.
+std::string fileExtension(std::string_view name);
+
+// The MIME type we answer for a stored file with this name.
+std::string mimeTypeForFileName(std::string_view name);
