@@ -1,6 +1,5 @@
 #include "models/json_fields.h"
 
-#include <QCborValue>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <cmath>
@@ -28,16 +27,10 @@ QString valueText(const QJsonValue &v)
     case QJsonValue::Bool:
         return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     case QJsonValue::Double: {
-        const QCborValue number = QCborValue::fromJsonValue(v);
-        if (number.isInteger())
-            return QString::number(number.toInteger());
-        // A fractional number keeps its fractional part in text form ("5.0"), so that it
-        // never parses as an integer.
         const double d = v.toDouble();
-        QString text = QString::number(d, 'g', 17);
-        if (std::isfinite(d) && !text.contains(u'.') && !text.contains(u'e'))
-            text += QStringLiteral(".0");
-        return text;
+        if (std::floor(d) == d && std::abs(d) < 1e15)
+            return QString::number(static_cast<qint64>(d));
+        return QString::number(d, 'g', 17);
     }
     case QJsonValue::String:
         return v.toString();
@@ -53,15 +46,12 @@ std::optional<int> lenientInt(const QJsonObject &o, const QString &key)
 {
     const QJsonValue v = o.value(key);
     if (v.isDouble()) {
-        // Only a number written as an integer counts; 5.0 is a fractional number and gives
-        // nothing, exactly as its text "5.0" would.
-        const QCborValue number = QCborValue::fromJsonValue(v);
-        if (!number.isInteger())
+        // Qt's JSON reader keeps no difference between 5 and 5.0, so a whole number counts as
+        // an integer; a number with a real fractional part gives nothing.
+        const double d = v.toDouble();
+        if (std::floor(d) != d || d < std::numeric_limits<int>::min() || d > std::numeric_limits<int>::max())
             return std::nullopt;
-        const qint64 n = number.toInteger();
-        if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
-            return std::nullopt;
-        return static_cast<int>(n);
+        return static_cast<int>(d);
     }
     return parseInt(valueText(v));
 }

@@ -4,6 +4,7 @@
 #include "services/auth_service.h"
 #include "services/backend_address.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -112,13 +113,16 @@ Envelope ApiService::_parseResponse(const HttpResponse &response)
         return Envelope(envelope);
     }
 
+    // Wrapped in a list so that a lone number or text decodes too and is refused as "not an
+    // object" rather than as a syntax error.
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text->toUtf8(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson("[" + text->toUtf8() + "]", &error);
     if (error.error != QJsonParseError::NoError)
         return Envelope::failure(QString::fromUtf8("Răspuns JSON invalid: %1").arg(error.errorString()));
-    if (!document.isObject())
+    const QJsonValue value = document.array().at(0);
+    if (!value.isObject() || document.array().size() != 1)
         return Envelope::failure(QString::fromUtf8("Răspuns JSON invalid: răspunsul nu este un obiect JSON"));
-    return Envelope(document.object());
+    return Envelope(value.toObject());
 }
 
 QString ApiService::_scurtExtract(const QString &body)

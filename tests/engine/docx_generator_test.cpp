@@ -1,0 +1,395 @@
+// The Word file: its fixed parts, the paragraph shapes, escaping, the document body, the ZIP
+// package as zipinfo sees it, and the text LibreOffice reads from it.
+
+#include "engine_fixtures.h"
+#include "external_tools.h"
+#include "services/docx_generator.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QXmlStreamReader>
+
+using EngineFixtures::sections;
+
+namespace {
+
+const QString kDeclaration = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)";
+const QString kBlank25 = QString(25, u'_');
+
+// The body of document.xml as one line per paragraph: its settings, then its text. "c" is
+// centred, "b" bold, the number its size, "+n" its space before; an empty paragraph is "-",
+// and table cells prefix their paragraphs with "L:" or "R:".
+QStringList outline(const QString &documentXml)
+{
+    QStringList lines;
+    QXmlStreamReader xml(documentXml);
+    QString cell;
+    int cellIndex = 0;
+    QStringList settings;
+    QString text;
+    bool hasRun = false;
+    bool inRun = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        const QStringView name = xml.qualifiedName();
+        if (xml.isStartElement()) {
+            if (name == u"w:tc")
+                cell = cellIndex++ == 0 ? "L:" : "R:";
+            else if (name == u"w:p") {
+                settings.clear();
+                text.clear();
+                hasRun = false;
+            } else if (name == u"w:r") {
+                hasRun = inRun = true;
+            } else if (!inRun && name == u"w:jc")
+                settings << "c";
+            else if (!inRun && name == u"w:b")
+                settings << "b";
+            else if (!inRun && name == u"w:sz")
+                settings << xml.attributes().value("w:val").toString();
+            else if (!inRun && name == u"w:spacing")
+                settings << "+" + xml.attributes().value("w:before").toString();
+            else if (name == u"w:t")
+                text += xml.readElementText();
+        } else if (xml.isEndElement()) {
+            if (name == u"w:r")
+                inRun = false;
+            else if (name == u"w:tc")
+                cell.clear();
+            else if (name == u"w:p")
+                lines << cell + (hasRun ? settings.join(u' ') + "|" + text : QString("-"));
+        }
+    }
+    if (xml.hasError())
+        lines << "XML ERROR: " + xml.errorString();
+    return lines;
+}
+
+QStringList signatureOutline(const QString &clientName)
+{
+    return {"L:b 20|PRESTATORUL DE SERVICII INFORMATICE,", "L:-", "L:-", "L:22|" + kBlank25,
+            "R:b 20|BENEFICIAR,", "R:22|" + clientName, "R:22|Director,", "R:-", "R:22|" + kBlank25};
+}
+
+QString writeDocx(const QString &folder, const QString &name, const QByteArray &bytes)
+{
+    const QString path = QDir(folder).filePath(name);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+    return path;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(ContentSections)
+
+class DocxGeneratorTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void fixedParts_data()
+    {
+        QTest::addColumn<QString>("part");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("[Content_Types].xml")
+            << DocxGenerator::contentTypesXml()
+            << kDeclaration + "\n"
+                   R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">
+  <Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>
+  <Default Extension="xml" ContentType="application/xml"/>
+  <Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/>
+  <Override PartName="/word/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml"/>
+</Types>)";
+        QTest::newRow("_rels/.rels")
+            << DocxGenerator::packageRelationshipsXml()
+            << kDeclaration + "\n"
+                   R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">
+  <Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/>
+</Relationships>)";
+        QTest::newRow("word/_rels/document.xml.rels")
+            << DocxGenerator::documentRelationshipsXml()
+            << kDeclaration + "\n"
+                   R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">
+  <Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/>
+</Relationships>)";
+        QTest::newRow("word/styles.xml")
+            << DocxGenerator::stylesXml()
+            << kDeclaration + "\n"
+                   R"(<w:styles xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main">
+  <w:style w:type="paragraph" w:default="1" w:styleId="Normal">
+    <w:name w:val="Normal"/>
+    <w:rPr>
+      <w:rFonts w:ascii="Arial" w:hAnsi="Arial" w:cs="Arial"/>
+      <w:sz w:val="22"/>
+    </w:rPr>
+    <w:pPr>
+      <w:spacing w:after="120" w:line="276" w:lineRule="auto"/>
+    </w:pPr>
+  </w:style>
+  <w:style w:type="paragraph" w:styleId="Heading1">
+    <w:name w:val="heading 1"/>
+    <w:pPr>
+      <w:jc w:val="center"/>
+      <w:spacing w:before="240" w:after="120"/>
+    </w:pPr>
+    <w:rPr>
+      <w:rFonts w:ascii="Arial" w:hAnsi="Arial" w:cs="Arial"/>
+      <w:b/>
+      <w:sz w:val="32"/>
+    </w:rPr>
+  </w:style>
+  <w:style w:type="paragraph" w:styleId="Heading2">
+    <w:name w:val="heading 2"/>
+    <w:pPr>
+      <w:spacing w:before="200" w:after="80"/>
+    </w:pPr>
+    <w:rPr>
+      <w:rFonts w:ascii="Arial" w:hAnsi="Arial" w:cs="Arial"/>
+      <w:b/>
+      <w:sz w:val="24"/>
+    </w:rPr>
+  </w:style>
+</w:styles>)";
+    }
+    void fixedParts()
+    {
+        QFETCH(QString, part);
+        QFETCH(QString, expected);
+        QCOMPARE(part, expected);
+    }
+
+    void paragraphShapes_data()
+    {
+        QTest::addColumn<QString>("xml");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain") << DocxGenerator::_para("a &amp; b") << R"(<w:p>
+  <w:pPr>
+    <w:rPr>
+      <w:rFonts w:ascii="Arial" w:hAnsi="Arial" w:cs="Arial"/>
+      <w:sz w:val="22"/>
+    </w:rPr>
+  </w:pPr>
+  <w:r>
+    <w:rPr>
+      <w:rFonts w:ascii="Arial" w:hAnsi="Arial" w:cs="Arial"/>
+      <w:sz w:val="22"/>
+    </w:rPr>
+    <w:t xml:space="preserve">a &amp; b</w:t>
+  </w:r>
+</w:p>)";
+        QTest::newRow("bold, size, space before")
+            << DocxGenerator::_para(" Titlu ", {.bold = true, .size = 24, .spacingBefore = 200}) << R"(<w:p>
+  <w:pPr>
+    <w:spacing w:before="200"/>
+    <w:rPr>
+      <w:rFonts w:ascii="Arial" w:hAnsi="Arial" w:cs="Arial"/>
+      <w:b/>
+      <w:sz w:val="24"/>
+    </w:rPr>
+  </w:pPr>
+  <w:r>
+    <w:rPr>
+      <w:rFonts w:ascii="Arial" w:hAnsi="Arial" w:cs="Arial"/>
+      <w:b/>
+      <w:sz w:val="24"/>
+    </w:rPr>
+    <w:t xml:space="preserve"> Titlu </w:t>
+  </w:r>
+</w:p>)";
+        QTest::newRow("centred, indented") << DocxGenerator::_paraCenter("NR: 1", 26, 1) << R"(  <w:p>
+    <w:pPr>
+      <w:jc w:val="center"/>
+      <w:rPr>
+        <w:rFonts w:ascii="Arial" w:hAnsi="Arial" w:cs="Arial"/>
+        <w:b/>
+        <w:sz w:val="26"/>
+      </w:rPr>
+    </w:pPr>
+    <w:r>
+      <w:rPr>
+        <w:rFonts w:ascii="Arial" w:hAnsi="Arial" w:cs="Arial"/>
+        <w:b/>
+        <w:sz w:val="26"/>
+      </w:rPr>
+      <w:t xml:space="preserve">NR: 1</w:t>
+    </w:r>
+  </w:p>)";
+        QTest::newRow("empty") << DocxGenerator::_paraEmpty() << "<w:p>\n  <w:pPr/>\n</w:p>";
+    }
+    void paragraphShapes()
+    {
+        QFETCH(QString, xml);
+        QFETCH(QString, expected);
+        QCOMPARE(xml, expected);
+    }
+
+    void escaping_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("escaped");
+        QTest::newRow("five characters") << "a & b < c > d \" e ' f" << "a &amp; b &lt; c &gt; d &quot; e &apos; f";
+        QTest::newRow("ampersand first, once") << "&lt;" << "&amp;lt;";
+        QTest::newRow("Romanian letters stay") << "ăâîșț ĂÂÎȘȚ" << "ăâîșț ĂÂÎȘȚ";
+        QTest::newRow("tab, line feed, carriage return stay") << "a\tb\nc\rd" << "a\tb\nc\rd";
+        QTest::newRow("forbidden controls leave")
+            << QString("a") + QChar(0) + QChar(1) + QChar(0x0b) + QChar(0x0c) + QChar(0x1f) + "b" << "ab";
+        QTest::newRow("non-characters leave") << QString("x") + QChar(0xfffe) + QChar(0xffff) + "y" << "xy";
+        QTest::newRow("lone surrogate leaves") << QString("x") + QChar(0xd800) + "y" << "xy";
+        QTest::newRow("characters beyond the first plane stay") << QString::fromUtf8("semn ✍ 😀") << QString::fromUtf8("semn ✍ 😀");
+    }
+    void escaping()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, escaped);
+        QCOMPARE(DocxGenerator::_esc(text), escaped);
+    }
+
+    void body_data()
+    {
+        QTest::addColumn<std::optional<QString>>("client");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<ContentSections>("sections");
+        QTest::addColumn<QStringList>("paragraphs");
+
+        const QStringList heading{"c b 32|Contract prestări servicii informatice", "c b 26|NR: 7/2025 din 03-02-2025", "-"};
+        QTest::newRow("contract 7/2025 for SC Beta SRL")
+            << std::optional<QString>("SC Beta SRL") << "7/2025"
+            << sections({{"Părți & <obligații>", "Linia 'unu'\n\nLinia \"trei\""}})
+            << heading + QStringList{"b 24 +200|Părți & <obligații>", "22|Linia 'unu'", "22|", "22|Linia \"trei\"", "-", "-"}
+                   + signatureOutline("SC Beta SRL");
+        QTest::newRow("no sections") << std::optional<QString>("SC Beta SRL") << "7/2025" << ContentSections{}
+                                     << heading + QStringList{"-", "-"} + signatureOutline("SC Beta SRL");
+        QTest::newRow("no client") << std::optional<QString>() << "7/2025" << sections({{"A", "a"}})
+                                   << heading + QStringList{"b 24 +200|A", "22|a", "-", "-"} + signatureOutline("");
+        QTest::newRow("section without title or text")
+            << std::optional<QString>("X") << "7/2025" << ContentSections{QJsonObject{{"modul_id", 1}}}
+            << heading + QStringList{"b 24 +200|", "22|", "-", "-"} + signatureOutline("X");
+        QTest::newRow("markup-like lines stay plain text")
+            << std::optional<QString>("X") << "7/2025" << sections({{"T", "# Titlu\n**gros**\n<center>x</center>"}})
+            << heading + QStringList{"b 24 +200|T", "22|# Titlu", "22|**gros**", "22|<center>x</center>", "-", "-"}
+                   + signatureOutline("X");
+        QTest::newRow("client name and number escaped")
+            << std::optional<QString>("A & B <SRL>") << "1<2>&3"
+            << ContentSections{}
+            << QStringList{"c b 32|Contract prestări servicii informatice", "c b 26|NR: 1<2>&3 din 03-02-2025", "-",
+                           "-", "-"}
+                   + signatureOutline("A & B <SRL>");
+    }
+    void body()
+    {
+        QFETCH(std::optional<QString>, client);
+        QFETCH(QString, number);
+        QFETCH(ContentSections, sections);
+        QFETCH(QStringList, paragraphs);
+        const QString xml = DocxGenerator::_document(client, "03-02-2025", sections, number);
+        QVERIFY(xml.startsWith(kDeclaration + "\n<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">\n  <w:body>\n"));
+        QVERIFY(xml.endsWith("\n  </w:body>\n</w:document>"));
+        QCOMPARE(outline(xml), paragraphs);
+    }
+
+    void signatureTableProperties()
+    {
+        const QString xml = DocxGenerator::_document("X", "d", {}, "n");
+        QVERIFY(xml.contains(R"(
+    <w:tbl>
+      <w:tblPr>
+        <w:tblW w:w="5000" w:type="pct"/>
+        <w:tblBorders>
+          <w:top w:val="none" w:sz="0" w:space="0" w:color="auto"/>
+          <w:left w:val="none" w:sz="0" w:space="0" w:color="auto"/>
+          <w:bottom w:val="none" w:sz="0" w:space="0" w:color="auto"/>
+          <w:right w:val="none" w:sz="0" w:space="0" w:color="auto"/>
+          <w:insideH w:val="none" w:sz="0" w:space="0" w:color="auto"/>
+          <w:insideV w:val="none" w:sz="0" w:space="0" w:color="auto"/>
+        </w:tblBorders>
+      </w:tblPr>
+      <w:tr>
+        <w:tc>
+          <w:tcPr>
+            <w:tcW w:w="2500" w:type="pct"/>
+          </w:tcPr>
+)"));
+        QCOMPARE(xml.count("<w:tcW w:w=\"2500\" w:type=\"pct\"/>"), 2);
+        QVERIFY(!xml.contains("w:tblGrid"));
+        QVERIFY(!xml.contains("w:sectPr"));
+        QVERIFY(!xml.contains("w:pStyle"));
+    }
+
+    void package()
+    {
+        QTemporaryDir folder;
+        const QDateTime before = QDateTime::currentDateTime();
+        const QString path = writeDocx(folder.path(), "Contract_7_2025.docx",
+                                       DocxGenerator::genereaza("SC Beta SRL", "03-02-2025",
+                                                                sections({{"Titlu ă", "x"}}), "7/2025"));
+        const QDateTime after = QDateTime::currentDateTime();
+
+        // zipinfo -T -l: permissions, version, os, size, type, compressed, method, yyyymmdd.hhmmss, name.
+        const QStringList lines = QString::fromUtf8(ExternalTools::run("zipinfo", {"-T", "-l", path}).out).split(u'\n');
+        static const QRegularExpression entry(R"(^\S+\s+\S+\s+\S+\s+\d+\s+\S+\s+\d+\s+(\S+)\s+(\d{8}\.\d{6})\s+(.+)$)");
+        QStringList names;
+        for (const QString &line : lines) {
+            const auto match = entry.match(line);
+            if (!match.hasMatch())
+                continue;
+            names << match.captured(3);
+            QVERIFY2(match.captured(1).startsWith("def"), qPrintable(line));
+            const QDateTime stamp = QDateTime::fromString(match.captured(2), "yyyyMMdd.HHmmss");
+            // DOS times have a resolution of two seconds.
+            QVERIFY2(stamp >= before.addSecs(-2) && stamp <= after.addSecs(2), qPrintable(line));
+        }
+        QCOMPARE(names, (QStringList{"[Content_Types].xml", "_rels/.rels", "word/_rels/document.xml.rels",
+                                     "word/styles.xml", "word/document.xml"}));
+
+        const QList<std::pair<QString, QString>> parts{
+            {"[[]Content_Types].xml", DocxGenerator::contentTypesXml()},
+            {"_rels/.rels", DocxGenerator::packageRelationshipsXml()},
+            {"word/_rels/document.xml.rels", DocxGenerator::documentRelationshipsXml()},
+            {"word/styles.xml", DocxGenerator::stylesXml()},
+            {"word/document.xml", DocxGenerator::_document("SC Beta SRL", "03-02-2025", sections({{"Titlu ă", "x"}}), "7/2025")},
+        };
+        for (const auto &[name, text] : parts) {
+            const QByteArray stored = ExternalTools::run("unzip", {"-p", path, name}).out;
+            QVERIFY2(!stored.startsWith("\xEF\xBB\xBF"), qPrintable(name));
+            QCOMPARE(stored, text.toUtf8());
+        }
+    }
+
+    // LibreOffice opens every file and reads back the same text.
+    void readByLibreOffice()
+    {
+        QTemporaryDir folder;
+        const QString beta = writeDocx(folder.path(), "beta.docx",
+                                       DocxGenerator::genereaza("SC Beta SRL", "03-02-2025",
+                                                                sections({{"Părți & <obligații>", "Linia 'unu'\n\nLinia \"trei\""},
+                                                                          {"Plată", "Suma: 1234.50 RON"}}),
+                                                                "7/2025"));
+        const QString empty = writeDocx(folder.path(), "empty.docx", DocxGenerator::genereaza("Beneficiar", "d", {}, "1"));
+        const QString hostile = writeDocx(
+            folder.path(), "hostile.docx",
+            DocxGenerator::genereaza(std::nullopt, "01.01.2025",
+                                     sections({{QString("Ce") + QChar(1) + "ntrol", QString("a") + QChar(0x0b) + "b & <c>"}}),
+                                     "9/b"));
+        const QStringList texts = ExternalTools::libreOfficeTexts({beta, empty, hostile}, folder.path());
+
+        const auto expected = [](const QStringList &lines) { return "\xEF\xBB\xBF" + lines.join(u'\n') + "\n"; };
+        const QStringList signatures{"PRESTATORUL DE SERVICII INFORMATICE,", "", "", kBlank25, "BENEFICIAR,"};
+        QCOMPARE(texts.value(0), expected(QStringList{"Contract prestări servicii informatice", "NR: 7/2025 din 03-02-2025", "",
+                                                      "Părți & <obligații>", "Linia 'unu'", "", "Linia \"trei\"", "Plată",
+                                                      "Suma: 1234.50 RON", "", ""}
+                                          + signatures + QStringList{"SC Beta SRL", "Director,", "", kBlank25}));
+        QCOMPARE(texts.value(1), expected(QStringList{"Contract prestări servicii informatice", "NR: 1 din d", "", "", ""}
+                                          + signatures + QStringList{"Beneficiar", "Director,", "", kBlank25}));
+        QCOMPARE(texts.value(2), expected(QStringList{"Contract prestări servicii informatice", "NR: 9/b din 01.01.2025", "",
+                                                      "Control", "ab & <c>", "", ""}
+                                          + signatures + QStringList{"", "Director,", "", kBlank25}));
+    }
+};
+
+QTEST_GUILESS_MAIN(DocxGeneratorTest)
+#include "docx_generator_test.moc"
