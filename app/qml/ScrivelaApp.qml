@@ -12,26 +12,40 @@ ApplicationWindow {
     locale: Qt.locale("ro_RO")
 
     Material.theme: Material.Light
-    Material.primary: Material.Indigo
-    Material.accent: Material.Indigo
+    Material.primary: Theme.indigo
+    Material.accent: Theme.indigo
 
-    // Root screens follow one another by replacement only: splash, then login or dashboard.
+    // Every page the navigator can show, by name. Root pages (splash, login, dashboard) follow
+    // one another by replacement only; the others are pushed above the dashboard.
+    readonly property var pages: ({
+        "login": loginPage,
+        "dashboard": dashboardPage
+    })
+
     StackView {
         id: stack
         objectName: "rootStack"
         anchors.fill: parent
-        initialItem: splash
+        initialItem: splashPage
+    }
+
+    SnackBarHost { id: snackBar }
+    DialogHost { id: dialogs }
+
+    Connections {
+        target: Shell
+        function onMessageRequested(text, kind, durationMs) { snackBar.show(text, kind, durationMs) }
+        function onReplaceRootRequested(page) { stack.replace(null, window.pages[page]) }
+        function onPushRequested(page, args) { stack.push(window.pages[page], args) }
+        function onPopRequested() { stack.pop() }
     }
 
     Component {
-        id: splash
+        id: splashPage
         SplashScreen {
-            onSesiuneVerificata: (restaurata) => stack.replace(null, placeholder,
-                { titlu: restaurata ? "Panou principal" : "Autentificare" })
+            onSesiuneVerificata: (restaurata) => Shell.replaceRoot(restaurata ? "dashboard" : "login")
         }
     }
-    Component {
-        id: placeholder
-        PlaceholderPage {}
-    }
+    Component { id: loginPage; LoginScreen {} }
+    Component { id: dashboardPage; DashboardScreen {} }
 }

@@ -12,10 +12,10 @@ Page {
     signal sesiuneVerificata(bool restaurata)
 
     SplashScreenState {
-        id: state
+        id: splashState
         onSesiuneVerificata: (restaurata) => page.sesiuneVerificata(restaurata)
     }
-    Component.onCompleted: state._verificaSesiune()
+    Component.onCompleted: splashState._verificaSesiune()
 
     ColumnLayout {
         anchors.centerIn: parent

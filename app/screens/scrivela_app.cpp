@@ -1,5 +1,7 @@
 #include "screens/scrivela_app.h"
 
+#include "screens/qml_ports.h"
+#include "screens/screenshot_driver.h"
 #include "services/api_service.h"
 #include "services/backend_address.h"
 
@@ -17,44 +19,6 @@
 
 Q_IMPORT_QML_PLUGIN(ScrivelaPlugin)
 
-namespace {
-
-// Watches the root page stack and writes a picture of the window once the wanted page shows.
-void arrangeScreenshot(QQuickWindow *window, const QString &file, const QString &page)
-{
-    auto *poll = new QTimer(window);
-    auto *giveUp = new QTimer(window);
-    giveUp->setSingleShot(true);
-    QObject::connect(giveUp, &QTimer::timeout, window, [file, page] {
-        std::fprintf(stderr, "scrivela: page \"%s\" was not reached; no screenshot written to %s\n",
-                     qUtf8Printable(page.isEmpty() ? QStringLiteral("(after splash)") : page), qUtf8Printable(file));
-        QCoreApplication::exit(1);
-    });
-    QObject::connect(poll, &QTimer::timeout, window, [window, file, page, poll, giveUp] {
-        auto *stack = window->findChild<QQuickItem *>(QStringLiteral("rootStack"));
-        auto *current = stack ? stack->property("currentItem").value<QQuickItem *>() : nullptr;
-        if (!current || stack->property("busy").toBool())
-            return;
-        const QString name = current->objectName();
-        const bool reached = page.isEmpty() ? name != QStringLiteral("splash") : name == page;
-        if (!reached)
-            return;
-        poll->stop();
-        giveUp->stop();
-        // Let the page finish its first layout and animations before the picture.
-        QTimer::singleShot(700, window, [window, file] {
-            const bool saved = window->grabWindow().save(file, "PNG");
-            if (!saved)
-                std::fprintf(stderr, "scrivela: could not write %s\n", qUtf8Printable(file));
-            QCoreApplication::exit(saved ? 0 : 1);
-        });
-    });
-    poll->start(100);
-    giveUp->start(20000);
-}
-
-} // namespace
-
 int ScrivelaApp::run(QGuiApplication &app)
 {
     QGuiApplication::setOrganizationName(QStringLiteral("Scrivela"));
@@ -68,8 +32,13 @@ int ScrivelaApp::run(QGuiApplication &app)
     parser.addOption({QStringLiteral("server"), QStringLiteral("Backend base address."), QStringLiteral("URL")});
     parser.addOption({QStringLiteral("screenshot"), QStringLiteral("Write the window to FILE and quit."),
                       QStringLiteral("FILE")});
-    parser.addOption({QStringLiteral("screenshot-page"), QStringLiteral("Page to wait for before the screenshot."),
-                      QStringLiteral("NAME")});
+    parser.addOption({QStringLiteral("screenshot-page"), QStringLiteral("Page to show in the screenshot."),
+                      QStringLiteral("NAME"), QStringLiteral("login")});
+    parser.addOption({QStringLiteral("login-as"),
+                      QStringLiteral("E-mail to log in with for the screenshot; the password comes from "
+                                     "SCRIVELA_SCREENSHOT_PASSWORD."),
+                      QStringLiteral("EMAIL")});
+    parser.addOption({QStringLiteral("window-size"), QStringLiteral("Window size."), QStringLiteral("WxH")});
     parser.process(app);
 
     const QString preference = QSettings().value(QStringLiteral("server/baseUrl")).toString();
@@ -81,16 +50,23 @@ int ScrivelaApp::run(QGuiApplication &app)
     }
     ApiService::setBaseUrl(backend.url);
 
+    QmlPorts *shell = QmlPorts::instance();
+    Ports::install({shell, shell, shell});
+
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Scrivela/qml/ScrivelaApp.qml")));
     if (engine.rootObjects().isEmpty())
         return 1;
 
-    if (parser.isSet(QStringLiteral("screenshot"))) {
-        auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
-        arrangeScreenshot(window, parser.value(QStringLiteral("screenshot")),
-                          parser.value(QStringLiteral("screenshot-page")));
-    }
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
+    const QStringList size = parser.value(QStringLiteral("window-size")).split(u'x');
+    if (size.size() == 2 && size[0].toInt() > 0 && size[1].toInt() > 0)
+        window->resize(size[0].toInt(), size[1].toInt());
+    if (parser.isSet(QStringLiteral("screenshot")))
+        new ScreenshotDriver(window, {parser.value(QStringLiteral("screenshot")),
+                                      parser.value(QStringLiteral("screenshot-page")),
+                                      parser.value(QStringLiteral("login-as")),
+                                      qEnvironmentVariable("SCRIVELA_SCREENSHOT_PASSWORD")});
     return app.exec();
 }

@@ -9,8 +9,8 @@ class QGuiApplication;
 class ScrivelaApp {
 public:
     // Runs the event loop and answers the process's exit code. Besides `--server URL`, the
-    // command line accepts `--screenshot FILE [--screenshot-page NAME]`: once the named page
-    // (by default the first page after the splash screen) is shown, the window is written to
-    // FILE as PNG and the application quits; it fails when the page never shows.
+    // command line accepts `--screenshot FILE --screenshot-page NAME [--login-as EMAIL]
+    // [--window-size WxH]`: the window is driven to that page, written to FILE as PNG, and the
+    // application quits, non-zero when the page cannot be reached.
     static int run(QGuiApplication &app);
 };

@@ -1,0 +1,182 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Scrivela
+
+// The logged-in user's main page. Above 800 logical pixels a navigation rail lists the twelve
+// destinations; at 800 or less a bottom bar does. Only the selected destination exists.
+Page {
+    id: page
+    objectName: "dashboard"
+    readonly property bool wide: width > 800
+    readonly property var current: dashboardState.destinations[dashboardState.selectedIndex]
+    // The screens built so far, by destination key; the others show their label.
+    readonly property var screens: ({})
+
+    DashboardScreenState { id: dashboardState }
+
+    function _arataSemnaturaStampila() { return semnaturaDialog.createObject(page).open() }
+    function _arataSchimbareParola() {
+        passwordDialog.createObject(page, { change: dashboardState.schimbaParola }).open()
+    }
+    function selectKey(key) { return dashboardState.selectKey(key) }
+
+    header: ToolBar {
+        Material.background: Theme.indigo
+        Material.foreground: "white"
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 16
+            spacing: 12
+            Label {
+                objectName: "destinationTitle"
+                text: page.current.label
+                font.bold: true
+                font.pointSize: 16
+                color: "white"
+            }
+            Label {
+                objectName: "abonatDenumire"
+                visible: dashboardState.denumire !== ""
+                text: dashboardState.denumire
+                font.pointSize: 10
+                color: "white"
+                elide: Text.ElideRight
+                Layout.fillWidth: true
+            }
+            Item { Layout.fillWidth: dashboardState.denumire === "" }
+            ToolButton {
+                objectName: "semnaturaButton"
+                contentItem: Icon { name: "pen"; color: "white" }
+                ToolTip.visible: hovered
+                ToolTip.text: "Semnătură & Ștampilă"
+                onClicked: page._arataSemnaturaStampila()
+            }
+            ToolButton {
+                objectName: "menuButton"
+                contentItem: Icon { name: "menu"; color: "white" }
+                onClicked: menu.open()
+                Menu {
+                    id: menu
+                    y: parent.height
+                    MenuItem {
+                        objectName: "schimbaParolaItem"
+                        contentItem: RowLayout {
+                            Icon { name: "lockReset"; color: Theme.orange }
+                            Label { text: "Schimbă parola"; Layout.fillWidth: true }
+                        }
+                        onTriggered: page._arataSchimbareParola()
+                    }
+                    MenuItem {
+                        objectName: "logoutItem"
+                        contentItem: RowLayout {
+                            Icon { name: "logout"; color: Theme.red }
+                            Label { text: "Deconectare"; Layout.fillWidth: true }
+                        }
+                        onTriggered: dashboardState._logout()
+                    }
+                }
+            }
+        }
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        // The rail: every label always shown; the selected one bold and indigo.
+        Rectangle {
+            objectName: "navigationRail"
+            visible: page.wide
+            color: Theme.indigo50
+            Layout.fillHeight: true
+            implicitWidth: 112
+            ListView {
+                anchors.fill: parent
+                anchors.topMargin: 8
+                model: dashboardState.destinations
+                clip: true
+                delegate: ItemDelegate {
+                    required property var modelData
+                    required property int index
+                    objectName: "rail_" + modelData.key
+                    width: ListView.view.width
+                    onClicked: dashboardState.selectedIndex = index
+                    contentItem: ColumnLayout {
+                        spacing: 2
+                        Icon {
+                            Layout.alignment: Qt.AlignHCenter
+                            name: modelData.icon
+                            color: index === dashboardState.selectedIndex ? Theme.indigo : Theme.grey
+                        }
+                        Label {
+                            Layout.fillWidth: true
+                            horizontalAlignment: Text.AlignHCenter
+                            wrapMode: Text.Wrap
+                            text: modelData.label
+                            font.pointSize: 9
+                            font.bold: index === dashboardState.selectedIndex
+                            color: index === dashboardState.selectedIndex ? Theme.indigo : palette.text
+                        }
+                    }
+                }
+            }
+        }
+
+        Loader {
+            id: destination
+            objectName: "destination"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            // A new key creates the screen afresh, which loads its data again.
+            sourceComponent: page.screens[page.current.key] || placeholder
+        }
+    }
+
+    footer: Pane {
+        objectName: "bottomBar"
+        visible: !page.wide
+        padding: 0
+        Material.elevation: 4
+        ListView {
+            implicitHeight: 64
+            width: parent.width
+            orientation: ListView.Horizontal
+            model: dashboardState.destinations
+            clip: true
+            delegate: ItemDelegate {
+                required property var modelData
+                required property int index
+                objectName: "bar_" + modelData.key
+                width: 96
+                height: 64
+                onClicked: dashboardState.selectedIndex = index
+                contentItem: ColumnLayout {
+                    spacing: 0
+                    Icon {
+                        Layout.alignment: Qt.AlignHCenter
+                        name: modelData.icon
+                        color: index === dashboardState.selectedIndex ? Theme.indigo : Theme.grey
+                    }
+                    Label {
+                        Layout.fillWidth: true
+                        horizontalAlignment: Text.AlignHCenter
+                        elide: Text.ElideRight
+                        text: modelData.label
+                        font.pointSize: 8
+                        font.bold: index === dashboardState.selectedIndex
+                        color: index === dashboardState.selectedIndex ? Theme.indigo : palette.text
+                    }
+                }
+            }
+        }
+    }
+
+    Component {
+        id: placeholder
+        PlaceholderPage { titlu: page.current.label }
+    }
+    Component { id: passwordDialog; PasswordChangeDialog {} }
+    Component { id: semnaturaDialog; SemnaturaStampilaDialog {} }
+}

@@ -1,0 +1,48 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Dialogs
+import Scrivela
+
+// Shows the dialogs that states ask for through the shell and hands the answers back.
+Item {
+    id: host
+
+    Component { id: confirmComponent; ConfirmDialog {} }
+    Component { id: dateComponent; DatePickerDialog {} }
+    Component { id: rangeComponent; DateRangePickerDialog {} }
+    Component { id: openComponent; FileDialog { fileMode: FileDialog.OpenFile } }
+    Component { id: saveComponent; FileDialog { fileMode: FileDialog.SaveFile } }
+
+    function open(request, kind, p) {
+        let dialog
+        let answer = function (value) {
+            Shell.answer(request, value)
+            dialog.destroy()
+        }
+        if (kind === "confirm") {
+            dialog = confirmComponent.createObject(host, { title: p.title, text: p.text, noText: p.noText, yesText: p.yesText })
+            dialog.decided.connect(answer)
+        } else if (kind === "date") {
+            dialog = dateComponent.createObject(host, { selected: p.initial, first: p.first, last: p.last })
+            dialog.chosen.connect(answer)
+        } else if (kind === "dateRange") {
+            dialog = rangeComponent.createObject(host, { start: p.start, end: p.end, first: p.first, last: p.last })
+            dialog.chosen.connect(answer)
+        } else {
+            const save = kind === "saveFile"
+            dialog = (save ? saveComponent : openComponent).createObject(host, { title: p.title })
+            if (save)
+                dialog.selectedFile = p.suggestedName
+            else
+                dialog.nameFilters = p.nameFilters
+            dialog.accepted.connect(() => answer(dialog.selectedFile))
+            dialog.rejected.connect(() => answer(undefined))
+        }
+        dialog.open()
+    }
+
+    Connections {
+        target: Shell
+        function onDialogRequested(request, kind, parameters) { host.open(request, kind, parameters) }
+    }
+}

@@ -1,0 +1,55 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// A modal form with a coloured icon in its title. `submit()` answers whether the dialog may
+// close; a refused submit leaves it open with what the user typed.
+Dialog {
+    id: dialog
+    property string icon
+    property color iconColor: Theme.indigo
+    property string heading
+    property string submitText
+    property string cancelText: "Anulează"
+    property bool cancellable: true
+    property var submit: function () { return true }
+    default property alias fields: body.data
+
+    modal: true
+    anchors.centerIn: Overlay.overlay
+    width: Math.min(Overlay.overlay ? Overlay.overlay.width - 32 : 440, 440)
+    closePolicy: cancellable ? Popup.CloseOnEscape | Popup.CloseOnPressOutside : Popup.NoAutoClose
+
+    header: RowLayout {
+        spacing: 12
+        Item { implicitWidth: 12 }
+        Icon { name: dialog.icon; color: dialog.iconColor; Layout.topMargin: 20 }
+        Label {
+            text: dialog.heading
+            font.pointSize: 16
+            font.bold: true
+            Layout.fillWidth: true
+            Layout.topMargin: 20
+        }
+    }
+    contentItem: ColumnLayout {
+        id: body
+        spacing: 12
+    }
+    footer: DialogButtonBox {
+        Button {
+            objectName: "dialogCancel"
+            visible: dialog.cancellable
+            text: dialog.cancelText
+            flat: true
+            onClicked: dialog.close()
+        }
+        Button {
+            objectName: "dialogSubmit"
+            text: dialog.submitText
+            highlighted: true
+            onClicked: if (dialog.submit()) dialog.close()
+        }
+    }
+    onClosed: destroy()
+}

@@ -1,0 +1,28 @@
+pragma Singleton
+import QtQuick
+
+// The colours, sizes and icons that every screen shares.
+QtObject {
+    readonly property color indigo: "#3F51B5"
+    readonly property color indigo50: "#E8EAF6"
+    readonly property color green: "#2E7D32"
+    readonly property color red: "#C62828"
+    readonly property color orange: "#EF6C00"
+    readonly property color grey: "#757575"
+    readonly property color lightGrey: "#E0E0E0"
+    readonly property color veryLightGrey: "#F5F5F5"
+    readonly property color snackDefault: "#323232"
+
+    readonly property FontLoader iconFont: FontLoader { source: "qrc:/assets/fonts/MaterialDesignIcons.ttf" }
+
+    // Material Design Icons code points, by the names the screens use.
+    readonly property var icons: ({
+        "document": "\uF219", "checklist": "\uF139", "checklistRtl": "\uF5C7", "envelope": "\uF1F0",
+        "people": "\uF00F", "category": "\uF495", "wrench": "\uF5B7", "modules": "\uF573",
+        "drafts": "\uF5EF", "library": "\uF332", "specialFolder": "\uF24C", "folder": "\uF256",
+        "pen": "\uF3EA", "lockReset": "\uF340", "lock": "\uF341", "email": "\uF1F0", "key": "\uF30B",
+        "logout": "\uF343", "menu": "\uF1D9", "delete": "\uF1C0", "upload": "\uF552",
+        "exchange": "\uF4E1", "stamp": "\uF124", "close": "\uF156", "calendar": "\uF0ED",
+        "plus": "\uF415", "search": "\uF349", "left": "\uF141", "right": "\uF142"
+    })
+}

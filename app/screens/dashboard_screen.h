@@ -1,0 +1,48 @@
+#pragma once
+
+#include "screens/ports.h"
+
+#include <QObject>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+// The logged-in user's main page: twelve destinations, the subscriber's name, the password
+// change and the logout.
+class DashboardScreenState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(int selectedIndex READ selectedIndex WRITE setSelectedIndex NOTIFY selectedIndexChanged)
+    Q_PROPERTY(QVariantList destinations READ destinations CONSTANT)
+    Q_PROPERTY(QString denumire READ denumire CONSTANT)
+
+public:
+    // One destination (`_NavItem`): its label, its icon's name and the page key of its screen.
+    struct NavItem {
+        QString label;
+        QString icon;
+        QString key;
+    };
+    static const QList<NavItem> &navItems();
+
+    explicit DashboardScreenState(QObject *parent = nullptr) : DashboardScreenState(Ports::current(), parent) {}
+    DashboardScreenState(Ports ports, QObject *parent = nullptr);
+
+    [[nodiscard]] int selectedIndex() const { return m_selectedIndex; }
+    void setSelectedIndex(int index);
+    [[nodiscard]] QVariantList destinations() const;
+    // The subscriber's name, empty without a current subscriber.
+    [[nodiscard]] QString denumire() const;
+
+    Q_INVOKABLE void _logout();
+    // The password dialog's "Salvează"; answers whether the dialog closes.
+    Q_INVOKABLE bool schimbaParola(const QString &parolaActuala, const QString &parolaNoua, const QString &confirmare);
+    // Selects a destination by its page key ("clienti", "module-pv", ...); false when unknown.
+    Q_INVOKABLE bool selectKey(const QString &key);
+
+Q_SIGNALS:
+    void selectedIndexChanged();
+
+private:
+    Ports m_ports;
+    int m_selectedIndex = 0;
+};

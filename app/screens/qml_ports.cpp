@@ -1,0 +1,147 @@
+#include "screens/qml_ports.h"
+
+#include <QCoroSignal>
+
+QmlPorts::QmlPorts(QObject *parent) : QObject(parent) {}
+
+QmlPorts *QmlPorts::instance()
+{
+    static QmlPorts *ports = new QmlPorts();
+    return ports;
+}
+
+QmlPorts *QmlPorts::create(QQmlEngine *, QJSEngine *)
+{
+    QQmlEngine::setObjectOwnership(instance(), QQmlEngine::CppOwnership);
+    return instance();
+}
+
+void QmlPorts::show(const QString &text, MessageKind kind, int durationMs)
+{
+    Q_EMIT messageRequested(text, int(kind), durationMs);
+}
+
+void QmlPorts::message(const QString &text, int kind, int durationMs)
+{
+    Q_EMIT messageRequested(text, kind, durationMs);
+}
+
+void QmlPorts::replaceRoot(const QString &page)
+{
+    // Pages pushed above the old root will never answer; their openers are gone with them.
+    m_pushed.clear();
+    Q_EMIT replaceRootRequested(page);
+}
+
+QCoro::Task<QVariant> QmlPorts::push(QString page, QVariantMap arguments)
+{
+    const int request = m_nextRequest++;
+    m_pushed.append(request);
+    Q_EMIT pushRequested(page, arguments);
+    for (;;) {
+        const auto [answeredRequest, value] = co_await qCoro(this, &QmlPorts::answered);
+        if (answeredRequest == request)
+            co_return value;
+    }
+}
+
+void QmlPorts::pop(const QVariant &result)
+{
+    Q_EMIT popRequested();
+    if (!m_pushed.isEmpty())
+        Q_EMIT answered(m_pushed.takeLast(), result);
+}
+
+void QmlPorts::answer(int request, const QVariant &value)
+{
+    Q_EMIT answered(request, value);
+}
+
+QCoro::Task<QVariant> QmlPorts::ask(QString kind, QVariantMap parameters)
+{
+    const int request = m_nextRequest++;
+    Q_EMIT dialogRequested(request, kind, parameters);
+    for (;;) {
+        const auto [answeredRequest, value] = co_await qCoro(this, &QmlPorts::answered);
+        if (answeredRequest == request)
+            co_return value;
+    }
+}
+
+// Braced lists cannot be built inside coroutines with g++ 12, so each dialog builds its
+// parameters here and hands the answer to a small coroutine that reads it.
+namespace {
+
+QCoro::Task<bool> readBool(QCoro::Task<QVariant> answer)
+{
+    co_return (co_await std::move(answer)).toBool();
+}
+
+QCoro::Task<std::optional<QDate>> readDate(QCoro::Task<QVariant> answer)
+{
+    const QDate date = (co_await std::move(answer)).toDate();
+    co_return date.isValid() ? std::optional(date) : std::nullopt;
+}
+
+QCoro::Task<std::optional<std::pair<QDate, QDate>>> readRange(QCoro::Task<QVariant> answer)
+{
+    const QVariantList value = (co_await std::move(answer)).toList();
+    if (value.size() != 2 || !value[0].toDate().isValid() || !value[1].toDate().isValid())
+        co_return std::nullopt;
+    co_return std::pair(value[0].toDate(), value[1].toDate());
+}
+
+QCoro::Task<QList<QUrl>> readFiles(QCoro::Task<QVariant> answer)
+{
+    const QUrl url = (co_await std::move(answer)).toUrl();
+    QList<QUrl> files;
+    if (url.isValid() && !url.isEmpty())
+        files.append(url);
+    co_return files;
+}
+
+QCoro::Task<std::optional<QUrl>> readFile(QCoro::Task<QVariant> answer)
+{
+    const QUrl url = (co_await std::move(answer)).toUrl();
+    co_return url.isValid() && !url.isEmpty() ? std::optional(url) : std::nullopt;
+}
+
+} // namespace
+
+QCoro::Task<bool> QmlPorts::confirm(QString title, QString text, QString noText, QString yesText)
+{
+    return readBool(ask(QStringLiteral("confirm"), {{QStringLiteral("title"), title},
+                                                     {QStringLiteral("text"), text},
+                                                     {QStringLiteral("noText"), noText},
+                                                     {QStringLiteral("yesText"), yesText}}));
+}
+
+QCoro::Task<std::optional<QDate>> QmlPorts::chooseDate(QDate initial, QDate first, QDate last)
+{
+    return readDate(ask(QStringLiteral("date"), {{QStringLiteral("initial"), initial},
+                                                  {QStringLiteral("first"), first},
+                                                  {QStringLiteral("last"), last}}));
+}
+
+QCoro::Task<std::optional<std::pair<QDate, QDate>>>
+QmlPorts::chooseDateRange(std::optional<std::pair<QDate, QDate>> initial, QDate first, QDate last)
+{
+    QVariantMap parameters{{QStringLiteral("first"), first}, {QStringLiteral("last"), last}};
+    if (initial) {
+        parameters.insert(QStringLiteral("start"), initial->first);
+        parameters.insert(QStringLiteral("end"), initial->second);
+    }
+    return readRange(ask(QStringLiteral("dateRange"), parameters));
+}
+
+QCoro::Task<QList<QUrl>> QmlPorts::chooseFileToOpen(QString title, QStringList nameFilters)
+{
+    return readFiles(ask(QStringLiteral("openFile"), {{QStringLiteral("title"), title},
+                                                      {QStringLiteral("nameFilters"), nameFilters}}));
+}
+
+QCoro::Task<std::optional<QUrl>> QmlPorts::chooseFileToSave(QString title, QString suggestedName)
+{
+    return readFile(ask(QStringLiteral("saveFile"), {{QStringLiteral("title"), title},
+                                                     {QStringLiteral("suggestedName"), suggestedName}}));
+}

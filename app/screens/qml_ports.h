@@ -1,0 +1,53 @@
+#pragma once
+
+#include "screens/ports.h"
+
+#include <QObject>
+#include <QQmlEngine>
+#include <QtQml/qqmlregistration.h>
+
+// The ports as the QML shell serves them: each request becomes a signal that the shell's
+// snack-bar host, page stack or dialog host handles, and each answer comes back through
+// `answer` with the request's number.
+class QmlPorts : public QObject, public Messenger, public Navigator, public Dialogs {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(Shell)
+    QML_SINGLETON
+
+public:
+    static QmlPorts *instance();
+    static QmlPorts *create(QQmlEngine *, QJSEngine *);
+
+    void show(const QString &text, MessageKind kind, int durationMs) override;
+    Q_INVOKABLE void replaceRoot(const QString &page) override;
+    QCoro::Task<QVariant> push(QString page, QVariantMap arguments) override;
+    Q_INVOKABLE void pop(const QVariant &result) override;
+
+    QCoro::Task<bool> confirm(QString title, QString text, QString noText, QString yesText) override;
+    QCoro::Task<std::optional<QDate>> chooseDate(QDate initial, QDate first, QDate last) override;
+    QCoro::Task<std::optional<std::pair<QDate, QDate>>>
+    chooseDateRange(std::optional<std::pair<QDate, QDate>> initial, QDate first, QDate last) override;
+    QCoro::Task<QList<QUrl>> chooseFileToOpen(QString title, QStringList nameFilters) override;
+    QCoro::Task<std::optional<QUrl>> chooseFileToSave(QString title, QString suggestedName) override;
+
+    // Called by the shell when a dialog closes; an undefined value means dismissed.
+    Q_INVOKABLE void answer(int request, const QVariant &value);
+    // Lets QML show a message too (kind: 0 green, 1 red, 2 orange, 3 default).
+    Q_INVOKABLE void message(const QString &text, int kind, int durationMs = 4000);
+
+Q_SIGNALS:
+    void messageRequested(const QString &text, int kind, int durationMs);
+    void replaceRootRequested(const QString &page);
+    void pushRequested(const QString &page, const QVariantMap &arguments);
+    void popRequested();
+    // kind: "confirm", "date", "dateRange", "openFile", "saveFile".
+    void dialogRequested(int request, const QString &kind, const QVariantMap &parameters);
+    void answered(int request, const QVariant &value);
+
+private:
+    explicit QmlPorts(QObject *parent = nullptr);
+    QCoro::Task<QVariant> ask(QString kind, QVariantMap parameters);
+
+    int m_nextRequest = 1;
+    QList<int> m_pushed; // requests of the pushed pages awaiting their results, top last
+};

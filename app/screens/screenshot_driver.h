@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+class QQuickItem;
+class QQuickWindow;
+
+// Drives the running window to one page, the way a user would, and writes a picture of it:
+// logs in through the login form, then opens a dashboard destination or the signature dialog.
+// Pages: "splash", "login", "dashboard", "semnatura", or a destination key ("clienti", ...).
+class ScreenshotDriver : public QObject {
+    Q_OBJECT
+
+public:
+    struct Request {
+        QString file;
+        QString page;
+        QString email;    // for pages behind the login
+        QString password; // taken from the environment, never from the command line
+    };
+
+    ScreenshotDriver(QQuickWindow *window, Request request);
+
+private:
+    void step();
+    void capture();
+    void fail(const QString &why);
+    [[nodiscard]] QQuickItem *find(const QString &name) const;
+    [[nodiscard]] QQuickItem *currentRootPage() const;
+
+    QQuickWindow *m_window;
+    Request m_request;
+    QTimer m_poll;
+    QTimer m_deadline;
+    bool m_loginSent = false;
+    bool m_destinationChosen = false;
+    QObject *m_dialog = nullptr;
+};

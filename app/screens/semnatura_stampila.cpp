@@ -1,0 +1,117 @@
+#include "screens/semnatura_stampila.h"
+
+#include "models/json_fields.h"
+#include "services/contracte_service.h"
+
+#include <QPointer>
+
+namespace {
+
+using Screen = QPointer<SemnaturaStampilaState>;
+
+struct Texts {
+    QString label;
+    QString saved;
+    QString deleted;
+};
+
+Texts textsOf(SemnaturaStampilaState::Imagine imagine)
+{
+    if (imagine == SemnaturaStampilaState::Semnatura)
+        return {QStringLiteral("Semnătură"), QStringLiteral("Semnătură salvată"), QStringLiteral("Semnătură ștearsă")};
+    return {QStringLiteral("Ștampilă"), QStringLiteral("Ștampilă salvată"), QStringLiteral("Ștampilă ștearsă")};
+}
+
+const QStringList imageExtensions{QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
+                                  QStringLiteral("gif"), QStringLiteral("bmp"), QStringLiteral("webp")};
+
+QUrl dataUrl(const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return {};
+    return QUrl(QStringLiteral("data:application/octet-stream;base64,") + QString::fromLatin1(bytes.toBase64()));
+}
+
+// Both fetches start before either is awaited, so they run side by side.
+QCoro::Task<std::optional<QByteArray>> fetch(SemnaturaStampilaState::Imagine imagine)
+{
+    return imagine == SemnaturaStampilaState::Semnatura ? ContracteService::getSemnatura()
+                                                        : ContracteService::getStampila();
+}
+
+} // namespace
+
+SemnaturaStampilaState::SemnaturaStampilaState(Ports ports, QObject *parent) : QObject(parent), m_ports(ports) {}
+
+QUrl SemnaturaStampilaState::semnaturaUrl() const
+{
+    return dataUrl(m_semnatura);
+}
+
+QUrl SemnaturaStampilaState::stampilaUrl() const
+{
+    return dataUrl(m_stampila);
+}
+
+void SemnaturaStampilaState::incarca()
+{
+    [](Screen screen) -> QCoro::Task<> {
+        auto semnatura = fetch(Semnatura);
+        auto stampila = fetch(Stampila);
+        std::optional<QByteArray> s;
+        std::optional<QByteArray> t;
+        try {
+            s = co_await std::move(semnatura);
+            t = co_await std::move(stampila);
+        } catch (const AppError &) {
+            // A failed fetch shows both tiles without an image.
+            s.reset();
+            t.reset();
+        }
+        if (!screen)
+            co_return;
+        screen->m_semnatura = s.value_or(QByteArray());
+        screen->m_stampila = t.value_or(QByteArray());
+        screen->m_loading = false;
+        Q_EMIT screen->imaginiChanged();
+        Q_EMIT screen->loadingChanged();
+    }(Screen(this));
+}
+
+void SemnaturaStampilaState::alegeSiIncarca(Imagine imagine)
+{
+    [](Screen screen, Imagine imagine, Ports ports) -> QCoro::Task<> {
+        const Texts texts = textsOf(imagine);
+        std::optional<PickedFile> file;
+        try {
+            file = co_await FilePickerHelper::pickDocument(*ports.dialogs, imageExtensions,
+                                                           QString::fromUtf8("Selectează %1").arg(texts.label));
+        } catch (const AppError &) {
+            co_return; // a file that cannot be read ends the choice
+        }
+        if (!file || !screen)
+            co_return;
+        const QByteArray bytes = file->bytes;
+        const Envelope answer = co_await (imagine == Semnatura ? ContracteService::uploadSemnatura(bytes)
+                                                                : ContracteService::uploadStampila(bytes));
+        // A dialog closed meanwhile does not cancel the upload, but its outcome is not shown.
+        if (!answer.success() || !screen)
+            co_return;
+        ports.messenger->show(texts.saved, MessageKind::Success);
+        screen->bytes(imagine) = bytes;
+        Q_EMIT screen->imaginiChanged();
+    }(Screen(this), imagine, m_ports);
+}
+
+void SemnaturaStampilaState::sterge(Imagine imagine)
+{
+    [](Screen screen, Imagine imagine, Ports ports) -> QCoro::Task<> {
+        const Envelope answer = co_await (imagine == Semnatura ? ContracteService::deleteSemnatura()
+                                                                : ContracteService::deleteStampila());
+        if (!answer.success() || !screen)
+            co_return;
+        ports.messenger->show(textsOf(imagine).deleted, MessageKind::Success);
+        screen->bytes(imagine).clear();
+        Q_EMIT screen->imaginiChanged();
+    }(Screen(this), imagine, m_ports);
+}
