@@ -8,7 +8,9 @@
 
 #include <chrono>
 #include <iostream>
+#include <map>
 #include <regex>
+#include <string_view>
 
 namespace {
 
@@ -38,6 +40,75 @@ Json parseBody(const std::string &text)
     return body;
 }
 
+// Only plain action names are echoed in messages and logs.
+bool isPlainName(const std::string &text)
+{
+    static const std::regex plain("[a-z_]{1,40}");
+    return std::regex_match(text, plain);
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::string percentDecoded(std::string_view text)
+{
+    std::string decoded;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '+') {
+            decoded += ' ';
+        } else if (text[i] == '%') {
+            const int high = i + 2 < text.size() ? hexValue(text[i + 1]) : -1;
+            const int low = i + 2 < text.size() ? hexValue(text[i + 2]) : -1;
+            if (high < 0 || low < 0)
+                throw ApiError::badRequest("Adresa cererii nu este codificată corect.");
+            decoded += static_cast<char>(high * 16 + low);
+            i += 2;
+        } else {
+            decoded += text[i];
+        }
+    }
+    return decoded;
+}
+
+// The query of the request target, read by the usual rules: pairs split at "&", each at its
+// first "=". A parameter given twice is refused rather than guessed at.
+std::multimap<std::string, std::string> queryOf(const std::string &target)
+{
+    std::multimap<std::string, std::string> query;
+    const std::size_t mark = target.find('?');
+    if (mark == std::string::npos)
+        return query;
+    std::string_view rest = std::string_view(target).substr(mark + 1);
+    while (!rest.empty()) {
+        const std::size_t end = std::min(rest.find('&'), rest.size());
+        const std::string_view pair = rest.substr(0, end);
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+        if (pair.empty())
+            continue;
+        const std::size_t equals = std::min(pair.find('='), pair.size());
+        std::string name = percentDecoded(pair.substr(0, equals));
+        std::string value = equals < pair.size() ? percentDecoded(pair.substr(equals + 1)) : std::string();
+        if (query.contains(name))
+            throw ApiError::badRequest("Parametrul „" + (isPlainName(name) ? name : std::string("?")) + "” apare de mai multe ori.");
+        query.emplace(std::move(name), std::move(value));
+    }
+    return query;
+}
+
+std::string parameter(const std::multimap<std::string, std::string> &query, const std::string &name)
+{
+    const auto found = query.find(name);
+    return found == query.end() ? std::string() : found->second;
+}
+
 std::string bearerToken(const httplib::Request &request)
 {
     const std::string header = request.get_header_value("Authorization");
@@ -45,13 +116,6 @@ std::string bearerToken(const httplib::Request &request)
     if (header.size() > prefix.size() && header.compare(0, prefix.size(), prefix) == 0)
         return header.substr(prefix.size());
     return {};
-}
-
-// Only plain action names are echoed in messages and logs.
-bool isPlainName(const std::string &text)
-{
-    static const std::regex plain("[a-z_]{1,40}");
-    return std::regex_match(text, plain);
 }
 
 // Content-Disposition that names the file safely: an ASCII fallback and the UTF-8 name encoded.
@@ -192,7 +256,8 @@ Reply ApiServer::dispatch(const httplib::Request &request, HttpMethod method) co
         const std::string script = request.matches[1];
         if (!m_router.knowsScript(script))
             throw ApiError::notFound("Script necunoscut.");
-        const std::string action = request.get_param_value("action");
+        auto query = queryOf(request.target);
+        const std::string action = parameter(query, "action");
         if (action.empty())
             throw ApiError::badRequest("Lipsește parametrul „action”.");
         const Route *route = m_router.find(script, action);
@@ -205,7 +270,7 @@ Reply ApiServer::dispatch(const httplib::Request &request, HttpMethod method) co
         std::string token = bearerToken(request);
         // Downloads come from a plain GET that carries the token in the query instead.
         if (token.empty() && action == "download")
-            token = request.get_param_value("token");
+            token = parameter(query, "token");
         std::optional<Caller> caller;
         if (route->audience == Audience::Subscriber) {
             if (token.empty())
@@ -216,7 +281,7 @@ Reply ApiServer::dispatch(const httplib::Request &request, HttpMethod method) co
         }
 
         Json body = method == HttpMethod::Post ? parseBody(request.body) : Json::object();
-        RequestContext context(request.params, std::move(body), caller, token, request.remote_addr);
+        RequestContext context(std::move(query), std::move(body), caller, token, request.remote_addr);
         return route->handler(context);
     } catch (const ApiError &error) {
         return Reply::refusal(error.status(), error.what());

@@ -233,7 +233,9 @@ void registerImageSlot(Router &router, Backend &backend, const std::string &name
     });
     router.add("auth.php", "upload_" + name, HttpMethod::Post, Audience::Subscriber,
                [&backend, column, saved = std::string(slot.saved)](RequestContext &request) {
-                   const std::string encoded = request.bodyText("imagine", (maxImageBytes / 3 + 1) * 4);
+                   const std::string encoded = request.bodyText("imagine", std::string::npos);
+                   if (encoded.size() > (maxImageBytes + 2) / 3 * 4)
+                       throw ApiError::tooLarge("Imaginea depășește dimensiunea maximă de 2 MB.");
                    const auto bytes = base64Decode(encoded);
                    if (!bytes)
                        throw ApiError::badRequest("Câmpul „imagine” nu conține base64 valid.");

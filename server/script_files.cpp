@@ -21,7 +21,7 @@ struct UploadedFile {
 std::optional<UploadedFile> readUploadedFile(const RequestContext &request, bool required)
 {
     const auto name = request.optionalBodyText("fisier_nume", 1000);
-    const auto encoded = request.optionalBodyText("fisier_base64", (maxFileBytes / 3 + 1) * 4 + 4);
+    const auto encoded = request.optionalBodyText("fisier_base64", std::string::npos);
     if (!name && !encoded) {
         if (required)
             throw ApiError::badRequest("Lipsește fișierul (câmpurile „fisier_nume” și „fisier_base64”).");
@@ -32,11 +32,11 @@ std::optional<UploadedFile> readUploadedFile(const RequestContext &request, bool
     if (!isSafeFileName(*name))
         throw ApiError::badRequest("Numele fișierului nu este valid: fără căi (/ sau \\), fără caractere de control, "
                                    "cel mult 200 de caractere.");
+    if (encoded->size() > (maxFileBytes + 2) / 3 * 4)
+        throw ApiError::tooLarge("Fișierul depășește dimensiunea maximă de 15 MB.");
     auto bytes = base64Decode(*encoded);
     if (!bytes)
         throw ApiError::badRequest("Câmpul „fisier_base64” nu conține base64 valid.");
-    if (bytes->size() > maxFileBytes)
-        throw ApiError::tooLarge("Fișierul depășește dimensiunea maximă de 15 MB.");
     return UploadedFile{*name, std::move(*bytes)};
 }
 
