@@ -23,11 +23,11 @@ namespace ContentSectionText {
 // The signature block under a document. Contracts and PVs use the supplier and beneficiary
 // texts, letters the signatory and function.
 struct SignatureBlock {
-    QString prestator;
-    QString beneficiar;
-    QString beneficiarFunctie;
-    QString semnatar;
-    QString functie;
+    QString prestator{};
+    QString beneficiar{};
+    QString beneficiarFunctie{};
+    QString semnatar{};
+    QString functie{};
     bool aplicaSemnatura = false;
     bool aplicaStampila = false;
 

@@ -2,7 +2,7 @@
 
 #include "models/json_fields.h"
 
-#include <QCoroProcess>
+#include <QCoroSignal>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -94,10 +94,14 @@ QCoro::Task<std::optional<int>> HostSystem::runToEnd(ProgramCall call)
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
-    if (!co_await qCoro(process).start(call.program, call.arguments))
-        co_return std::nullopt;
-    co_await qCoro(process).waitForFinished(-1);
-    if (process.exitStatus() != QProcess::NormalExit)
+    // Awaiting the state rather than the start: a program that cannot be started answers at
+    // once instead of after a waiting time.
+    process.start(call.program, call.arguments);
+    while (process.state() == QProcess::Starting)
+        co_await qCoro(&process, &QProcess::stateChanged);
+    while (process.state() == QProcess::Running)
+        co_await qCoro(&process, &QProcess::finished);
+    if (process.error() == QProcess::FailedToStart || process.exitStatus() != QProcess::NormalExit)
         co_return std::nullopt;
     co_return process.exitCode();
 }

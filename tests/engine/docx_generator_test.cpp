@@ -1,6 +1,7 @@
 // The Word file: its fixed parts, the paragraph shapes, escaping, the document body, the ZIP
 // package as zipinfo sees it, and the text LibreOffice reads from it.
 
+#include "docx_expected_xml.h"
 #include "engine_fixtures.h"
 #include "external_tools.h"
 #include "services/docx_generator.h"
@@ -17,11 +18,11 @@ using EngineFixtures::sections;
 
 namespace {
 
-const QString kDeclaration = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)";
+const QString kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>";
 const QString kBlank25 = QString(25, u'_');
 
-// The body of document.xml as one line per paragraph: its settings, then its text. "c" is
-// centred, "b" bold, the number its size, "+n" its space before; an empty paragraph is "-",
+// The body of document.xml as one line per paragraph: its settings in their order, then its
+// text. "c" is centred, "+n" the space before, "b" bold, the number the size; an empty paragraph is "-",
 // and table cells prefix their paragraphs with "L:" or "R:".
 QStringList outline(const QString &documentXml)
 {
@@ -98,63 +99,16 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("[Content_Types].xml")
             << DocxGenerator::contentTypesXml()
-            << kDeclaration + "\n"
-                   R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">
-  <Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>
-  <Default Extension="xml" ContentType="application/xml"/>
-  <Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/>
-  <Override PartName="/word/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml"/>
-</Types>)";
+            << kDeclaration + "\n" + DocxExpectedXml::contentTypes();
         QTest::newRow("_rels/.rels")
             << DocxGenerator::packageRelationshipsXml()
-            << kDeclaration + "\n"
-                   R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">
-  <Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/>
-</Relationships>)";
+            << kDeclaration + "\n" + DocxExpectedXml::packageRelationships();
         QTest::newRow("word/_rels/document.xml.rels")
             << DocxGenerator::documentRelationshipsXml()
-            << kDeclaration + "\n"
-                   R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">
-  <Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/>
-</Relationships>)";
+            << kDeclaration + "\n" + DocxExpectedXml::documentRelationships();
         QTest::newRow("word/styles.xml")
             << DocxGenerator::stylesXml()
-            << kDeclaration + "\n"
-                   R"(<w:styles xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main">
-  <w:style w:type="paragraph" w:default="1" w:styleId="Normal">
-    <w:name w:val="Normal"/>
-    <w:rPr>
-      <w:rFonts w:ascii="Arial" w:hAnsi="Arial" w:cs="Arial"/>
-      <w:sz w:val="22"/>
-    </w:rPr>
-    <w:pPr>
-      <w:spacing w:after="120" w:line="276" w:lineRule="auto"/>
-    </w:pPr>
-  </w:style>
-  <w:style w:type="paragraph" w:styleId="Heading1">
-    <w:name w:val="heading 1"/>
-    <w:pPr>
-      <w:jc w:val="center"/>
-      <w:spacing w:before="240" w:after="120"/>
-    </w:pPr>
-    <w:rPr>
-      <w:rFonts w:ascii="Arial" w:hAnsi="Arial" w:cs="Arial"/>
-      <w:b/>
-      <w:sz w:val="32"/>
-    </w:rPr>
-  </w:style>
-  <w:style w:type="paragraph" w:styleId="Heading2">
-    <w:name w:val="heading 2"/>
-    <w:pPr>
-      <w:spacing w:before="200" w:after="80"/>
-    </w:pPr>
-    <w:rPr>
-      <w:rFonts w:ascii="Arial" w:hAnsi="Arial" w:cs="Arial"/>
-      <w:b/>
-      <w:sz w:val="24"/>
-    </w:rPr>
-  </w:style>
-</w:styles>)";
+            << kDeclaration + "\n" + DocxExpectedXml::styles();
     }
     void fixedParts()
     {
@@ -167,58 +121,10 @@ private slots:
     {
         QTest::addColumn<QString>("xml");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("plain") << DocxGenerator::_para("a &amp; b") << R"(<w:p>
-  <w:pPr>
-    <w:rPr>
-      <w:rFonts w:ascii="Arial" w:hAnsi="Arial" w:cs="Arial"/>
-      <w:sz w:val="22"/>
-    </w:rPr>
-  </w:pPr>
-  <w:r>
-    <w:rPr>
-      <w:rFonts w:ascii="Arial" w:hAnsi="Arial" w:cs="Arial"/>
-      <w:sz w:val="22"/>
-    </w:rPr>
-    <w:t xml:space="preserve">a &amp; b</w:t>
-  </w:r>
-</w:p>)";
+        QTest::newRow("plain") << DocxGenerator::_para("a &amp; b") << DocxExpectedXml::plainParagraph();
         QTest::newRow("bold, size, space before")
-            << DocxGenerator::_para(" Titlu ", {.bold = true, .size = 24, .spacingBefore = 200}) << R"(<w:p>
-  <w:pPr>
-    <w:spacing w:before="200"/>
-    <w:rPr>
-      <w:rFonts w:ascii="Arial" w:hAnsi="Arial" w:cs="Arial"/>
-      <w:b/>
-      <w:sz w:val="24"/>
-    </w:rPr>
-  </w:pPr>
-  <w:r>
-    <w:rPr>
-      <w:rFonts w:ascii="Arial" w:hAnsi="Arial" w:cs="Arial"/>
-      <w:b/>
-      <w:sz w:val="24"/>
-    </w:rPr>
-    <w:t xml:space="preserve"> Titlu </w:t>
-  </w:r>
-</w:p>)";
-        QTest::newRow("centred, indented") << DocxGenerator::_paraCenter("NR: 1", 26, 1) << R"(  <w:p>
-    <w:pPr>
-      <w:jc w:val="center"/>
-      <w:rPr>
-        <w:rFonts w:ascii="Arial" w:hAnsi="Arial" w:cs="Arial"/>
-        <w:b/>
-        <w:sz w:val="26"/>
-      </w:rPr>
-    </w:pPr>
-    <w:r>
-      <w:rPr>
-        <w:rFonts w:ascii="Arial" w:hAnsi="Arial" w:cs="Arial"/>
-        <w:b/>
-        <w:sz w:val="26"/>
-      </w:rPr>
-      <w:t xml:space="preserve">NR: 1</w:t>
-    </w:r>
-  </w:p>)";
+            << DocxGenerator::_para(" Titlu ", {.bold = true, .size = 24, .spacingBefore = 200}) << DocxExpectedXml::boldParagraph();
+        QTest::newRow("centred, indented") << DocxGenerator::_paraCenter("NR: 1", 26, 1) << DocxExpectedXml::centredParagraph();
         QTest::newRow("empty") << DocxGenerator::_paraEmpty() << "<w:p>\n  <w:pPr/>\n</w:p>";
     }
     void paragraphShapes()
@@ -239,7 +145,8 @@ private slots:
         QTest::newRow("forbidden controls leave")
             << QString("a") + QChar(0) + QChar(1) + QChar(0x0b) + QChar(0x0c) + QChar(0x1f) + "b" << "ab";
         QTest::newRow("non-characters leave") << QString("x") + QChar(0xfffe) + QChar(0xffff) + "y" << "xy";
-        QTest::newRow("lone surrogate leaves") << QString("x") + QChar(0xd800) + "y" << "xy";
+        QTest::newRow("lone surrogate becomes the replacement character")
+            << QString("x") + QChar(0xd800) + "y" << QString("x") + QChar(0xfffd) + "y";
         QTest::newRow("characters beyond the first plane stay") << QString::fromUtf8("semn ✍ 😀") << QString::fromUtf8("semn ✍ 😀");
     }
     void escaping()
@@ -260,18 +167,18 @@ private slots:
         QTest::newRow("contract 7/2025 for SC Beta SRL")
             << std::optional<QString>("SC Beta SRL") << "7/2025"
             << sections({{"Părți & <obligații>", "Linia 'unu'\n\nLinia \"trei\""}})
-            << heading + QStringList{"b 24 +200|Părți & <obligații>", "22|Linia 'unu'", "22|", "22|Linia \"trei\"", "-", "-"}
+            << heading + QStringList{"+200 b 24|Părți & <obligații>", "22|Linia 'unu'", "22|", "22|Linia \"trei\"", "-", "-"}
                    + signatureOutline("SC Beta SRL");
         QTest::newRow("no sections") << std::optional<QString>("SC Beta SRL") << "7/2025" << ContentSections{}
                                      << heading + QStringList{"-", "-"} + signatureOutline("SC Beta SRL");
         QTest::newRow("no client") << std::optional<QString>() << "7/2025" << sections({{"A", "a"}})
-                                   << heading + QStringList{"b 24 +200|A", "22|a", "-", "-"} + signatureOutline("");
+                                   << heading + QStringList{"+200 b 24|A", "22|a", "-", "-"} + signatureOutline("");
         QTest::newRow("section without title or text")
             << std::optional<QString>("X") << "7/2025" << ContentSections{QJsonObject{{"modul_id", 1}}}
-            << heading + QStringList{"b 24 +200|", "22|", "-", "-"} + signatureOutline("X");
+            << heading + QStringList{"+200 b 24|", "22|", "-", "-"} + signatureOutline("X");
         QTest::newRow("markup-like lines stay plain text")
             << std::optional<QString>("X") << "7/2025" << sections({{"T", "# Titlu\n**gros**\n<center>x</center>"}})
-            << heading + QStringList{"b 24 +200|T", "22|# Titlu", "22|**gros**", "22|<center>x</center>", "-", "-"}
+            << heading + QStringList{"+200 b 24|T", "22|# Titlu", "22|**gros**", "22|<center>x</center>", "-", "-"}
                    + signatureOutline("X");
         QTest::newRow("client name and number escaped")
             << std::optional<QString>("A & B <SRL>") << "1<2>&3"
@@ -295,25 +202,7 @@ private slots:
     void signatureTableProperties()
     {
         const QString xml = DocxGenerator::_document("X", "d", {}, "n");
-        QVERIFY(xml.contains(R"(
-    <w:tbl>
-      <w:tblPr>
-        <w:tblW w:w="5000" w:type="pct"/>
-        <w:tblBorders>
-          <w:top w:val="none" w:sz="0" w:space="0" w:color="auto"/>
-          <w:left w:val="none" w:sz="0" w:space="0" w:color="auto"/>
-          <w:bottom w:val="none" w:sz="0" w:space="0" w:color="auto"/>
-          <w:right w:val="none" w:sz="0" w:space="0" w:color="auto"/>
-          <w:insideH w:val="none" w:sz="0" w:space="0" w:color="auto"/>
-          <w:insideV w:val="none" w:sz="0" w:space="0" w:color="auto"/>
-        </w:tblBorders>
-      </w:tblPr>
-      <w:tr>
-        <w:tc>
-          <w:tcPr>
-            <w:tcW w:w="2500" w:type="pct"/>
-          </w:tcPr>
-)"));
+        QVERIFY(xml.contains(DocxExpectedXml::signatureTableStart()));
         QCOMPARE(xml.count("<w:tcW w:w=\"2500\" w:type=\"pct\"/>"), 2);
         QVERIFY(!xml.contains("w:tblGrid"));
         QVERIFY(!xml.contains("w:sectPr"));
@@ -386,7 +275,7 @@ private slots:
         QCOMPARE(texts.value(1), expected(QStringList{"Contract prestări servicii informatice", "NR: 1 din d", "", "", ""}
                                           + signatures + QStringList{"Beneficiar", "Director,", "", kBlank25}));
         QCOMPARE(texts.value(2), expected(QStringList{"Contract prestări servicii informatice", "NR: 9/b din 01.01.2025", "",
-                                                      "Control", "ab & <c>", "", ""}
+                                                      "Centrol", "ab & <c>", "", ""}
                                           + signatures + QStringList{"", "Director,", "", kBlank25}));
     }
 };

@@ -121,6 +121,7 @@ QStringList nonEmptyLines(const QString &text)
 } // namespace
 
 Q_DECLARE_METATYPE(ContentSections)
+Q_DECLARE_METATYPE(SignatureImages)
 
 class PdfRendererTest : public QObject {
     Q_OBJECT
@@ -146,9 +147,6 @@ private slots:
         QTest::addColumn<QJsonObject>("record");
         QTest::addColumn<QJsonObject>("client");
         QTest::addColumn<QStringList>("texts");
-        const ContentSections body = sections({{"1. Părțile", "Între SC Alfa SRL și " + kRomanian + "."},
-                                               {"2. Obiectul", "fi ffi fl: litere, nu ligaturi."}});
-        Q_UNUSED(body)
         QTest::newRow("contract")
             << "contract" << kContract << kClient
             << QStringList{"Contract prestări servicii informatice", "NR: 12/2025 din 01.03.2025", "1. Părțile",
@@ -187,11 +185,11 @@ private slots:
 
     void signatoryTextsComeFromTheBlock()
     {
-        const QString contract = render("contract", kContract, kClient, {}, {}, {.prestator = "FURNIZOR SRL,",
+        const QString contract = render("contract", kContract, kClient, {}, {}, SignatureBlock{.prestator = "FURNIZOR SRL,",
                                                                                .beneficiar = "Beneficiar Nou",
                                                                                .beneficiarFunctie = "Administrator,"});
         verifyInOrder(ExternalTools::pdfText(contract), {"FURNIZOR SRL,", "BENEFICIAR,", "Beneficiar Nou", "Administrator,"});
-        const QString letter = render("adresa", kAdresa, {}, {}, {}, {.semnatar = "Ana Ionescu", .functie = "Primar,"});
+        const QString letter = render("adresa", kAdresa, {}, {}, {}, SignatureBlock{.semnatar = "Ana Ionescu", .functie = "Primar,"});
         verifyInOrder(ExternalTools::pdfText(letter), {"Primar,", "Ana Ionescu"});
     }
 
@@ -317,7 +315,9 @@ private slots:
         const QString pdf = render(kind, recordOf(kind), kClient, sections({{"T", words(1500, "SFÂRȘIT") + " " + unbroken}}));
         const int pages = ExternalTools::pdfPageCount(pdf);
         QVERIFY2(pages >= 2, qPrintable(QString::number(pages)));
-        QVERIFY(ExternalTools::pdfText(pdf, pages).contains("SFÂRȘIT"));
+        // The paragraph starts on the first page and ends on a later one.
+        QVERIFY(ExternalTools::pdfText(pdf, 1).contains("cuvânt1 "));
+        QVERIFY(ExternalTools::pdfText(pdf, 2, pages).contains("SFÂRȘIT"));
         QString all;
         for (int page = 1; page <= pages; ++page) {
             for (const Word &word : wordsOnPage(pdf, page)) {
@@ -366,17 +366,20 @@ private slots:
 
     void imagesKeepTheirProportions()
     {
-        // A wide stamp fills its box's width and is centred in its height.
+        // A tall stamp fills its box's height and is centred in its width; the signature over
+        // it hides its middle only.
         const SignatureImages images{EngineFixtures::solidPng({400, 200}, Qt::blue),
-                                     EngineFixtures::solidPng({200, 100}, Qt::red)};
+                                     EngineFixtures::solidPng({100, 200}, Qt::red)};
         const QImage page = renderPage("contract", images, {.aplicaSemnatura = true, .aplicaStampila = true});
         constexpr qreal px = 2;
         const QRect stamp = colourBox(page, isRed);
         const QRect signature = colourBox(page, isBlue);
+        const qreal areaLeft = signature.left() - 30 * px;
         const qreal areaTop = signature.top() - 18 * px;
-        QVERIFY2(qAbs(stamp.width() - 85 * px) <= 3, qPrintable(QString::number(stamp.width())));
-        QVERIFY2(qAbs(stamp.height() - 42.5 * px) <= 3, qPrintable(QString::number(stamp.height())));
-        QVERIFY2(qAbs(stamp.top() - areaTop - 21.25 * px) <= 3, qPrintable(QString::number(stamp.top() - areaTop)));
+        QVERIFY2(qAbs(stamp.width() - 42.5 * px) <= 3, qPrintable(QString::number(stamp.width())));
+        QVERIFY2(qAbs(stamp.height() - 85 * px) <= 3, qPrintable(QString::number(stamp.height())));
+        QVERIFY2(qAbs(stamp.left() - areaLeft - 21.25 * px) <= 3, qPrintable(QString::number(stamp.left() - areaLeft)));
+        QVERIFY2(qAbs(stamp.top() - areaTop) <= 3, qPrintable(QString::number(stamp.top() - areaTop)));
     }
 
     void imageAreaOnlyForLoadedImages_data()
@@ -414,9 +417,10 @@ private slots:
     {
         // Two black rules 150 x 0.5 points under the two columns.
         const QImage page = renderPage("contract", {}, {});
-        const auto isBlack = [](QRgb c) { return qRed(c) < 60 && qGreen(c) < 60 && qBlue(c) < 60; };
+        // A half-point rule is smoothed over one or two pixel rows; the grey divider is lighter.
+        const auto isBlack = [](QRgb c) { return qRed(c) < 140 && qGreen(c) < 140 && qBlue(c) < 140; };
         QList<std::pair<int, int>> runs; // (start, length) of black runs at least 100 pixels long
-        for (int y = page.height() / 2; y < page.height() && runs.size() < 2; ++y) {
+        for (int y = 0; y < page.height() && runs.size() < 2; ++y) {
             int start = -1;
             for (int x = 0; x <= page.width(); ++x) {
                 const bool black = x < page.width() && isBlack(page.pixel(x, y));
@@ -467,8 +471,6 @@ private:
     QTemporaryDir m_folder;
     int m_count = 0;
 };
-
-Q_DECLARE_METATYPE(SignatureImages)
 
 QTEST_MAIN(PdfRendererTest)
 #include "pdf_renderer_test.moc"

@@ -47,3 +47,9 @@ bool ScriptedSystem::startDetached(const ProgramCall &call)
     startedDetached.append(call);
     return true;
 }
+
+bool ScriptedSystem::removeFile(const QString &path)
+{
+    modificationTimes.remove(path);
+    return files.remove(path) > 0;
+}

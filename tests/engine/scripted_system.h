@@ -32,7 +32,7 @@ public:
     void writeFile(const QString &path, const QByteArray &bytes) override;
     std::optional<QByteArray> readFile(const QString &path) const override;
     std::optional<qint64> modificationTime(const QString &path) const override;
-    bool removeFile(const QString &path) override { return files.remove(path) > 0; }
+    bool removeFile(const QString &path) override;
     qint64 currentTimeMs() const override { return now; }
     QCoro::Task<std::optional<int>> runToEnd(ProgramCall call) override;
     bool startDetached(const ProgramCall &call) override;
