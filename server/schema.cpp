@@ -290,11 +290,6 @@ int userVersion(Database &db)
 
 } // namespace
 
-int currentSchemaVersion()
-{
-    return static_cast<int>(migrations().size());
-}
-
 void migrateSchema(Database &db)
 {
     const auto steps = migrations();

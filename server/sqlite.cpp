@@ -194,11 +194,6 @@ std::int64_t Database::lastInsertId() const
     return sqlite3_last_insert_rowid(m_db);
 }
 
-int Database::changes() const
-{
-    return sqlite3_changes(m_db);
-}
-
 Transaction::Transaction(Database &db) : m_db(db)
 {
     m_db.exec("BEGIN IMMEDIATE");

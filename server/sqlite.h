@@ -77,7 +77,6 @@ public:
     Statement prepare(std::string_view sql);
     void exec(const std::string &sql);
     [[nodiscard]] std::int64_t lastInsertId() const;
-    [[nodiscard]] int changes() const;
     [[nodiscard]] sqlite3 *handle() const { return m_db; }
 
 private:

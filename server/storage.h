@@ -25,7 +25,6 @@ public:
 
     [[nodiscard]] Access lock() { return Access(m_mutex, m_db); }
     [[nodiscard]] FileStore &files() { return m_files; }
-    [[nodiscard]] const std::filesystem::path &dataFolder() const { return m_dataFolder; }
     [[nodiscard]] std::filesystem::path outboxFolder() const { return m_dataFolder / "outbox"; }
 
     // Start-up housekeeping of a serving process: drops expired sessions and reset codes, and

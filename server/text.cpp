@@ -55,6 +55,15 @@ void sqlFold(sqlite3_context *context, int, sqlite3_value **arguments)
     sqlite3_result_text64(context, folded.data(), folded.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
+// The extension after the last ".", lower case; empty when there is none.
+std::string fileExtension(std::string_view name)
+{
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos)
+        return {};
+    return asciiLower(name.substr(dot + 1));
+}
+
 } // namespace
 
 std::string foldForSearch(std::string_view text)
@@ -138,14 +147,6 @@ bool isSafeFileName(std::string_view name)
         const auto byte = static_cast<unsigned char>(c);
         return c == '/' || c == '\\' || c == ':' || byte < 0x20 || byte == 0x7F;
     });
-}
-
-std::string fileExtension(std::string_view name)
-{
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos)
-        return {};
-    return asciiLower(name.substr(dot + 1));
 }
 
 std::string mimeTypeForFileName(std::string_view name)

@@ -27,8 +27,5 @@ std::string asciiLower(std::string_view text);
 // A file name the client gives as a label: no folders, no control characters, not "." or "..".
 bool isSafeFileName(std::string_view name);
 
-// The extension after the last ".", lower case; empty when there is none.
-std::string fileExtension(std::string_view name);
-
 // The MIME type we answer for a stored file with this name.
 std::string mimeTypeForFileName(std::string_view name);

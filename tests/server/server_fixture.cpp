@@ -177,13 +177,15 @@ Json snapshot(const ApiClient &api)
         all[script] = api.list(script);
     for (const auto &[script, key] : {std::pair{"contracte.php", "contract_id"}, std::pair{"procese_verbale.php", "pv_id"},
                                       std::pair{"adrese.php", "adresa_id"}}) {
-        for (const Json &row : all[script]) {
+        const Json rows = all[script]; // a copy: `all` grows inside the loop
+        for (const Json &row : rows) {
             const std::string id = std::to_string(row["id"].get<std::int64_t>());
             all[std::string(script) + " content " + id] = api.get(script, "get_content", {{key, id}}).json;
             all[std::string(script) + " modules " + id] = api.get(script, "get_module", {{key, id}}).json;
         }
     }
-    for (const Json &row : all["contracte.php"]) {
+    const Json contracts = all["contracte.php"];
+    for (const Json &row : contracts) {
         const std::string id = std::to_string(row["id"].get<std::int64_t>());
         all["documente.php " + id] = api.list("documente.php", {{"contract_id", id}});
     }
