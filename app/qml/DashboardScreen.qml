@@ -12,7 +12,14 @@ Page {
     readonly property bool wide: width > 800
     readonly property var current: dashboardState.destinations[dashboardState.selectedIndex]
     // The screens built so far, by destination key; the others show their label.
-    readonly property var screens: ({})
+    readonly property var screens: ({
+        "clienti": Qt.createComponent("ClientiScreen.qml"),
+        "categorii": Qt.createComponent("CategoriiScreen.qml"),
+        "servicii": Qt.createComponent("ServiciiScreen.qml"),
+        "module": Qt.createComponent("ModuleScreen.qml"),
+        "module-pv": Qt.createComponent("ModulePvScreen.qml"),
+        "module-adrese": Qt.createComponent("ModuleAdresaScreen.qml")
+    })
 
     DashboardScreenState { id: dashboardState }
 

@@ -15,13 +15,15 @@ QNetworkAccessManager &HttpClient::network()
 
 namespace {
 
-// Error codes from the network layer, proxies and the protocol mean that no trustworthy
-// answer arrived; codes that only mirror an HTTP status still carry a real response.
+// Network-layer and proxy failures (a refused or dropped connection, TLS, time-outs) and a
+// broken protocol mean that no trustworthy answer arrived. Every other error code only mirrors
+// the HTTP status of a complete answer (400 comes as a "protocol" code, 401 as an
+// authentication one), which the caller reads itself.
 bool isTransportFailure(QNetworkReply::NetworkError error)
 {
     const int code = int(error);
-    return (code >= 1 && code < 200) || (code >= 300 && code < 400) || error == QNetworkReply::UnknownNetworkError
-        || error == QNetworkReply::UnknownProxyError;
+    return (code >= 1 && code < 200) || error == QNetworkReply::ProtocolFailure
+        || error == QNetworkReply::UnknownNetworkError || error == QNetworkReply::UnknownProxyError;
 }
 
 } // namespace

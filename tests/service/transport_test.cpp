@@ -42,6 +42,11 @@ private Q_SLOTS:
         QTest::newRow("status plays no part for JSON: 401")
             << 401 << QByteArray("application/json; charset=utf-8") << QByteArray(R"({"success":false,"message":"Sesiune expirată"})")
             << QByteArray(R"({"message":"Sesiune expirată","success":false})");
+        QTest::newRow("status plays no part for JSON: 400")
+            << 400 << QByteArray("application/json") << QByteArray(R"({"success":false,"message":"Date lipsă"})")
+            << QByteArray(R"({"message":"Date lipsă","success":false})");
+        QTest::newRow("status plays no part for JSON: 409")
+            << 409 << QByteArray("application/json") << QByteArray(R"({"success":false})") << QByteArray(R"({"success":false})");
         QTest::newRow("status plays no part for JSON: 500")
             << 500 << QByteArray("text/html") << QByteArray(R"({"success":true})") << QByteArray(R"({"success":true})");
         QTest::newRow("leading white space without JSON type")

@@ -1,6 +1,8 @@
 #include "test_server.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 
 QString TestServer::binary()
@@ -57,4 +59,32 @@ QString TestServer::createAccount(const QString &email, bool superadmin)
         return {};
     const QStringList lines = QString::fromUtf8(process.readAllStandardOutput()).trimmed().split(u'\n');
     return lines.isEmpty() ? QString() : lines.last().trimmed();
+}
+
+TestServer::Login TestServer::seedDemo()
+{
+    QProcess process;
+    process.start(binary(), {QStringLiteral("seed-demo"), QStringLiteral("--data"), m_data.path()});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return {};
+    Login login;
+    for (const QString &line : QString::fromUtf8(process.readAllStandardOutput()).split(u'\n')) {
+        if (line.startsWith(QStringLiteral("email: ")))
+            login.email = line.mid(7).trimmed();
+        else if (line.startsWith(QStringLiteral("parola: ")))
+            login.password = line.mid(8).trimmed();
+    }
+    return login;
+}
+
+QString TestServer::lastOutboxMessage() const
+{
+    const QDir outbox(m_data.filePath(QStringLiteral("outbox")));
+    const QStringList names = outbox.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Time);
+    if (names.isEmpty())
+        return {};
+    QFile file(outbox.filePath(names.constFirst())); // newest first
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
 }

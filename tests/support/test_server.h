@@ -22,6 +22,16 @@ public:
     // password (empty on failure).
     QString createAccount(const QString &email, bool superadmin = false);
 
+    struct Login {
+        QString email;
+        QString password;
+    };
+    // Runs `scrivela-server seed-demo` on this data folder: the demo subscriber with its sample
+    // data. Empty texts on failure.
+    Login seedDemo();
+    // The newest message in the outbox, empty when there is none.
+    [[nodiscard]] QString lastOutboxMessage() const;
+
     [[nodiscard]] static QString binary();
 
 private:

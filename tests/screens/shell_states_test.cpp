@@ -1,0 +1,396 @@
+// The login, dashboard and signature flows, with scripted ports against the real server.
+#include "await.h"
+#include "memory_stores.h"
+#include "scripted_ports.h"
+#include "test_server.h"
+#include "wait.h"
+
+#include "screens/dashboard_screen.h"
+#include "screens/login_screen.h"
+#include "screens/semnatura_stampila.h"
+#include "services/api_service.h"
+#include "services/auth_service.h"
+#include "services/contracte_service.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QByteArray pngBytes(QColor colour)
+{
+    QImage image(8, 4, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+} // namespace
+
+class ShellStatesTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestServer> m_server;
+    TestServer::Login m_demo;
+    ScriptedPorts m_ports;
+    QTemporaryDir m_files;
+
+    void useServer() { ApiService::setBaseUrl(m_server->baseUrl()); }
+
+    void logIn(LoginScreenState &login, const QString &email, const QString &parola)
+    {
+        login.setProperty("email", email);
+        login.setProperty("parola", parola);
+        login._login();
+        SCRIVELA_WAIT_FOR(!login.loading(), "the login answered");
+    }
+
+    void logInDemo()
+    {
+        const Envelope answer = await(AuthService::login(m_demo.email, m_demo.password));
+        QVERIFY(answer.success());
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_server = std::make_unique<TestServer>();
+        QVERIFY2(m_server->isRunning(), qPrintable(m_server->error()));
+        m_demo = m_server->seedDemo();
+        QVERIFY(!m_demo.password.isEmpty());
+        AuthService::useStores(std::make_shared<MemoryCredentials>(), std::make_shared<MemoryPreferences>());
+    }
+
+    void init()
+    {
+        useServer();
+        await(AuthService::logout());
+        m_ports = ScriptedPorts();
+    }
+
+    // Validation runs only when the login starts; white space alone counts as filled.
+    void validation_data()
+    {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("parola");
+        QTest::addColumn<QString>("emailEroare");
+        QTest::addColumn<QString>("parolaEroare");
+        QTest::newRow("both empty") << "" << "" << "Introduceți emailul" << "Introduceți parola";
+        QTest::newRow("email empty") << "" << "x" << "Introduceți emailul" << "";
+        QTest::newRow("password empty") << "a@b.ro" << "" << "" << "Introduceți parola";
+    }
+
+    void validation()
+    {
+        QFETCH(QString, email);
+        QFETCH(QString, parola);
+        QFETCH(QString, emailEroare);
+        QFETCH(QString, parolaEroare);
+        LoginScreenState login(m_ports.ports());
+        login.setProperty("email", email);
+        login.setProperty("parola", parola);
+        QCOMPARE(login.emailEroare(), QString()); // nothing while typing
+        login._login();
+        QCOMPARE(login.emailEroare(), emailEroare);
+        QCOMPARE(login.parolaEroare(), parolaEroare);
+        QVERIFY(!login.loading());
+        QVERIFY(m_ports.roots.isEmpty());
+    }
+
+    void refusedLogins_data()
+    {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("parola");
+        QTest::newRow("wrong password") << "demo" << "parola-gresita";
+        QTest::newRow("unknown account") << "nimeni@nicaieri.ro" << "parola";
+        QTest::newRow("spaces-only e-mail is sent empty") << "   " << "parola";
+    }
+
+    void refusedLogins()
+    {
+        QFETCH(QString, email);
+        QFETCH(QString, parola);
+        LoginScreenState login(m_ports.ports());
+        logIn(login, email == "demo" ? m_demo.email : email, parola);
+        QVERIFY(!login.eroare().isEmpty());
+        QVERIFY(!login.eroare().startsWith(QStringLiteral("Eroare de conexiune")));
+        QVERIFY(m_ports.roots.isEmpty());
+        QCOMPARE(AuthService::token(), std::nullopt);
+    }
+
+    void unreachableServer()
+    {
+        ApiService::setBaseUrl(QUrl(QStringLiteral("http://127.0.0.1:1")));
+        LoginScreenState login(m_ports.ports());
+        logIn(login, m_demo.email, m_demo.password);
+        QVERIFY2(login.eroare().startsWith(QStringLiteral("Eroare de conexiune: ")), qPrintable(login.eroare()));
+        QVERIFY(m_ports.roots.isEmpty());
+    }
+
+    void whileLoadingTheLoginCannotStartAgain()
+    {
+        LoginScreenState login(m_ports.ports());
+        QSignalSpy loading(&login, &LoginScreenState::loadingChanged);
+        login.setProperty("email", m_demo.email);
+        login.setProperty("parola", m_demo.password);
+        login._login();
+        QVERIFY(login.loading());
+        login._login();
+        QCOMPARE(loading.count(), 1);
+        SCRIVELA_WAIT_FOR(!m_ports.roots.isEmpty(), "the login answered");
+        QCOMPARE(m_ports.roots, QStringList{"dashboard"});
+    }
+
+    // GIVEN a new account with its default password WHEN it logs in THEN it must change the
+    // password before it reaches the dashboard.
+    void forcedPasswordChange()
+    {
+        const QString email = QStringLiteral("nou@firma.ro");
+        const QString initial = m_server->createAccount(email);
+        QVERIFY(!initial.isEmpty());
+
+        LoginScreenState login(m_ports.ports());
+        QSignalSpy forced(&login, &LoginScreenState::_arataDiagSchimbareParola);
+        logIn(login, email, initial);
+        QCOMPARE(forced.count(), 1);
+        QCOMPARE(forced.constFirst().constFirst().toString(), initial);
+        QVERIFY(m_ports.roots.isEmpty());
+
+        struct Attempt {
+            QString noua, confirmare, message;
+            bool closes;
+        };
+        const QList<Attempt> refused{
+            {QString(), QString(), QString(), false},
+            {QStringLiteral("abcd"), QStringLiteral("abce"), QStringLiteral("Parolele noi nu coincid"), false},
+            {QStringLiteral("abc"), QStringLiteral("abc"), QStringLiteral("Parola nouă trebuie să aibă minim 4 caractere"), false},
+        };
+        for (const Attempt &attempt : refused) {
+            m_ports.messages.clear();
+            QCOMPARE(login.schimbaParola(initial, attempt.noua, attempt.confirmare), attempt.closes);
+            QCOMPARE(m_ports.lastMessage(), attempt.message);
+            if (!attempt.message.isEmpty())
+                QCOMPARE(m_ports.messages.constLast().kind, MessageKind::Error);
+        }
+        QVERIFY(!login.schimbaParola(QString(), QStringLiteral("abcd"), QStringLiteral("abcd")));
+
+        // A wrong current password is refused by the server: red, and still on the login page.
+        QVERIFY(login.schimbaParola(QStringLiteral("nu-e-asta"), QStringLiteral("abcd"), QStringLiteral("abcd")));
+        SCRIVELA_WAIT_FOR(!m_ports.messages.isEmpty(), "the change answered");
+        QCOMPARE(m_ports.messages.constLast().kind, MessageKind::Error);
+        QVERIFY(m_ports.roots.isEmpty());
+
+        // Four characters pass the screen's own check and are sent; this server asks for more
+        // and its refusal is shown in red.
+        m_ports.messages.clear();
+        QVERIFY(login.schimbaParola(initial, QStringLiteral("abcd"), QStringLiteral("abcd")));
+        SCRIVELA_WAIT_FOR(!m_ports.messages.isEmpty(), "the change answered");
+        QCOMPARE(m_ports.messages.constLast().kind, MessageKind::Error);
+        QVERIFY(m_ports.roots.isEmpty());
+
+        m_ports.messages.clear();
+        QVERIFY(login.schimbaParola(initial, QStringLiteral("parola-noua"), QStringLiteral("parola-noua")));
+        SCRIVELA_WAIT_FOR(!m_ports.roots.isEmpty() || !m_ports.messages.isEmpty(), "the change answered");
+        QVERIFY2(m_ports.messages.isEmpty(), qPrintable(m_ports.lastMessage()));
+        QCOMPARE(m_ports.roots, QStringList{"dashboard"});
+        QVERIFY(!AuthService::parolaDefault());
+
+        // The next login goes straight to the dashboard.
+        await(AuthService::logout());
+        m_ports.roots.clear();
+        LoginScreenState again(m_ports.ports());
+        QSignalSpy forcedAgain(&again, &LoginScreenState::_arataDiagSchimbareParola);
+        logIn(again, email, QStringLiteral("parola-noua"));
+        QCOMPARE(forcedAgain.count(), 0);
+        QCOMPARE(m_ports.roots, QStringList{"dashboard"});
+    }
+
+    // The recovery request opens the reset dialog whatever the answer; the code from the
+    // outbox resets the password.
+    void recoveryAndReset()
+    {
+        const QString email = QStringLiteral("uitat@firma.ro");
+        QVERIFY(!m_server->createAccount(email).isEmpty());
+        LoginScreenState login(m_ports.ports());
+        QSignalSpy reset(&login, &LoginScreenState::_arataResetareParola);
+
+        QVERIFY(!login.trimiteRecuperare(QStringLiteral("   ")));
+        QVERIFY(m_ports.messages.isEmpty());
+
+        QVERIFY(login.trimiteRecuperare(QStringLiteral("  nimeni@nicaieri.ro ")));
+        SCRIVELA_WAIT_FOR(reset.count() == 1, "the reset dialog opened for an unknown address");
+        QCOMPARE(reset.constLast().constFirst().toString(), QStringLiteral("nimeni@nicaieri.ro"));
+        QCOMPARE(m_ports.messages.constLast().kind, MessageKind::Success);
+
+        QVERIFY(login.trimiteRecuperare(email));
+        SCRIVELA_WAIT_FOR(reset.count() == 2, "the reset dialog opened");
+        const QRegularExpressionMatch code =
+            QRegularExpression(QStringLiteral("Cod de resetare: (\\S+)")).match(m_server->lastOutboxMessage());
+        QVERIFY(code.hasMatch());
+
+        struct Attempt {
+            QString cod, noua, confirmare, message;
+        };
+        const QList<Attempt> refused{
+            {QStringLiteral("  "), QStringLiteral("abcd"), QStringLiteral("abcd"), QString()},
+            {code.captured(1), QString(), QString(), QString()},
+            {code.captured(1), QStringLiteral("abcd"), QStringLiteral("abcx"), QStringLiteral("Parolele nu coincid")},
+            {code.captured(1), QStringLiteral("abc"), QStringLiteral("abc"), QStringLiteral("Parola trebuie să aibă minim 4 caractere")},
+        };
+        for (const Attempt &attempt : refused) {
+            m_ports.messages.clear();
+            QVERIFY(!login.reseteazaParola(email, attempt.cod, attempt.noua, attempt.confirmare));
+            QCOMPARE(m_ports.lastMessage(), attempt.message);
+        }
+
+        // A wrong code is refused by the server; the screen shows its message in green.
+        m_ports.messages.clear();
+        QVERIFY(login.reseteazaParola(email, QStringLiteral("000000"), QStringLiteral("parola-noua"), QStringLiteral("parola-noua")));
+        SCRIVELA_WAIT_FOR(!m_ports.messages.isEmpty(), "the reset answered");
+        QCOMPARE(m_ports.messages.constLast().kind, MessageKind::Success);
+
+        m_ports.messages.clear();
+        QVERIFY(login.reseteazaParola(email, QStringLiteral(" %1 ").arg(code.captured(1)), QStringLiteral("parola-noua"),
+                                      QStringLiteral("parola-noua")));
+        SCRIVELA_WAIT_FOR(!m_ports.messages.isEmpty(), "the reset answered");
+        QVERIFY(await(AuthService::login(email, QStringLiteral("parola-noua"))).success());
+    }
+
+    void recoveryCannotReachTheServer()
+    {
+        ApiService::setBaseUrl(QUrl(QStringLiteral("http://127.0.0.1:1")));
+        LoginScreenState login(m_ports.ports());
+        QSignalSpy reset(&login, &LoginScreenState::_arataResetareParola);
+        QVERIFY(login.trimiteRecuperare(QStringLiteral("a@b.ro")));
+        SCRIVELA_WAIT_FOR(!m_ports.messages.isEmpty(), "the request failed");
+        QCOMPARE(m_ports.messages.constLast().kind, MessageKind::Error);
+        QCOMPARE(reset.count(), 0);
+    }
+
+    // A screen closed while its request is in flight is left alone when the answer arrives.
+    void closedWhileInFlight()
+    {
+        auto *login = new LoginScreenState(m_ports.ports());
+        login->setProperty("email", m_demo.email);
+        login->setProperty("parola", m_demo.password);
+        login->_login();
+        delete login;
+        SCRIVELA_WAIT_FOR(AuthService::token().has_value(), "the login answered");
+        QTest::qWait(50);
+        QVERIFY(m_ports.roots.isEmpty());
+
+        auto *dashboard = new DashboardScreenState(m_ports.ports());
+        QVERIFY(dashboard->schimbaParola(QStringLiteral("gresita"), QStringLiteral("abcd"), QStringLiteral("abcd")));
+        delete dashboard;
+        auto *imagini = new SemnaturaStampilaState(m_ports.ports());
+        imagini->incarca();
+        delete imagini;
+        QTest::qWait(300);
+        QVERIFY(m_ports.messages.isEmpty());
+    }
+
+    void dashboard()
+    {
+        logInDemo();
+        DashboardScreenState dashboard(m_ports.ports());
+        QCOMPARE(dashboard.denumire(), AuthService::abonat()->denumire);
+        QCOMPARE(dashboard.selectedIndex(), 0);
+        QCOMPARE(dashboard.destinations().size(), 12);
+        QVERIFY(dashboard.selectKey(QStringLiteral("module-pv")));
+        QCOMPARE(dashboard.selectedIndex(), 7);
+        QVERIFY(!dashboard.selectKey(QStringLiteral("nicaieri")));
+        QCOMPARE(dashboard.selectedIndex(), 7);
+
+        QVERIFY(!dashboard.schimbaParola(m_demo.password, QStringLiteral("abcd"), QStringLiteral("abce")));
+        QCOMPARE(m_ports.lastMessage(), QStringLiteral("Parolele noi nu coincid"));
+        QVERIFY(dashboard.schimbaParola(QStringLiteral("gresita"), QStringLiteral("abcd"), QStringLiteral("abcd")));
+        SCRIVELA_WAIT_FOR(m_ports.messages.size() == 2, "the change answered");
+        QCOMPARE(m_ports.messages.constLast().kind, MessageKind::Error);
+
+        dashboard._logout();
+        SCRIVELA_WAIT_FOR(!m_ports.roots.isEmpty(), "logged out");
+        QCOMPARE(m_ports.roots, QStringList{"login"});
+        QCOMPARE(AuthService::token(), std::nullopt);
+        QCOMPARE(AuthService::authHeaders().size(), 1);
+        QCOMPARE(DashboardScreenState(m_ports.ports()).denumire(), QString());
+    }
+
+    void signatureAndStamp()
+    {
+        logInDemo();
+        (void)await(ContracteService::deleteSemnatura());
+        (void)await(ContracteService::deleteStampila());
+
+        SemnaturaStampilaState imagini(m_ports.ports());
+        QVERIFY(imagini.loading());
+        imagini.incarca();
+        SCRIVELA_WAIT_FOR(!imagini.loading(), "both images fetched");
+        QVERIFY(!imagini.areSemnatura());
+        QVERIFY(!imagini.areStampila());
+
+        // Cancelling the file dialog uploads nothing and shows nothing.
+        imagini.alegeSiIncarca(SemnaturaStampilaState::Semnatura);
+        QTest::qWait(100);
+        QCOMPARE(m_ports.openTitles, QStringList{"Selectează Semnătură"});
+        QVERIFY(m_ports.messages.isEmpty());
+
+        // A file that is not an image is refused by the server: nothing changes, no message.
+        const QString text = m_files.filePath(QStringLiteral("nota.png"));
+        {
+            QFile file(text);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("nu este o imagine");
+        }
+        m_ports.openAnswers.enqueue({QUrl::fromLocalFile(text)});
+        imagini.alegeSiIncarca(SemnaturaStampilaState::Semnatura);
+        QTest::qWait(500);
+        QVERIFY(m_ports.messages.isEmpty());
+        QVERIFY(!imagini.areSemnatura());
+
+        for (const auto &[imagine, colour, saved, deleted] :
+             {std::tuple(SemnaturaStampilaState::Semnatura, QColor(Qt::blue), "Semnătură salvată", "Semnătură ștearsă"),
+              std::tuple(SemnaturaStampilaState::Stampila, QColor(Qt::red), "Ștampilă salvată", "Ștampilă ștearsă")}) {
+            const QString path = m_files.filePath(QStringLiteral("imagine.png"));
+            const QByteArray png = pngBytes(colour);
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(png);
+            file.close();
+            m_ports.messages.clear();
+            m_ports.openAnswers.enqueue({QUrl::fromLocalFile(path)});
+            imagini.alegeSiIncarca(imagine);
+            SCRIVELA_WAIT_FOR(!m_ports.messages.isEmpty(), "the upload answered");
+            QCOMPARE(m_ports.lastMessage(), QString::fromUtf8(saved));
+            QCOMPARE(m_ports.messages.constLast().kind, MessageKind::Success);
+            QCOMPARE(imagine == SemnaturaStampilaState::Semnatura ? imagini.semnatura() : imagini.stampila(), png);
+            QCOMPARE(await(imagine == SemnaturaStampilaState::Semnatura ? ContracteService::getSemnatura()
+                                                                         : ContracteService::getStampila()),
+                     std::optional(png));
+
+            imagini.sterge(imagine);
+            SCRIVELA_WAIT_FOR(m_ports.messages.size() == 2, "the deletion answered");
+            QCOMPARE(m_ports.lastMessage(), QString::fromUtf8(deleted));
+        }
+        QVERIFY(!imagini.areSemnatura());
+        QVERIFY(!imagini.areStampila());
+
+        // A new opening fetches afresh.
+        const QByteArray png = pngBytes(Qt::green);
+        QVERIFY(await(ContracteService::uploadStampila(png)).success());
+        SemnaturaStampilaState again(m_ports.ports());
+        again.incarca();
+        SCRIVELA_WAIT_FOR(!again.loading(), "both images fetched");
+        QCOMPARE(again.stampila(), png);
+        QVERIFY(!again.areSemnatura());
+    }
+};
+
+QTEST_MAIN(ShellStatesTest)
+#include "shell_states_test.moc"

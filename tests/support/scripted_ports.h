@@ -1,0 +1,72 @@
+#pragma once
+
+#include "screens/ports.h"
+
+#include <QList>
+#include <QQueue>
+#include <QUrl>
+
+// Ports for state tests: messages and navigation are recorded, dialogs answer from queues
+// (an empty queue answers as a dismissal).
+class ScriptedPorts final : public Messenger, public Navigator, public Dialogs {
+public:
+    struct Message {
+        QString text;
+        MessageKind kind;
+        int durationMs;
+    };
+
+    void show(const QString &text, MessageKind kind, int durationMs) override { messages.append({text, kind, durationMs}); }
+
+    void replaceRoot(const QString &page) override { roots.append(page); }
+    QCoro::Task<QVariant> push(QString page, QVariantMap arguments) override
+    {
+        pushes.append({page, arguments});
+        co_return pushResults.isEmpty() ? QVariant() : pushResults.dequeue();
+    }
+    void pop(const QVariant &result) override { pops.append(result); }
+
+    QCoro::Task<bool> confirm(QString title, QString text, QString noText, QString yesText) override
+    {
+        confirms.append({title, text, noText, yesText});
+        co_return confirmAnswers.isEmpty() ? false : confirmAnswers.dequeue();
+    }
+    QCoro::Task<std::optional<QDate>> chooseDate(QDate, QDate, QDate) override
+    {
+        co_return dateAnswers.isEmpty() ? std::nullopt : dateAnswers.dequeue();
+    }
+    QCoro::Task<std::optional<std::pair<QDate, QDate>>> chooseDateRange(std::optional<std::pair<QDate, QDate>>, QDate,
+                                                                        QDate) override
+    {
+        co_return rangeAnswers.isEmpty() ? std::nullopt : rangeAnswers.dequeue();
+    }
+    QCoro::Task<QList<QUrl>> chooseFileToOpen(QString title, QStringList nameFilters) override
+    {
+        openTitles.append(title);
+        openFilters.append(nameFilters);
+        co_return openAnswers.isEmpty() ? QList<QUrl>() : openAnswers.dequeue();
+    }
+    QCoro::Task<std::optional<QUrl>> chooseFileToSave(QString title, QString) override
+    {
+        saveTitles.append(title);
+        co_return saveAnswers.isEmpty() ? std::nullopt : saveAnswers.dequeue();
+    }
+
+    [[nodiscard]] Ports ports() { return {this, this, this}; }
+    [[nodiscard]] QString lastMessage() const { return messages.isEmpty() ? QString() : messages.constLast().text; }
+
+    QList<Message> messages;
+    QStringList roots;
+    QList<QPair<QString, QVariantMap>> pushes;
+    QQueue<QVariant> pushResults;
+    QVariantList pops;
+    QList<QStringList> confirms;
+    QQueue<bool> confirmAnswers;
+    QQueue<std::optional<QDate>> dateAnswers;
+    QQueue<std::optional<std::pair<QDate, QDate>>> rangeAnswers;
+    QStringList openTitles;
+    QList<QStringList> openFilters;
+    QQueue<QList<QUrl>> openAnswers;
+    QStringList saveTitles;
+    QQueue<std::optional<QUrl>> saveAnswers;
+};

@@ -1,0 +1,156 @@
+// The shell's views load offscreen, resolve their bindings and reach their states.
+#include "memory_stores.h"
+#include "test_server.h"
+#include "view_harness.h"
+#include "await.h"
+
+#include "services/api_service.h"
+#include "services/auth_service.h"
+
+#include <QSignalSpy>
+
+class ShellViewsTest : public QObject {
+    Q_OBJECT
+
+    ViewHarness m_harness;
+    std::unique_ptr<TestServer> m_server;
+    TestServer::Login m_demo;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_server = std::make_unique<TestServer>();
+        QVERIFY2(m_server->isRunning(), qPrintable(m_server->error()));
+        m_demo = m_server->seedDemo();
+        ApiService::setBaseUrl(m_server->baseUrl());
+        AuthService::useStores(std::make_shared<MemoryCredentials>(), std::make_shared<MemoryPreferences>());
+    }
+
+    void cleanup()
+    {
+        const QStringList warnings = m_harness.warnings();
+        m_harness.clear();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
+    }
+
+    // Typing the credentials and pressing Enter in the password field logs in.
+    void loginByKeyboard()
+    {
+        await(AuthService::logout());
+        QQuickWindow *window = m_harness.load(R"(
+            import QtQuick.Controls
+            import Scrivela
+            ApplicationWindow { width: 900; height: 700; LoginScreen { anchors.fill: parent } })");
+        QVERIFY(window);
+        QSignalSpy replaced(QmlPorts::instance(), &QmlPorts::replaceRootRequested);
+
+        auto *email = ViewHarness::find(window, QStringLiteral("emailField"));
+        auto *parola = ViewHarness::find(window, QStringLiteral("parolaField"));
+        QVERIFY(email && parola);
+        auto *parolaInput = parola->property("input").value<QQuickItem *>();
+        auto *emailInput = email->property("input").value<QQuickItem *>();
+
+        // Enter with the e-mail empty shows the message under the field and sends nothing.
+        parolaInput->forceActiveFocus();
+        ViewHarness::type(window, m_demo.password);
+        QTest::keyClick(window, Qt::Key_Return);
+        QCOMPARE(email->property("error").toString(), QStringLiteral("Introduceți emailul"));
+
+        emailInput->forceActiveFocus();
+        ViewHarness::type(window, m_demo.email);
+        parolaInput->forceActiveFocus();
+        QTest::keyClick(window, Qt::Key_Return);
+        QVERIFY(replaced.wait(10000));
+        QCOMPARE(replaced.constFirst().constFirst().toString(), QStringLiteral("dashboard"));
+    }
+
+    void recoveryDialogOpensWithTheTypedAddress()
+    {
+        QQuickWindow *window = m_harness.load(R"(
+            import QtQuick.Controls
+            import Scrivela
+            ApplicationWindow { width: 900; height: 700; LoginScreen { anchors.fill: parent } })");
+        auto *email = ViewHarness::find(window, QStringLiteral("emailField"));
+        email->setProperty("text", QStringLiteral("cineva@firma.ro"));
+        ViewHarness::click(ViewHarness::find(window, QStringLiteral("forgotButton")));
+        QObject *dialog = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (dialog = window->findChild<QObject *>(QStringLiteral("recoveryDialog"))); }));
+        auto *field = dialog->findChild<QQuickItem *>(QStringLiteral("recoveryEmail"));
+        QCOMPARE(field->property("text").toString(), QStringLiteral("cineva@firma.ro"));
+    }
+
+    // Above 800 logical pixels the rail; at 800 or less the bottom bar; the selection stays.
+    void railAndBar()
+    {
+        (void)await(AuthService::login(m_demo.email, m_demo.password));
+        QQuickWindow *window = m_harness.load(R"(
+            import QtQuick.Controls
+            import Scrivela
+            ApplicationWindow { width: 801; height: 700; DashboardScreen { anchors.fill: parent } })");
+        QVERIFY(window);
+        auto *rail = ViewHarness::find(window, QStringLiteral("navigationRail"));
+        auto *bar = ViewHarness::find(window, QStringLiteral("bottomBar"));
+        auto *title = ViewHarness::find(window, QStringLiteral("destinationTitle"));
+        QVERIFY(rail && bar && title);
+        QVERIFY(rail->isVisible());
+        QVERIFY(!bar->isVisible());
+        QCOMPARE(ViewHarness::find(window, QStringLiteral("abonatDenumire"))->property("text").toString(),
+                 AuthService::abonat()->denumire);
+
+        ViewHarness::click(ViewHarness::find(window, QStringLiteral("rail_clienti")));
+        QCOMPARE(title->property("text").toString(), QStringLiteral("Clienți"));
+
+        window->setWidth(800);
+        QTRY_VERIFY(bar->isVisible());
+        QVERIFY(!rail->isVisible());
+        QCOMPARE(title->property("text").toString(), QStringLiteral("Clienți"));
+
+        ViewHarness::click(ViewHarness::find(window, QStringLiteral("bar_adrese")));
+        QCOMPARE(title->property("text").toString(), QStringLiteral("Adrese"));
+        window->setWidth(1280);
+        QTRY_VERIFY(rail->isVisible());
+        QCOMPARE(title->property("text").toString(), QStringLiteral("Adrese"));
+    }
+
+    void signatureDialogShowsBothTiles()
+    {
+        (void)await(AuthService::login(m_demo.email, m_demo.password));
+        QQuickWindow *window = m_harness.load(R"(
+            import QtQuick.Controls
+            import Scrivela
+            ApplicationWindow { width: 1000; height: 800; DashboardScreen { anchors.fill: parent } })");
+        ViewHarness::click(ViewHarness::find(window, QStringLiteral("semnaturaButton")));
+        QObject *dialog = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (dialog = window->findChild<QObject *>(QStringLiteral("semnaturaDialog"))); }));
+        auto *imagini = dialog->property("state").value<QObject *>();
+        QTRY_VERIFY(!imagini->property("loading").toBool());
+        auto *tile = dialog->findChild<QQuickItem *>(QStringLiteral("stampilaTile"));
+        QCOMPARE(tile->findChild<QQuickItem *>(QStringLiteral("stare"))->property("text").toString(),
+                 QStringLiteral("Neîncărcată"));
+        QCOMPARE(tile->findChild<QQuickItem *>(QStringLiteral("uploadButton"))->property("text").toString(),
+                 QStringLiteral("Adaugă"));
+        QVERIFY(!tile->findChild<QQuickItem *>(QStringLiteral("deleteButton"))->isVisible());
+    }
+
+    // Every view of the module loads without a warning.
+    void everyDialogLoads_data()
+    {
+        QTest::addColumn<QByteArray>("view");
+        QTest::newRow("date picker") << QByteArray("DatePickerDialog { Component.onCompleted: open() }");
+        QTest::newRow("range picker") << QByteArray("DateRangePickerDialog { Component.onCompleted: open() }");
+        QTest::newRow("confirm") << QByteArray("ConfirmDialog { text: \"Ștergeți?\"; Component.onCompleted: open() }");
+        QTest::newRow("password") << QByteArray("PasswordChangeDialog { Component.onCompleted: open() }");
+    }
+
+    void everyDialogLoads()
+    {
+        QFETCH(QByteArray, view);
+        QQuickWindow *window = m_harness.load("import QtQuick\nimport QtQuick.Controls\nimport Scrivela\nApplicationWindow { width: 800; height: 700; "
+                                              + view + " }");
+        QVERIFY(window);
+        QTest::qWait(300);
+    }
+};
+
+QTEST_MAIN(ShellViewsTest)
+#include "shell_views_test.moc"

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "screens/ports.h"
+#include "screens/qml_ports.h"
+
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest>
+
+Q_IMPORT_QML_PLUGIN(ScrivelaPlugin)
+
+// Loads QML views of the Scrivela module offscreen, with the shell's ports installed, and
+// turns every QML warning into a test failure: a view whose bindings do not resolve fails.
+class ViewHarness {
+public:
+    ViewHarness()
+    {
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+        QmlPorts *shell = QmlPorts::instance();
+        Ports::install({shell, shell, shell});
+        m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QObject::connect(&m_engine, &QQmlEngine::warnings, [this](const QList<QQmlError> &errors) {
+            for (const QQmlError &error : errors)
+                m_warnings.append(error.toString());
+        });
+    }
+
+    // Creates `qml` (a window holding the view under test) and shows it.
+    QQuickWindow *load(const QByteArray &qml)
+    {
+        QQmlComponent component(&m_engine);
+        component.setData(qml, QUrl(QStringLiteral("qrc:/test/View.qml")));
+        QObject *object = component.create();
+        if (!object) {
+            for (const QQmlError &error : component.errors())
+                m_warnings.append(error.toString());
+            return nullptr;
+        }
+        m_objects.append(object);
+        auto *window = qobject_cast<QQuickWindow *>(object);
+        if (window) {
+            window->show();
+            QTest::qWaitForWindowExposed(window);
+        }
+        return window;
+    }
+
+    [[nodiscard]] const QStringList &warnings() const { return m_warnings; }
+    void clear()
+    {
+        qDeleteAll(m_objects);
+        m_objects.clear();
+        m_warnings.clear();
+    }
+
+    // The item of that name anywhere in the window's visual tree, popups and list delegates
+    // included (delegates have no QObject parent to find them by).
+    static QQuickItem *find(QQuickWindow *window, const QString &name) { return find(window->contentItem(), name); }
+    static QQuickItem *find(QQuickItem *root, const QString &name)
+    {
+        if (root->objectName() == name)
+            return root;
+        for (QQuickItem *child : root->childItems())
+            if (QQuickItem *found = find(child, name))
+                return found;
+        return nullptr;
+    }
+
+    // Types ASCII text into the focused item, key by key.
+    static void type(QWindow *window, const QString &text)
+    {
+        for (const QChar c : text)
+            QTest::keyClick(window, c.toLatin1());
+    }
+
+    // Clicks the centre of an item.
+    static void click(QQuickItem *item)
+    {
+        QVERIFY(item);
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(item->window(), Qt::LeftButton, {}, centre.toPoint());
+    }
+
+private:
+    QQmlApplicationEngine m_engine;
+    QList<QObject *> m_objects;
+    QStringList m_warnings;
+};
