@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -135,6 +136,8 @@ int seedDemoCommand(const SeedDemoCommand &command)
 
 int main(int argc, char **argv)
 {
+    // Everything we write (database, stored files, messages) is readable by its owner only.
+    ::umask(077);
     Command command;
     try {
         command = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));

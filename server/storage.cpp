@@ -8,8 +8,9 @@
 
 std::filesystem::path Storage::prepareFolder(const std::filesystem::path &folder)
 {
-    std::filesystem::create_directories(folder);
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+    // A folder we create is private; an existing one keeps the permissions its owner chose.
+    if (std::filesystem::create_directories(folder))
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
     return folder;
 }
 

@@ -178,6 +178,25 @@ TEST_F(CommandLineTest, AWeakTestHashIsUpgradedAtLogin)
     loggedIn(*server, "vechi@firma.ro", password);
 }
 
+TEST_F(CommandLineTest, EverythingWrittenToTheDataFolderIsPrivate)
+{
+    const std::string password = newAccount("privat@firma.ro");
+    {
+        auto server = startServer();
+        const ApiClient api = loggedIn(*server, "privat@firma.ro", password);
+        testdata::uploadDocument(api, "Privat", "octeți");
+        ASSERT_TRUE(ApiClient(server->port()).post("auth.php", "recover_password", {{"email", "privat@firma.ro"}}).success());
+    }
+    std::size_t checked = 0;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(data())) {
+        const auto permissions = entry.status().permissions();
+        EXPECT_EQ(permissions & (std::filesystem::perms::group_all | std::filesystem::perms::others_all), std::filesystem::perms::none)
+            << entry.path();
+        ++checked;
+    }
+    EXPECT_GE(checked, 5u) << "database, stored file, outbox message and their folders";
+}
+
 TEST_F(CommandLineTest, OneServerPerDataFolder)
 {
     auto server = startServer();
@@ -385,13 +404,13 @@ TEST_F(RestartTest, AServerKilledInTheMiddleOfWritesRestartsConsistent)
         });
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (writes < 30 && std::chrono::steady_clock::now() < deadline)
+    while (writes < 60 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     server->kill();
     running = false;
     for (std::thread &writer : writers)
         writer.join();
-    ASSERT_GE(writes, 30) << "the writers got going";
+    ASSERT_GE(writes, 60) << "the writers got going";
 
     ASSERT_EQ(queryColumn(data() / "scrivela.db", "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
     EXPECT_TRUE(queryColumn(data() / "scrivela.db", "PRAGMA foreign_key_check").empty());
