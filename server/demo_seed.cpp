@@ -120,7 +120,7 @@ public:
     void build(StoredFiles &files);
 
 private:
-    std::int64_t add(const RecordSpec &spec, const Json &body) { return spec.insert(m_db, m_abonat, body); }
+    std::int64_t add(const RecordTable &records, const Json &body) { return records.insert(m_db, m_abonat, body); }
     void attach(const std::string &linkTable, const std::string &idColumn, std::int64_t documentId,
                 const std::vector<std::int64_t> &modules);
     std::vector<std::int64_t> addModules(Catalogue catalogue, const std::vector<std::pair<const char *, const char *>> &modules);
@@ -145,7 +145,7 @@ std::vector<std::int64_t> DemoBuilder::addModules(Catalogue catalogue,
 {
     std::vector<std::int64_t> ids;
     for (std::size_t i = 0; i < modules.size(); ++i)
-        ids.push_back(add(moduleSpec(catalogue),
+        ids.push_back(add(moduleTable(catalogue),
                           {{"titlu", modules[i].first}, {"continut", modules[i].second}, {"ordine", static_cast<int>(i) + 1}}));
     return ids;
 }
@@ -171,37 +171,37 @@ void DemoBuilder::build(StoredFiles &files)
 {
     const auto date = [this](int month, int day, int yearOffset = 0) { return isoDate(m_year + yearOffset, month, day); };
 
-    const std::int64_t alfa = add(clientSpec(), {{"denumire", "SC Alfa Construct SRL"}, {"cif", "RO15478963"},
+    const std::int64_t alfa = add(clientTable(), {{"denumire", "SC Alfa Construct SRL"}, {"cif", "RO15478963"},
                                                  {"reg_com", "J12/1234/2010"}, {"cod_client", "CL-001"},
                                                  {"adresa", "Str. Fabricii nr. 12"}, {"localitate", "Cluj-Napoca"},
                                                  {"judet", "Cluj"}, {"tara", "Romania"}, {"nume_contact", "Ioana Marinescu"},
                                                  {"telefon", "0264 555 101"}, {"email", "contact@alfaconstruct.ro"},
                                                  {"banca", "Banca Transilvania"}, {"iban", "RO49BTRL0130120212345601"}});
-    const std::int64_t cabinet = add(clientSpec(), {{"denumire", "Cabinet Medical Dr. Pop Maria"}, {"cif", "32145698"},
+    const std::int64_t cabinet = add(clientTable(), {{"denumire", "Cabinet Medical Dr. Pop Maria"}, {"cif", "32145698"},
                                                     {"cod_client", "CL-002"}, {"adresa", "Bd. 21 Decembrie 1989 nr. 45"},
                                                     {"localitate", "Cluj-Napoca"}, {"judet", "Cluj"}, {"tara", "Romania"},
                                                     {"nume_contact", "Maria Pop"}, {"telefon", "0722 111 222"},
                                                     {"email", "cabinet.pop@example.ro"}});
-    const std::int64_t beta = add(clientSpec(), {{"denumire", "SC Beta Logistic SRL"}, {"cif", "RO28877665"},
+    const std::int64_t beta = add(clientTable(), {{"denumire", "SC Beta Logistic SRL"}, {"cif", "RO28877665"},
                                                  {"reg_com", "J40/9876/2015"}, {"cod_client", "CL-003"},
                                                  {"adresa", "Șos. Pipera nr. 1"}, {"localitate", "București"},
                                                  {"judet", "București"}, {"tara", "Romania"}, {"nume_contact", "Radu Ionescu"},
                                                  {"telefon", "021 310 20 30"}, {"email", "office@betalogistic.ro"}});
-    add(clientSpec(), {{"denumire", "Primăria Comunei Florești"}, {"cif", "4485331"}, {"adresa", "Str. Avram Iancu nr. 170"},
+    add(clientTable(), {{"denumire", "Primăria Comunei Florești"}, {"cif", "4485331"}, {"adresa", "Str. Avram Iancu nr. 170"},
                        {"localitate", "Florești"}, {"judet", "Cluj"}, {"tara", "Romania"}, {"nume_contact", "Registratura"}});
 
-    const std::int64_t mentenanta = add(categorySpec(), {{"tip", "Prestări servicii IT"},
+    const std::int64_t mentenanta = add(categoryTable(), {{"tip", "Prestări servicii IT"},
                                                          {"obiect", "mentenanța sistemelor informatice și asistență tehnică"},
                                                          {"descriere", "Contracte lunare de mentenanță"}});
-    const std::int64_t dezvoltare = add(categorySpec(), {{"tip", "Dezvoltare software"},
+    const std::int64_t dezvoltare = add(categoryTable(), {{"tip", "Dezvoltare software"},
                                                          {"obiect", "dezvoltarea și implementarea unei aplicații software la comandă"}});
-    const std::int64_t consultanta = add(categorySpec(), {{"tip", "Consultanță"},
+    const std::int64_t consultanta = add(categoryTable(), {{"tip", "Consultanță"},
                                                           {"obiect", "servicii de consultanță în securitatea informatică"}});
 
-    add(serviceSpec(), {{"denumire", "Mentenanță lunară sisteme IT"}, {"unitate_masura", "lună"}, {"pret_unitar", 1500}});
-    add(serviceSpec(), {{"denumire", "Oră de consultanță"}, {"unitate_masura", "oră"}, {"pret_unitar", 250}});
-    add(serviceSpec(), {{"denumire", "Instalare stație de lucru"}, {"unitate_masura", "buc"}, {"pret_unitar", 300}});
-    add(serviceSpec(), {{"denumire", "Licență antivirus (1 an)"}, {"unitate_masura", "buc"}, {"pret_unitar", 180}});
+    add(serviceTable(), {{"denumire", "Mentenanță lunară sisteme IT"}, {"unitate_masura", "lună"}, {"pret_unitar", 1500}});
+    add(serviceTable(), {{"denumire", "Oră de consultanță"}, {"unitate_masura", "oră"}, {"pret_unitar", 250}});
+    add(serviceTable(), {{"denumire", "Instalare stație de lucru"}, {"unitate_masura", "buc"}, {"pret_unitar", 300}});
+    add(serviceTable(), {{"denumire", "Licență antivirus (1 an)"}, {"unitate_masura", "buc"}, {"pret_unitar", 180}});
 
     const auto contractModules = addModules(
         Catalogue::Contract,
@@ -242,45 +242,45 @@ void DemoBuilder::build(StoredFiles &files)
          {"Încheiere", "Vă mulțumim pentru colaborare și vă stăm la dispoziție pentru orice informații suplimentare."}});
 
     const std::int64_t contractLunar = add(
-        contractSpec(),
+        contractTable(),
         {{"client_id", alfa}, {"categorie_id", mentenanta}, {"numar_contract", "125"}, {"titlu", "Contract de mentenanță IT"},
          {"data_inregistrare", date(1, 6)}, {"data_inceput", date(1, 6)}, {"data_sfarsit", date(12, 31)},
          {"tip_periodicitate", "lunar"}, {"regenerare_automata", true}, {"luna_regenerare", 1}, {"an_regenerare", m_year},
          {"valoare_totala", 1500}, {"status", "activ"}, {"aplica_semnatura", true}});
     const std::int64_t contractAnual = add(
-        contractSpec(),
+        contractTable(),
         {{"client_id", beta}, {"categorie_id", dezvoltare}, {"numar_contract", "126"},
          {"titlu", "Dezvoltare aplicație de gestiune a stocurilor"}, {"data_inregistrare", date(3, 1)},
          {"data_inceput", date(3, 1)}, {"data_sfarsit", date(2, 28, 1)}, {"tip_periodicitate", "anual"},
          {"valoare_totala", 48000}, {"moneda", "EUR"}, {"status", "activ"}, {"observatii", "Plata în patru tranșe."}});
     const std::int64_t contractDraft = add(
-        contractSpec(),
+        contractTable(),
         {{"client_id", cabinet}, {"categorie_id", consultanta}, {"numar_contract", "127"},
          {"titlu", "Audit de securitate informatică"}, {"data_inregistrare", date(6, 2)}, {"data_inceput", date(6, 2)},
          {"tip_periodicitate", "unic"}, {"valoare_totala", 3500}, {"status", "draft"}});
     attach("contract_module", "contract_id", contractLunar, contractModules);
     attach("contract_module", "contract_id", contractAnual, contractModules);
     attach("contract_module", "contract_id", contractDraft, {contractModules[0], contractModules[1], contractModules[3]});
-    add(attachedDocumentSpec(), {{"contract_id", contractLunar}, {"tip_document", "anexa"},
+    add(attachedDocumentTable(), {{"contract_id", contractLunar}, {"tip_document", "anexa"},
                                  {"titlu", "Anexa 1 – Lista echipamentelor"}, {"numar_document", "1"},
                                  {"data_document", date(1, 6)}});
 
     const std::int64_t pvIanuarie = add(
-        pvSpec(), {{"client_id", alfa}, {"categorie_id", mentenanta}, {"contract_id", contractLunar}, {"numar_pv", "45"},
+        pvTable(), {{"client_id", alfa}, {"categorie_id", mentenanta}, {"contract_id", contractLunar}, {"numar_pv", "45"},
                    {"titlu", "Proces verbal de recepție servicii"}, {"data_pv", date(1, 31)}, {"perioada_referinta_luna", 1},
                    {"perioada_referinta_an", m_year}, {"valoare_totala", 1500}, {"status", "finalizat"}});
     const std::int64_t pvFebruarie = add(
-        pvSpec(), {{"client_id", alfa}, {"categorie_id", mentenanta}, {"contract_id", contractLunar}, {"numar_pv", "46"},
+        pvTable(), {{"client_id", alfa}, {"categorie_id", mentenanta}, {"contract_id", contractLunar}, {"numar_pv", "46"},
                    {"titlu", "Proces verbal de recepție servicii"}, {"data_pv", date(2, 28)}, {"perioada_referinta_luna", 2},
                    {"perioada_referinta_an", m_year}, {"valoare_totala", 1500}, {"status", "draft"}});
     attach("pv_module", "pv_id", pvIanuarie, pvModules);
     attach("pv_module", "pv_id", pvFebruarie, pvModules);
 
     const std::int64_t adresaTarife = add(
-        letterSpec(), {{"client_id", alfa}, {"numar_adresa", "210"}, {"subiect", "Notificare privind actualizarea tarifelor"},
+        letterTable(), {{"client_id", alfa}, {"numar_adresa", "210"}, {"subiect", "Notificare privind actualizarea tarifelor"},
                        {"data_adresa", date(2, 10)}, {"status", "trimisa"}});
     const std::int64_t adresaItm = add(
-        letterSpec(), {{"numar_adresa", "211"}, {"subiect", "Solicitare de informații"}, {"data_adresa", date(3, 5)},
+        letterTable(), {{"numar_adresa", "211"}, {"subiect", "Solicitare de informații"}, {"data_adresa", date(3, 5)},
                        {"destinatar", "Inspectoratul Teritorial de Muncă Cluj"}, {"status", "draft"}});
     attach("adresa_module", "adresa_id", adresaTarife, letterModules);
     attach("adresa_module", "adresa_id", adresaItm, letterModules);

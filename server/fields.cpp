@@ -9,7 +9,7 @@
 
 namespace {
 
-SqlValue readText(const FieldSpec &field, const Json &value)
+SqlValue readText(const FieldRule &field, const Json &value)
 {
     if (!value.is_string())
         throw ApiError::badRequest(fieldMessage(field.key, "trebuie să fie text."));
@@ -23,7 +23,7 @@ SqlValue readText(const FieldSpec &field, const Json &value)
     return text;
 }
 
-SqlValue readInteger(const FieldSpec &field, const Json &value)
+SqlValue readInteger(const FieldRule &field, const Json &value)
 {
     if (!value.is_number_integer() || (value.is_number_unsigned() && value.get<std::uint64_t>() > std::uint64_t(INT64_MAX)))
         throw ApiError::badRequest(fieldMessage(field.key, "trebuie să fie un număr întreg."));
@@ -33,7 +33,7 @@ SqlValue readInteger(const FieldSpec &field, const Json &value)
     return number;
 }
 
-SqlValue readDecimal(const FieldSpec &field, const Json &value)
+SqlValue readDecimal(const FieldRule &field, const Json &value)
 {
     if (!value.is_number())
         throw ApiError::badRequest(fieldMessage(field.key, "trebuie să fie un număr."));
@@ -43,7 +43,7 @@ SqlValue readDecimal(const FieldSpec &field, const Json &value)
     return number;
 }
 
-SqlValue readFlag(const FieldSpec &field, const Json &value)
+SqlValue readFlag(const FieldRule &field, const Json &value)
 {
     if (value.is_boolean())
         return std::int64_t(value.get<bool>() ? 1 : 0);
@@ -52,7 +52,7 @@ SqlValue readFlag(const FieldSpec &field, const Json &value)
     throw ApiError::badRequest(fieldMessage(field.key, "trebuie să fie true sau false."));
 }
 
-SqlValue readDate(const FieldSpec &field, const Json &value)
+SqlValue readDate(const FieldRule &field, const Json &value)
 {
     if (!value.is_string() || (!value.get_ref<const std::string &>().empty() && !isIsoDate(value.get_ref<const std::string &>())))
         throw ApiError::badRequest(fieldMessage(field.key, "trebuie să fie o dată în formatul AAAA-LL-ZZ."));
@@ -66,7 +66,7 @@ SqlValue readDate(const FieldSpec &field, const Json &value)
     return text;
 }
 
-SqlValue readValue(const FieldSpec &field, const Json &value)
+SqlValue readValue(const FieldRule &field, const Json &value)
 {
     switch (field.kind) {
     case FieldKind::Text:
@@ -110,10 +110,10 @@ std::string fieldMessage(std::string_view key, std::string_view rest)
     return "Câmpul „" + std::string(key) + "” " + std::string(rest);
 }
 
-std::vector<ColumnValue> parseFields(const Json &body, std::span<const FieldSpec> fields, ParseMode mode)
+std::vector<ColumnValue> parseFields(const Json &body, std::span<const FieldRule> fields, ParseMode mode)
 {
     std::vector<ColumnValue> values;
-    for (const FieldSpec &field : fields) {
+    for (const FieldRule &field : fields) {
         const auto found = body.find(field.key);
         const bool present = found != body.end();
         if (!present && mode == ParseMode::Change)
@@ -129,11 +129,11 @@ std::vector<ColumnValue> parseFields(const Json &body, std::span<const FieldSpec
     return values;
 }
 
-void checkReferences(Database &db, std::int64_t abonatId, std::span<const FieldSpec> fields,
+void checkReferences(Database &db, std::int64_t abonatId, std::span<const FieldRule> fields,
                      const std::vector<ColumnValue> &values)
 {
     for (const ColumnValue &value : values) {
-        const auto field = std::find_if(fields.begin(), fields.end(), [&](const FieldSpec &f) { return f.key == value.column; });
+        const auto field = std::find_if(fields.begin(), fields.end(), [&](const FieldRule &f) { return f.key == value.column; });
         if (field == fields.end() || field->reference == Reference::None || std::holds_alternative<std::nullptr_t>(value.value))
             continue;
         const ReferenceTarget target = targetOf(field->reference);

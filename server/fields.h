@@ -16,7 +16,7 @@ enum class Reference { None, Client, Categorie, Contract };
 
 // One field of a record as the client sends it and as it is stored: the JSON key is also the
 // column name.
-struct FieldSpec {
+struct FieldRule {
     std::string_view key;
     FieldKind kind = FieldKind::Text;
     bool required = false;  // a new record must carry a (non-null) value
@@ -41,10 +41,10 @@ struct ColumnValue {
 
 // Reads and checks the fields of a request body. Keys the fields do not name are ignored.
 // Throws ApiError (400) with a message naming the first faulty field.
-std::vector<ColumnValue> parseFields(const Json &body, std::span<const FieldSpec> fields, ParseMode mode);
+std::vector<ColumnValue> parseFields(const Json &body, std::span<const FieldRule> fields, ParseMode mode);
 
 // Throws ApiError (400) when a referenced record does not exist among the caller's records.
-void checkReferences(Database &db, std::int64_t abonatId, std::span<const FieldSpec> fields,
+void checkReferences(Database &db, std::int64_t abonatId, std::span<const FieldRule> fields,
                      const std::vector<ColumnValue> &values);
 
 // Text of a message naming a field: Câmpul „key” ...

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "record_spec.h"
+#include "record_table.h"
 #include "router.h"
 #include "scripts.h"
 
@@ -13,5 +13,5 @@ struct RecordActions {
 };
 
 // Registers list, add and, as chosen, update and delete for a subscriber-owned record.
-void registerRecordScript(Router &router, Backend &backend, const std::string &script, const RecordSpec &spec,
+void registerRecordScript(Router &router, Backend &backend, const std::string &script, const RecordTable &records,
                           RecordActions actions);

@@ -4,47 +4,47 @@ namespace {
 
 using K = FieldKind;
 
-FieldSpec text(std::string_view key, std::size_t maxLength = 500)
+FieldRule text(std::string_view key, std::size_t maxLength = 500)
 {
     return {.key = key, .maxLength = maxLength};
 }
 
-FieldSpec textWithFallback(std::string_view key, std::string_view fallback, std::size_t maxLength = 500)
+FieldRule textWithFallback(std::string_view key, std::string_view fallback, std::size_t maxLength = 500)
 {
     return {.key = key, .fallback = std::string(fallback), .maxLength = maxLength};
 }
 
-FieldSpec vocabulary(std::string_view key, std::string_view fallback, std::vector<std::string_view> values)
+FieldRule vocabulary(std::string_view key, std::string_view fallback, std::vector<std::string_view> values)
 {
     return {.key = key, .fallback = std::string(fallback), .vocabulary = std::move(values)};
 }
 
-FieldSpec date(std::string_view key, bool required = false)
+FieldRule date(std::string_view key, bool required = false)
 {
     return {.key = key, .kind = K::Date, .required = required};
 }
 
-FieldSpec flag(std::string_view key)
+FieldRule flag(std::string_view key)
 {
     return {.key = key, .kind = K::Flag, .fallback = std::int64_t(0)};
 }
 
-FieldSpec decimal(std::string_view key)
+FieldRule decimal(std::string_view key)
 {
     return {.key = key, .kind = K::Decimal};
 }
 
-FieldSpec integer(std::string_view key, std::int64_t minimum, std::int64_t maximum)
+FieldRule integer(std::string_view key, std::int64_t minimum, std::int64_t maximum)
 {
     return {.key = key, .kind = K::Integer, .minimum = minimum, .maximum = maximum};
 }
 
-FieldSpec reference(std::string_view key, Reference target, bool required = false)
+FieldRule reference(std::string_view key, Reference target, bool required = false)
 {
     return {.key = key, .kind = K::Integer, .required = required, .minimum = 1, .reference = target};
 }
 
-FieldSpec currency()
+FieldRule currency()
 {
     return {.key = "moneda", .notBlank = true, .fallback = std::string("RON"), .maxLength = 10};
 }
@@ -58,9 +58,9 @@ constexpr std::string_view clientAndCategoryJoins =
 
 } // namespace
 
-const RecordSpec &clientSpec()
+const RecordTable &clientTable()
 {
-    static const RecordSpec spec{
+    static const RecordTable records{
         .table = "clienti",
         .fields = {text("cif", 50), text("cod_client", 100), text("reg_com", 100),
                    {.key = "denumire", .required = true, .notBlank = true},
@@ -78,35 +78,35 @@ const RecordSpec &clientSpec()
              "Clientul nu poate fi șters: are adrese. Ștergeți întâi adresele lui."},
         },
     };
-    return spec;
+    return records;
 }
 
-const RecordSpec &categorySpec()
+const RecordTable &categoryTable()
 {
-    static const RecordSpec spec{
+    static const RecordTable records{
         .table = "categorii",
         .fields = {textWithFallback("tip", ""), text("obiect", 1000), text("descriere", longText)},
         .orderBy = "t.tip COLLATE NOCASE, t.id",
         .messages = {"Categorie adăugată", "Categorie actualizată", "", "Categoria nu a fost găsită."},
     };
-    return spec;
+    return records;
 }
 
-const RecordSpec &serviceSpec()
+const RecordTable &serviceTable()
 {
-    static const RecordSpec spec{
+    static const RecordTable records{
         .table = "servicii",
         .fields = {textWithFallback("denumire", ""), text("descriere", longText), text("unitate_masura", 50),
                    decimal("pret_unitar"), currency()},
         .orderBy = "t.denumire COLLATE NOCASE, t.id",
         .messages = {"Serviciu adăugat", "Serviciu actualizat", "", "Serviciul nu a fost găsit."},
     };
-    return spec;
+    return records;
 }
 
-const RecordSpec &contractSpec()
+const RecordTable &contractTable()
 {
-    static const RecordSpec spec{
+    static const RecordTable records{
         .table = "contracte",
         .fields = {reference("client_id", Reference::Client, true), reference("categorie_id", Reference::Categorie),
                    textWithFallback("numar_contract", "", 100), textWithFallback("titlu", "", 500),
@@ -122,12 +122,12 @@ const RecordSpec &contractSpec()
         .deleteBlockers = {{"SELECT COUNT(*) FROM procese_verbale WHERE contract_id = ?1",
                             "Contractul nu poate fi șters: are procese verbale care îl menționează."}},
     };
-    return spec;
+    return records;
 }
 
-const RecordSpec &pvSpec()
+const RecordTable &pvTable()
 {
-    static const RecordSpec spec{
+    static const RecordTable records{
         .table = "procese_verbale",
         .fields = {reference("client_id", Reference::Client, true), reference("categorie_id", Reference::Categorie),
                    reference("contract_id", Reference::Contract), textWithFallback("numar_pv", "", 100),
@@ -143,12 +143,12 @@ const RecordSpec &pvSpec()
         .orderBy = "t.data_pv DESC, t.id DESC",
         .messages = {"PV creat", "PV actualizat", "PV șters", "Procesul verbal nu a fost găsit."},
     };
-    return spec;
+    return records;
 }
 
-const RecordSpec &letterSpec()
+const RecordTable &letterTable()
 {
-    static const RecordSpec spec{
+    static const RecordTable records{
         .table = "adrese",
         .fields = {reference("client_id", Reference::Client), reference("categorie_id", Reference::Categorie),
                    textWithFallback("numar_adresa", "", 100), textWithFallback("subiect", "", 500),
@@ -160,12 +160,12 @@ const RecordSpec &letterSpec()
         .orderBy = "t.data_adresa DESC, t.id DESC",
         .messages = {"Adresă creată", "Adresă actualizată", "Adresă ștearsă", "Adresa nu a fost găsită."},
     };
-    return spec;
+    return records;
 }
 
-const RecordSpec &attachedDocumentSpec()
+const RecordTable &attachedDocumentTable()
 {
-    static const RecordSpec spec{
+    static const RecordTable records{
         .table = "documente",
         .fields = {reference("contract_id", Reference::Contract, true),
                    vocabulary("tip_document", "alt_document",
@@ -176,13 +176,13 @@ const RecordSpec &attachedDocumentSpec()
         .orderBy = "t.id",
         .messages = {"Document adăugat", "", "Document șters", "Documentul nu a fost găsit."},
     };
-    return spec;
+    return records;
 }
 
-const RecordSpec &moduleSpec(Catalogue catalogue)
+const RecordTable &moduleTable(Catalogue catalogue)
 {
     const auto make = [](std::string_view table) {
-        return RecordSpec{
+        return RecordTable{
             .table = table,
             .fields = {textWithFallback("titlu", "", 500), textWithFallback("continut", "", moduleText),
                        {.key = "ordine", .kind = K::Integer, .fallback = std::int64_t(0), .minimum = -1000000, .maximum = 1000000},
@@ -191,23 +191,23 @@ const RecordSpec &moduleSpec(Catalogue catalogue)
             .messages = {"Modul adăugat", "Modul actualizat", "Modul șters", "Modulul nu a fost găsit."},
         };
     };
-    static const RecordSpec contract = [&] {
-        RecordSpec spec = make("module_contract");
-        spec.deleteBlockers = {{"SELECT COUNT(*) FROM contract_module WHERE modul_id = ?1",
+    static const RecordTable contract = [&] {
+        RecordTable records = make("module_contract");
+        records.deleteBlockers = {{"SELECT COUNT(*) FROM contract_module WHERE modul_id = ?1",
                                 "Modulul nu poate fi șters: este atașat la contracte. Scoateți-l întâi din ele."}};
-        return spec;
+        return records;
     }();
-    static const RecordSpec pv = [&] {
-        RecordSpec spec = make("module_pv");
-        spec.deleteBlockers = {{"SELECT COUNT(*) FROM pv_module WHERE modul_id = ?1",
+    static const RecordTable pv = [&] {
+        RecordTable records = make("module_pv");
+        records.deleteBlockers = {{"SELECT COUNT(*) FROM pv_module WHERE modul_id = ?1",
                                 "Modulul nu poate fi șters: este atașat la procese verbale. Scoateți-l întâi din ele."}};
-        return spec;
+        return records;
     }();
-    static const RecordSpec letter = [&] {
-        RecordSpec spec = make("module_adresa");
-        spec.deleteBlockers = {{"SELECT COUNT(*) FROM adresa_module WHERE modul_id = ?1",
+    static const RecordTable letter = [&] {
+        RecordTable records = make("module_adresa");
+        records.deleteBlockers = {{"SELECT COUNT(*) FROM adresa_module WHERE modul_id = ?1",
                                 "Modulul nu poate fi șters: este atașat la adrese. Scoateți-l întâi din ele."}};
-        return spec;
+        return records;
     }();
     switch (catalogue) {
     case Catalogue::Pv:

@@ -17,10 +17,10 @@ constexpr std::size_t maxAttachedModules = 500;
 // names one of them in requests, their catalogue of modules and the table of attached modules.
 struct DocumentKind {
     std::string script;
-    const RecordSpec &record;
+    const RecordTable &record;
     std::string idKey;
     std::string linkTable;
-    const RecordSpec &catalogue;
+    const RecordTable &catalogue;
 };
 
 class DocumentScript : public std::enable_shared_from_this<DocumentScript> {
@@ -169,27 +169,27 @@ Reply DocumentScript::setModules(RequestContext &request)
 
 void registerAttachedDocuments(Router &router, Backend &backend)
 {
-    const RecordSpec &spec = attachedDocumentSpec();
-    router.add("documente.php", "list", HttpMethod::Get, Audience::Subscriber, [&backend, &spec](RequestContext &request) {
+    const RecordTable &records = attachedDocumentTable();
+    router.add("documente.php", "list", HttpMethod::Get, Audience::Subscriber, [&backend, &records](RequestContext &request) {
         const std::int64_t contractId = request.queryId("contract_id");
         auto access = backend.storage.lock();
-        contractSpec().requireOwned(access.db(), request.abonatId(), contractId);
-        return Reply::ok("", spec.list(access.db(), request.abonatId(), "t.contract_id = ?2", {contractId}));
+        contractTable().requireOwned(access.db(), request.abonatId(), contractId);
+        return Reply::ok("", records.list(access.db(), request.abonatId(), "t.contract_id = ?2", {contractId}));
     });
-    router.add("documente.php", "add", HttpMethod::Post, Audience::Subscriber, [&backend, &spec](RequestContext &request) {
+    router.add("documente.php", "add", HttpMethod::Post, Audience::Subscriber, [&backend, &records](RequestContext &request) {
         auto access = backend.storage.lock();
         Transaction transaction(access.db());
-        const std::int64_t id = spec.insert(access.db(), request.abonatId(), request.body());
+        const std::int64_t id = records.insert(access.db(), request.abonatId(), request.body());
         transaction.commit();
-        return Reply::created(std::string(spec.messages.added), id);
+        return Reply::created(std::string(records.messages.added), id);
     });
-    router.add("documente.php", "delete", HttpMethod::Post, Audience::Subscriber, [&backend, &spec](RequestContext &request) {
+    router.add("documente.php", "delete", HttpMethod::Post, Audience::Subscriber, [&backend, &records](RequestContext &request) {
         const std::int64_t id = request.bodyId("id");
         auto access = backend.storage.lock();
         Transaction transaction(access.db());
-        spec.remove(access.db(), request.abonatId(), id);
+        records.remove(access.db(), request.abonatId(), id);
         transaction.commit();
-        return Reply::ok(std::string(spec.messages.deleted));
+        return Reply::ok(std::string(records.messages.deleted));
     });
 }
 
@@ -198,9 +198,9 @@ void registerAttachedDocuments(Router &router, Backend &backend)
 void registerDocumentScripts(Router &router, Backend &backend)
 {
     for (const DocumentKind &kind :
-         {DocumentKind{"contracte.php", contractSpec(), "contract_id", "contract_module", moduleSpec(Catalogue::Contract)},
-          DocumentKind{"procese_verbale.php", pvSpec(), "pv_id", "pv_module", moduleSpec(Catalogue::Pv)},
-          DocumentKind{"adrese.php", letterSpec(), "adresa_id", "adresa_module", moduleSpec(Catalogue::Adresa)}})
+         {DocumentKind{"contracte.php", contractTable(), "contract_id", "contract_module", moduleTable(Catalogue::Contract)},
+          DocumentKind{"procese_verbale.php", pvTable(), "pv_id", "pv_module", moduleTable(Catalogue::Pv)},
+          DocumentKind{"adrese.php", letterTable(), "adresa_id", "adresa_module", moduleTable(Catalogue::Adresa)}})
         std::make_shared<DocumentScript>(backend, kind)->registerActions(router);
     registerAttachedDocuments(router, backend);
 }

@@ -1,5 +1,5 @@
 #include "api_error.h"
-#include "record_spec.h"
+#include "record_table.h"
 #include "records.h"
 #include "router.h"
 #include "scripts.h"
@@ -137,7 +137,7 @@ public:
     Reply download(RequestContext &request);
 
 private:
-    static const std::vector<FieldSpec> &fields();
+    static const std::vector<FieldRule> &fields();
     // Inserts a document whose file is a fresh copy of `source`.
     Reply createCopy(RequestContext &request, const StoredFile &source, std::vector<ColumnValue> values,
                      const std::string &message);
@@ -146,9 +146,9 @@ private:
     Backend &m_backend;
 };
 
-const std::vector<FieldSpec> &PersonalDocumentsScript::fields()
+const std::vector<FieldRule> &PersonalDocumentsScript::fields()
 {
-    static const std::vector<FieldSpec> fields{
+    static const std::vector<FieldRule> fields{
         {.key = "tip", .fallback = std::string("alt_document"), .vocabulary = documentTypes()},
         {.key = "titlu", .required = true, .notBlank = true},
         {.key = "numar_document", .maxLength = 100},
@@ -398,16 +398,16 @@ public:
     Reply download(RequestContext &request);
 
 private:
-    static const std::vector<FieldSpec> &fields();
+    static const std::vector<FieldRule> &fields();
     static void requireSuperadmin(const RequestContext &request);
     StoredFile existingFile(Database &db, std::int64_t id) const;
 
     Backend &m_backend;
 };
 
-const std::vector<FieldSpec> &GlobalTemplatesScript::fields()
+const std::vector<FieldRule> &GlobalTemplatesScript::fields()
 {
-    static const std::vector<FieldSpec> fields{
+    static const std::vector<FieldRule> fields{
         {.key = "categorie", .fallback = std::string("alt_document"), .vocabulary = documentTypes()},
         {.key = "denumire", .required = true, .notBlank = true},
         {.key = "descriere", .maxLength = longText},
@@ -584,15 +584,15 @@ public:
     Reply download(RequestContext &request);
 
 private:
-    static const std::vector<FieldSpec> &fields();
+    static const std::vector<FieldRule> &fields();
     StoredFile ownedFile(Database &db, const RequestContext &request, std::int64_t id) const;
 
     Backend &m_backend;
 };
 
-const std::vector<FieldSpec> &PersonalTemplatesScript::fields()
+const std::vector<FieldRule> &PersonalTemplatesScript::fields()
 {
-    static const std::vector<FieldSpec> fields{
+    static const std::vector<FieldRule> fields{
         {.key = "tip", .fallback = std::string("alt_document"), .vocabulary = documentTypes()},
         {.key = "denumire", .required = true, .notBlank = true},
         {.key = "descriere", .maxLength = longText},

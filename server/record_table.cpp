@@ -1,23 +1,23 @@
-#include "record_spec.h"
+#include "record_table.h"
 
 #include "api_error.h"
 
 #include <string>
 
-std::vector<std::string_view> RecordSpec::flagColumns() const
+std::vector<std::string_view> RecordTable::flagColumns() const
 {
     std::vector<std::string_view> flags;
-    for (const FieldSpec &field : fields)
+    for (const FieldRule &field : fields)
         if (field.kind == FieldKind::Flag)
             flags.push_back(field.key);
     return flags;
 }
 
-Json RecordSpec::list(Database &db, std::int64_t abonatId, std::string_view condition,
+Json RecordTable::list(Database &db, std::int64_t abonatId, std::string_view condition,
                       const std::vector<SqlValue> &arguments) const
 {
     std::string sql = "SELECT t.id, t.abonat_id";
-    for (const FieldSpec &field : fields)
+    for (const FieldRule &field : fields)
         sql += ", t." + std::string(field.key);
     sql += ", t.created_at, t.updated_at";
     sql += joinedColumns;
@@ -69,7 +69,7 @@ void updateRow(Database &db, std::string_view table, const std::vector<ColumnVal
     statement.run();
 }
 
-std::int64_t RecordSpec::insert(Database &db, std::int64_t abonatId, const Json &body) const
+std::int64_t RecordTable::insert(Database &db, std::int64_t abonatId, const Json &body) const
 {
     auto values = parseFields(body, fields, ParseMode::Create);
     checkReferences(db, abonatId, fields, values);
@@ -77,7 +77,7 @@ std::int64_t RecordSpec::insert(Database &db, std::int64_t abonatId, const Json 
     return insertRow(db, table, values);
 }
 
-void RecordSpec::update(Database &db, std::int64_t abonatId, std::int64_t id, const Json &body) const
+void RecordTable::update(Database &db, std::int64_t abonatId, std::int64_t id, const Json &body) const
 {
     requireOwned(db, abonatId, id);
     const auto values = parseFields(body, fields, ParseMode::Change);
@@ -85,7 +85,7 @@ void RecordSpec::update(Database &db, std::int64_t abonatId, std::int64_t id, co
     updateRow(db, table, values, "id = ? AND abonat_id = ?", {id, abonatId});
 }
 
-void RecordSpec::remove(Database &db, std::int64_t abonatId, std::int64_t id) const
+void RecordTable::remove(Database &db, std::int64_t abonatId, std::int64_t id) const
 {
     requireOwned(db, abonatId, id);
     for (const DeleteBlocker &blocker : deleteBlockers) {
@@ -98,7 +98,7 @@ void RecordSpec::remove(Database &db, std::int64_t abonatId, std::int64_t id) co
     db.prepare("DELETE FROM " + std::string(table) + " WHERE id = ? AND abonat_id = ?").bindAll(id, abonatId).run();
 }
 
-void RecordSpec::requireOwned(Database &db, std::int64_t abonatId, std::int64_t id) const
+void RecordTable::requireOwned(Database &db, std::int64_t abonatId, std::int64_t id) const
 {
     Statement statement = db.prepare("SELECT 1 FROM " + std::string(table) + " WHERE id = ? AND abonat_id = ?");
     statement.bindAll(id, abonatId);

@@ -35,10 +35,10 @@ struct DeleteBlocker {
 // A subscriber-owned table whose rows the client lists, adds, changes and deletes field by
 // field. Table, column and join texts are fixed here in the code; only values travel as SQL
 // parameters, and every statement is limited to the caller's rows.
-class RecordSpec {
+class RecordTable {
 public:
     std::string_view table;
-    std::vector<FieldSpec> fields;
+    std::vector<FieldRule> fields;
     std::string_view joinedColumns = {}; // ", x.col AS name" display fields of other tables
     std::string_view joins = {};
     std::string_view orderBy = "t.id";
