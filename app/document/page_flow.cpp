@@ -223,6 +223,9 @@ QByteArray PdfPageFlow::finish()
 
     QPainter painter(m_writer.get());
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // Images go in deflated rather than as JPEG: the white around a stamp stays exactly white
+    // instead of showing the outline of the picture.
+    painter.setRenderHint(QPainter::LosslessImageRendering);
     painter.setPen(Qt::black);
     for (int p = 0; p < m_pageCount; ++p) {
         if (p > 0)

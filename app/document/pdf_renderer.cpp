@@ -177,7 +177,7 @@ private:
     bool hasImageArea() const { return !m_stamp.isNull() || !m_signature.isNull(); }
 
     // The stamp, with the signature over it, composed on white at print resolution and drawn
-    // as one picture: the PDF writer would otherwise give each image's transparency hard edges.
+    // as one picture, so the signature's smooth edges blend with the stamp beneath.
     FlowSlice imageAreaOrSpace(Qt::Alignment alignment) const
     {
         if (!hasImageArea())

@@ -173,7 +173,8 @@ QStringList RenderJob::run() const
             throw AppError(QStringLiteral("fonturile Roboto ale aplicației nu pot fi încărcate"));
         const PdfRenderer::Result pdf = PdfRenderer::render(source, load.content, images, fonts);
         writeWhole(*pdfPath, pdf.bytes);
-        written << QStringLiteral("PDF: %1 (%2 pagini)").arg(*pdfPath).arg(pdf.pageCount);
+        const QString pages = pdf.pageCount == 1 ? QStringLiteral("1 pagină") : QStringLiteral("%1 pagini").arg(pdf.pageCount);
+        written << QStringLiteral("PDF: %1 (%2)").arg(*pdfPath, pages);
     }
     if (docxPath) {
         writeWhole(*docxPath, DocxGenerator::genereaza(source.wordClientName(), source.headingDate(),
