@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,6 +49,8 @@ pid_t spawn(const std::vector<std::string> &arguments, const Environment &enviro
     if (pid < 0)
         throw std::runtime_error("fork failed");
     if (pid == 0) {
+        // A test that crashes takes its server down with it instead of leaving it running.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         ::dup2(outFd, STDOUT_FILENO);
         ::dup2(errFd, STDERR_FILENO);
         ::execve(argv[0], argv.data(), envp.data());
