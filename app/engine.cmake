@@ -6,6 +6,7 @@ set(SCRIVELA_ENGINE_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 add_library(scrivela_engine STATIC
   ${SCRIVELA_ENGINE_DIR}/document/document_content.cpp
+  ${SCRIVELA_ENGINE_DIR}/document/document_exports.cpp
   ${SCRIVELA_ENGINE_DIR}/document/document_fonts.cpp
   ${SCRIVELA_ENGINE_DIR}/document/document_source.cpp
   ${SCRIVELA_ENGINE_DIR}/document/export_file_name.cpp
