@@ -39,6 +39,20 @@ QCoro::Task<std::optional<QByteArray>> fetch(SemnaturaStampilaState::Imagine ima
                                                         : ContracteService::getStampila();
 }
 
+// A conditional expression inside co_await loses its temporary with g++ 12; the choice of
+// request is made here instead.
+QCoro::Task<Envelope> upload(SemnaturaStampilaState::Imagine imagine, const QByteArray &bytes)
+{
+    return imagine == SemnaturaStampilaState::Semnatura ? ContracteService::uploadSemnatura(bytes)
+                                                        : ContracteService::uploadStampila(bytes);
+}
+
+QCoro::Task<Envelope> remove(SemnaturaStampilaState::Imagine imagine)
+{
+    return imagine == SemnaturaStampilaState::Semnatura ? ContracteService::deleteSemnatura()
+                                                        : ContracteService::deleteStampila();
+}
+
 } // namespace
 
 SemnaturaStampilaState::SemnaturaStampilaState(Ports ports, QObject *parent) : QObject(parent), m_ports(ports) {}
@@ -92,8 +106,7 @@ void SemnaturaStampilaState::alegeSiIncarca(Imagine imagine)
         if (!file || !screen)
             co_return;
         const QByteArray bytes = file->bytes;
-        const Envelope answer = co_await (imagine == Semnatura ? ContracteService::uploadSemnatura(bytes)
-                                                                : ContracteService::uploadStampila(bytes));
+        const Envelope answer = co_await upload(imagine, bytes);
         // A dialog closed meanwhile does not cancel the upload, but its outcome is not shown.
         if (!answer.success() || !screen)
             co_return;
@@ -106,8 +119,7 @@ void SemnaturaStampilaState::alegeSiIncarca(Imagine imagine)
 void SemnaturaStampilaState::sterge(Imagine imagine)
 {
     [](Screen screen, Imagine imagine, Ports ports) -> QCoro::Task<> {
-        const Envelope answer = co_await (imagine == Semnatura ? ContracteService::deleteSemnatura()
-                                                                : ContracteService::deleteStampila());
+        const Envelope answer = co_await remove(imagine);
         if (!answer.success() || !screen)
             co_return;
         ports.messenger->show(textsOf(imagine).deleted, MessageKind::Success);

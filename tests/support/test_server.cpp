@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 QString TestServer::binary()
 {
     return qEnvironmentVariable("SCRIVELA_SERVER_BIN");
@@ -16,6 +19,8 @@ TestServer::TestServer()
     m_process.setArguments({QStringLiteral("serve"), QStringLiteral("--data"), m_data.path(), QStringLiteral("--listen"),
                             QStringLiteral("127.0.0.1:0")});
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
+    // A test that crashes takes its server with it.
+    m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_process.start();
     if (!m_process.waitForStarted(5000)) {
         m_error = QStringLiteral("cannot start %1: %2").arg(binary(), m_process.errorString());
