@@ -94,11 +94,11 @@ QCoro::Task<std::optional<int>> HostSystem::runToEnd(ProgramCall call)
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
-    // Awaiting the state rather than the start: a program that cannot be started answers at
-    // once instead of after a waiting time.
+    // Starting settles within milliseconds (the new process reports whether it could run the
+    // program); only the run itself, which may take long, is awaited.
     process.start(call.program, call.arguments);
-    while (process.state() == QProcess::Starting)
-        co_await qCoro(&process, &QProcess::stateChanged);
+    if (!process.waitForStarted(-1))
+        co_return std::nullopt;
     while (process.state() == QProcess::Running)
         co_await qCoro(&process, &QProcess::finished);
     if (process.error() == QProcess::FailedToStart || process.exitStatus() != QProcess::NormalExit)
