@@ -15,7 +15,8 @@ Page {
         id: splashState
         onSesiuneVerificata: (restaurata) => page.sesiuneVerificata(restaurata)
     }
-    Component.onCompleted: splashState._verificaSesiune()
+    // Started once the splash is the shown page, so that its answer may replace it at once.
+    StackView.onActivated: splashState._verificaSesiune()
 
     ColumnLayout {
         anchors.centerIn: parent

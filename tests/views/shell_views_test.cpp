@@ -33,6 +33,41 @@ private Q_SLOTS:
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
     }
 
+    // The application opens on the splash screen, which gives way to the login page when no
+    // session is stored, and to the dashboard, without asking the server, when one is.
+    void startUp_data()
+    {
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("no session") << false << "login";
+        QTest::newRow("stored session") << true << "dashboard";
+        QTest::newRow("stored subscriber unreadable") << false << "login";
+    }
+
+    void startUp()
+    {
+        QFETCH(bool, stored);
+        QFETCH(QString, page);
+        auto credentials = std::make_shared<MemoryCredentials>();
+        auto preferences = std::make_shared<MemoryPreferences>();
+        if (stored || QByteArray(QTest::currentDataTag()) == "stored subscriber unreadable") {
+            credentials->values.insert(AuthService::tokenKey, QStringLiteral("t"));
+            preferences->values.insert(AuthService::abonatKey,
+                                       stored ? QStringLiteral(R"({"id":1,"denumire":"Firma"})") : QStringLiteral("{nu"));
+        }
+        AuthService::useStores(credentials, preferences);
+        ApiService::setBaseUrl(QUrl(QStringLiteral("http://127.0.0.1:1"))); // nothing may be asked
+
+        QQuickWindow *window = m_harness.load("import Scrivela\nScrivelaApp {}");
+        QVERIFY(window);
+        auto *stack = ViewHarness::find(window, QStringLiteral("rootStack"));
+        QTRY_COMPARE(stack->property("currentItem").value<QQuickItem *>()->objectName(), page);
+        QCOMPARE(stack->property("depth").toInt(), 1);
+
+        ApiService::setBaseUrl(m_server->baseUrl());
+        AuthService::useStores(std::make_shared<MemoryCredentials>(), std::make_shared<MemoryPreferences>());
+    }
+
     // Typing the credentials and pressing Enter in the password field logs in.
     void loginByKeyboard()
     {
