@@ -109,6 +109,8 @@ Page {
                     required property int index
                     objectName: "rail_" + modelData.key
                     width: ListView.view.width
+                    topPadding: 6
+                    bottomPadding: 6
                     onClicked: dashboardState.selectedIndex = index
                     contentItem: ColumnLayout {
                         spacing: 2
