@@ -23,6 +23,7 @@ QtObject {
         "pen": "\uF3EA", "lockReset": "\uF340", "lock": "\uF341", "email": "\uF1F0", "key": "\uF30B",
         "logout": "\uF343", "menu": "\uF1D9", "delete": "\uF1C0", "upload": "\uF552",
         "exchange": "\uF4E1", "stamp": "\uF124", "close": "\uF156", "calendar": "\uF0ED",
-        "plus": "\uF415", "search": "\uF349", "left": "\uF141", "right": "\uF142"
+        "plus": "\uF415", "search": "\uF349", "left": "\uF141", "right": "\uF142",
+        "building": "\uF1D7", "edit": "\uF3EB", "dragHandle": "\uF1DC"
     })
 }

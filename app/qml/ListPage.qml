@@ -1,0 +1,156 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Scrivela
+
+// The page of every list screen: the search field (where the screen has a search hint), the
+// progress indicator while loading, the empty text, the cards, and the floating "+" button.
+// The screen gives its state, its texts and its form; the state does the rest.
+Page {
+    id: page
+    required property ListScreenState listState
+    property string searchHint
+    property string emptyText
+    property string noResultsText: "Niciun rezultat"
+    property string icon
+    property bool deletable: false
+    property bool reorderable: false
+    // The screen's form dialog; it receives listState, formular, valori and nou.
+    property Component form
+
+    readonly property bool searchable: searchHint !== ""
+    readonly property bool loading: listState.model.loading
+
+    Component.onCompleted: listState._incarca()
+
+    Connections {
+        target: page.listState
+        function onFormularCerut(formular, valori, nou) {
+            page.form.createObject(page, {
+                listState: page.listState, formular: formular, valori: valori, nou: nou }).open()
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        SearchField {
+            id: search
+            visible: page.searchable
+            placeholderText: page.searchHint
+            Layout.fillWidth: true
+            Layout.margins: 16
+            Layout.bottomMargin: 8
+            onTextChanged: page.listState.cautare = text
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            BusyIndicator {
+                objectName: "loadingIndicator"
+                anchors.centerIn: parent
+                visible: page.loading
+                running: page.loading
+            }
+
+            Label {
+                objectName: "emptyText"
+                anchors.centerIn: parent
+                visible: !page.loading && page.listState.model.count === 0
+                text: page.searchable && search.text !== "" ? page.noResultsText : page.emptyText
+                color: Theme.grey
+                font.pointSize: 14
+            }
+
+            ListView {
+                id: list
+                objectName: "cards"
+                anchors.fill: parent
+                visible: !page.loading && count > 0
+                model: page.listState.model
+                clip: true
+                spacing: 8
+                topMargin: page.searchable ? 8 : 16
+                // Room under the last card for the floating button.
+                bottomMargin: 88
+                ScrollBar.vertical: ScrollBar {}
+
+                moveDisplaced: Transition { NumberAnimation { properties: "y"; duration: 150 } }
+
+                delegate: Item {
+                    id: slot
+                    required property int index
+                    required property string titlu
+                    required property string detaliu
+                    required property bool areDetaliu
+                    required property string insigna
+
+                    width: ListView.view.width
+                    height: card.implicitHeight
+                    z: dragArea.drag.active ? 10 : 0
+
+                    RecordCard {
+                        id: card
+                        objectName: "card"
+                        x: 16
+                        width: slot.width - 32
+                        height: implicitHeight
+                        titlu: slot.titlu
+                        detaliu: slot.detaliu
+                        areDetaliu: slot.areDetaliu
+                        insigna: slot.insigna
+                        icon: page.icon
+                        deletable: page.deletable
+                        reorderable: page.reorderable
+                        onEditRequested: page.listState._formular(slot.index)
+                        onDeleteRequested: page.listState._sterge(slot.index)
+                    }
+
+                    // Dragging a card by its handle; on the drop the card takes the place of
+                    // the card under its middle.
+                    MouseArea {
+                        id: dragArea
+                        objectName: "dragArea"
+                        enabled: page.reorderable
+                        parent: card.dragHandle ? card.dragHandle : slot
+                        anchors.fill: parent
+                        anchors.margins: -8
+                        cursorShape: enabled ? Qt.SizeVerCursor : Qt.ArrowCursor
+                        preventStealing: true
+                        drag.target: card
+                        drag.axis: Drag.YAxis
+                        drag.onActiveChanged: {
+                            if (drag.active)
+                                return
+                            const middle = card.mapToItem(list.contentItem, 0, card.height / 2).y
+                            let target = list.indexAt(list.width / 2, middle)
+                            if (target < 0) // between two cards
+                                target = list.indexAt(list.width / 2, middle + list.spacing)
+                            if (target < 0)
+                                target = middle < 0 ? 0 : list.count - 1
+                            const from = slot.index
+                            card.y = 0
+                            // The move counts positions before the card is taken out.
+                            page.listState.muta(from, target > from ? target + 1 : target)
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    RoundButton {
+        objectName: "addButton"
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 16
+        width: 56
+        height: 56
+        highlighted: true
+        contentItem: Icon { name: "plus"; color: "white" }
+        onClicked: page.listState._formular(-1)
+    }
+}

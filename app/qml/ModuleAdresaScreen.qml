@@ -1,0 +1,7 @@
+import Scrivela
+
+// The dashboard's "Module adrese": the letter modules.
+ModuleCatalogScreen {
+    objectName: "module-adrese"
+    catalogState: ModuleAdresaScreenState {}
+}

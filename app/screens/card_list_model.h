@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+#include <initializer_list>
+#include <optional>
+
+// What one card of a list screen shows, and the text its search looks into.
+struct ListCard {
+    QString titlu;
+    std::optional<QString> detaliu; // the second line; none: the card has a single line
+    QString insigna;                // the round badge's text (a module's order); empty: the avatar icon
+    QString cautare;                // the searched fields, already in lower case
+};
+
+// The text a card's search looks into: the fields in lower case, an absent one as empty text.
+// They are kept apart by a control character that no search field can hold, so that a search
+// never matches across two fields.
+[[nodiscard]] QString searchText(std::initializer_list<std::optional<QString>> fields);
+
+// The cards a list screen shows: every loaded record's card, narrowed by the search text and
+// reordered by dragging. Each row remembers which loaded record it shows, so a row's edit or
+// delete button reaches the right record whatever the filter or the on-screen order.
+class CardListModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Each list screen's state owns its cards")
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
+
+public:
+    enum Role { TitluRole = Qt::UserRole, DetaliuRole, AreDetaliuRole, InsignaRole };
+    Q_ENUM(Role)
+
+    explicit CardListModel(QObject *parent = nullptr);
+
+    [[nodiscard]] int rowCount(const QModelIndex &parent = {}) const override;
+    [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override;
+    [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
+
+    [[nodiscard]] bool loading() const { return m_loading; }
+    void setLoading(bool loading);
+
+    // Replaces every card (one per loaded record, in loaded order) and shows those that match
+    // the current search.
+    void setCards(QList<ListCard> cards);
+    // Shows, in loaded order, the cards whose search text contains `needle` (trimmed and in
+    // lower case by the caller); an empty needle shows every card.
+    void filter(const QString &needle);
+    // Moves the card at `from` so that it lands before the card that was at `to` (a drop
+    // below its own place therefore ends at `to - 1`). Only the screen changes.
+    void move(int from, int to);
+
+    // The loaded record that a row shows.
+    [[nodiscard]] int recordAt(int row) const { return m_rows.value(row, -1); }
+    [[nodiscard]] const ListCard &cardAt(int row) const { return m_cards.at(m_rows.at(row)); }
+
+Q_SIGNALS:
+    void loadingChanged();
+    void countChanged();
+
+private:
+    [[nodiscard]] QList<int> matching(const QString &needle) const;
+    void showRows(QList<int> rows);
+
+    QList<ListCard> m_cards;
+    QList<int> m_rows; // indices into m_cards, in on-screen order
+    QString m_needle;
+    bool m_loading = true;
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "models/client.h"
+#include "screens/list_screen_state.h"
+
+// The subscriber's clients: searched locally as the user types, added, edited and deleted.
+class ClientiScreenState : public RecordListState<Client> {
+    Q_OBJECT
+    QML_ELEMENT
+
+public:
+    explicit ClientiScreenState(QObject *parent = nullptr) : ClientiScreenState(Ports::current(), parent) {}
+    ClientiScreenState(Ports ports, QObject *parent = nullptr);
+
+    // A client's card: the name, and its CIF, town and county joined by " • " when it has any.
+    [[nodiscard]] static ListCard cardOf(const Client &client);
+
+protected:
+    [[nodiscard]] ListCard card(const Client &client) const override { return cardOf(client); }
+    [[nodiscard]] QVariantMap valoriFormular(const Client *editat) const override;
+    [[nodiscard]] std::variant<Client, QString> dinFormular(const Client *editat, const QVariantMap &valori) const override;
+    [[nodiscard]] StergereTexte stergere(const Client &client) const override;
+    void incarcareEsuata(const QString &eroare) override;
+};

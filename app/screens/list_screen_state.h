@@ -1,0 +1,248 @@
+#pragma once
+
+#include "models/json_fields.h"
+#include "screens/card_list_model.h"
+#include "screens/ports.h"
+#include "services/envelope.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+#include <optional>
+#include <variant>
+
+// What every list screen shares with its view: the cards, the search text, the form dialog
+// and the card actions. A row is a position among the cards on screen; a form is a number the
+// state hands out when it asks the view to open the form, and that comes back with its values.
+class ListScreenState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Each list screen has a state of its own")
+    Q_PROPERTY(CardListModel *model READ model CONSTANT)
+    Q_PROPERTY(QString cautare READ cautare WRITE setCautare NOTIFY cautareChanged)
+
+public:
+    [[nodiscard]] CardListModel *model() { return &m_model; }
+    [[nodiscard]] const CardListModel &cards() const { return m_model; }
+    [[nodiscard]] bool loading() const { return m_model.loading(); }
+    [[nodiscard]] QString cautare() const { return m_cautare; }
+    // Every change of the search field filters the cards again.
+    void setCautare(const QString &cautare);
+
+    // Loads the records afresh; started when the screen is created and after every change.
+    Q_INVOKABLE virtual void _incarca() = 0;
+    // Shows the cards that match the search text, compared trimmed and in lower case.
+    Q_INVOKABLE void _filtreaza();
+    // Asks the view for the form: for the record a row shows, or a new record with row -1.
+    Q_INVOKABLE virtual void _formular(int row) = 0;
+    // The form's filled button; answers whether the dialog closes.
+    Q_INVOKABLE virtual bool _salveaza(int formular, const QVariantMap &valori) = 0;
+    // The form closed; a form not saved by then is forgotten.
+    Q_INVOKABLE void _inchideFormular(int formular) { forgetForm(formular); }
+    // A card's delete button: confirmed deletion of the record the row shows.
+    Q_INVOKABLE virtual void _sterge(int row) = 0;
+    // A dropped card: moves it before the card that was at `to`; nothing is sent.
+    Q_INVOKABLE void muta(int from, int to) { m_model.move(from, to); }
+
+Q_SIGNALS:
+    void cautareChanged();
+    // The view opens the screen's form filled with these values.
+    void formularCerut(int formular, const QVariantMap &valori, bool nou);
+
+protected:
+    ListScreenState(Ports ports, QObject *parent);
+    virtual void forgetForm(int formular) = 0;
+
+    Ports m_ports;
+    CardListModel m_model;
+
+private:
+    QString m_cautare;
+};
+
+// The texts of a confirmed deletion and of its success (an empty text shows nothing).
+struct StergereTexte {
+    QString titlu;
+    QString intrebare;
+    QString nu = QStringLiteral("Nu");
+    QString da = QStringLiteral("Da, șterge");
+    QString succes;
+};
+
+// A list screen of one kind of record: the flows that every such screen runs, with what
+// differs between screens left to the screen (its cards, its form, its backend calls).
+template<typename Record>
+class RecordListState : public ListScreenState {
+public:
+    // The backend calls of one kind of record; `sterge` is empty where records are not deleted.
+    struct Servicii {
+        QCoro::Task<QList<Record>> (*incarca)();
+        QCoro::Task<Envelope> (*adauga)(Record);
+        QCoro::Task<Envelope> (*actualizeaza)(Record);
+        QCoro::Task<Envelope> (*sterge)(int) = nullptr;
+    };
+
+    // The records as last loaded, in the backend's order.
+    [[nodiscard]] const QList<Record> &records() const { return m_records; }
+    // The record that a row shows.
+    [[nodiscard]] const Record &recordAt(int row) const { return m_records.at(m_model.recordAt(row)); }
+    // Replaces the records, as a load does, and shows those that match the search.
+    void setRecords(QList<Record> records);
+
+    void _incarca() override;
+    void _formular(int row) override;
+    bool _salveaza(int formular, const QVariantMap &valori) override;
+    void _sterge(int row) override;
+
+protected:
+    RecordListState(Ports ports, Servicii servicii, QObject *parent)
+        : ListScreenState(ports, parent), m_servicii(servicii)
+    {
+    }
+
+    [[nodiscard]] virtual ListCard card(const Record &record) const = 0;
+    // The form's values for the record being edited, or for a new record.
+    [[nodiscard]] virtual QVariantMap valoriFormular(const Record *editat) const = 0;
+    // The record that the form's values describe, or the message that refuses them.
+    [[nodiscard]] virtual std::variant<Record, QString> dinFormular(const Record *editat,
+                                                                    const QVariantMap &valori) const = 0;
+    [[nodiscard]] virtual StergereTexte stergere(const Record &) const { return {}; }
+    // A load that failed on a malformed answer keeps the previous records; by default silently.
+    virtual void incarcareEsuata(const QString &) {}
+
+    void forgetForm(int formular) override { m_formulare.remove(formular); }
+
+private:
+    using Screen = QPointer<RecordListState>;
+
+    void ceFormular(std::optional<Record> editat, const QVariantMap &valori);
+
+    Servicii m_servicii;
+    QList<Record> m_records;
+    int m_incarcare = 0;                        // the newest load; older answers are dropped
+    QHash<int, std::optional<Record>> m_formulare; // the open forms and the records they edit
+    int m_urmatorulFormular = 1;
+};
+
+template<typename Record>
+void RecordListState<Record>::setRecords(QList<Record> records)
+{
+    m_records = std::move(records);
+    QList<ListCard> cards;
+    cards.reserve(m_records.size());
+    for (const Record &record : std::as_const(m_records))
+        cards.append(card(record));
+    m_model.setCards(std::move(cards));
+}
+
+template<typename Record>
+void RecordListState<Record>::_incarca()
+{
+    m_model.setLoading(true);
+    [](Screen screen, QCoro::Task<QList<Record>> request, int incarcare) -> QCoro::Task<> {
+        const auto current = [&] { return screen && screen->m_incarcare == incarcare; };
+        try {
+            QList<Record> records = co_await std::move(request);
+            if (current())
+                screen->setRecords(std::move(records));
+        } catch (const AppError &error) {
+            if (current())
+                screen->incarcareEsuata(error.text());
+        }
+        if (current())
+            screen->m_model.setLoading(false);
+    }(Screen(this), m_servicii.incarca(), ++m_incarcare);
+}
+
+template<typename Record>
+void RecordListState<Record>::ceFormular(std::optional<Record> editat, const QVariantMap &valori)
+{
+    const int formular = m_urmatorulFormular++;
+    const bool nou = !editat;
+    m_formulare.insert(formular, std::move(editat));
+    Q_EMIT formularCerut(formular, valori, nou);
+}
+
+template<typename Record>
+void RecordListState<Record>::_formular(int row)
+{
+    if (row < 0) {
+        ceFormular(std::nullopt, valoriFormular(nullptr));
+        return;
+    }
+    if (m_model.recordAt(row) < 0)
+        return;
+    const Record &editat = recordAt(row);
+    ceFormular(editat, valoriFormular(&editat));
+}
+
+template<typename Record>
+bool RecordListState<Record>::_salveaza(int formular, const QVariantMap &valori)
+{
+    const auto open = m_formulare.constFind(formular);
+    if (open == m_formulare.cend())
+        return true;
+    const std::optional<Record> editat = *open;
+    auto built = dinFormular(editat ? &*editat : nullptr, valori);
+    if (const QString *refuz = std::get_if<QString>(&built)) {
+        m_ports.messenger->show(*refuz, MessageKind::Error);
+        return false;
+    }
+    m_formulare.remove(formular);
+    Record record = std::get<Record>(std::move(built));
+    auto request = editat ? m_servicii.actualizeaza(record) : m_servicii.adauga(record);
+    [](Screen screen, QCoro::Task<Envelope> request, std::optional<Record> editat, QVariantMap valori,
+       Ports ports) -> QCoro::Task<> {
+        Envelope answer;
+        try {
+            answer = co_await std::move(request);
+        } catch (const AppError &error) {
+            answer = Envelope::failure(QString::fromUtf8("Eroare: %1").arg(error.text()));
+        }
+        if (!screen)
+            co_return;
+        // A refused save says why and gives the form back as it was filled, so that nothing
+        // typed is lost.
+        if (!answer.success()) {
+            const QString message = answer.message();
+            ports.messenger->show(message.isEmpty() ? QString::fromUtf8("Eroare") : message, MessageKind::Error);
+            screen->ceFormular(std::move(editat), valori);
+        }
+        screen->_incarca();
+    }(Screen(this), std::move(request), editat, valori, m_ports);
+    return true;
+}
+
+template<typename Record>
+void RecordListState<Record>::_sterge(int row)
+{
+    if (!m_servicii.sterge || m_model.recordAt(row) < 0)
+        return;
+    const Record &record = recordAt(row);
+    [](Screen screen, QCoro::Task<Envelope> (*sterge)(int), std::optional<int> id, StergereTexte texte,
+       Ports ports) -> QCoro::Task<> {
+        const bool da = co_await ports.dialogs->confirm(texte.titlu, texte.intrebare, texte.nu, texte.da);
+        if (!da || !id)
+            co_return;
+        Envelope answer;
+        try {
+            answer = co_await sterge(*id);
+        } catch (const AppError &error) {
+            if (screen)
+                ports.messenger->show(QString::fromUtf8("Eroare: %1").arg(error.text()), MessageKind::Error);
+            co_return;
+        }
+        if (!screen)
+            co_return;
+        if (!answer.success()) {
+            const QString message = answer.message();
+            ports.messenger->show(message.isEmpty() ? QString::fromUtf8("Eroare") : message, MessageKind::Error);
+            co_return;
+        }
+        if (!texte.succes.isEmpty())
+            ports.messenger->show(texte.succes, MessageKind::Success);
+        screen->_incarca();
+    }(Screen(this), m_servicii.sterge, record.id, stergere(record), m_ports);
+}

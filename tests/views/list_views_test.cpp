@@ -1,0 +1,327 @@
+// The six list screens load offscreen with their bindings resolved, show the demo's records,
+// filter their cards as the user types, open their forms, and let module cards be dragged.
+#include "await.h"
+#include "memory_stores.h"
+#include "test_server.h"
+#include "view_harness.h"
+#include "wait.h"
+
+#include "services/api_service.h"
+#include "services/auth_service.h"
+#include "services/contracte_service.h"
+
+namespace {
+
+// Every warning, QML or not, while a view is shown; a view test fails on any.
+QStringList &loggedWarnings()
+{
+    static QStringList warnings;
+    return warnings;
+}
+
+QtMessageHandler previousHandler = nullptr;
+
+void recordWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        loggedWarnings().append(message);
+    previousHandler(type, context, message);
+}
+
+QByteArray windowWith(const QString &screen)
+{
+    return QStringLiteral(R"(
+        import QtQuick
+        import QtQuick.Controls
+        import Scrivela
+        ApplicationWindow { width: 1000; height: 720; %1 { anchors.fill: parent } })")
+        .arg(screen)
+        .toUtf8();
+}
+
+QQuickItem *listOf(QQuickWindow *window)
+{
+    return ViewHarness::find(window, QStringLiteral("cards"));
+}
+
+// The card (RecordCard) that the list shows at a row, created or not.
+QQuickItem *cardAt(QQuickItem *list, int row)
+{
+    QQuickItem *slot = nullptr;
+    QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, slot), Q_ARG(int, row));
+    return slot ? ViewHarness::find(slot, QStringLiteral("card")) : nullptr;
+}
+
+// The titles of the cards on screen, top to bottom.
+QStringList visibleTitles(QQuickWindow *window)
+{
+    QQuickItem *list = listOf(window);
+    QStringList titles;
+    if (!list || !list->isVisible())
+        return titles;
+    for (int row = 0; row < list->property("count").toInt(); ++row)
+        if (QQuickItem *card = cardAt(list, row))
+            titles.append(card->property("titlu").toString());
+    return titles;
+}
+
+bool loaded(QQuickWindow *window)
+{
+    QQuickItem *busy = ViewHarness::find(window, QStringLiteral("loadingIndicator"));
+    return busy && !busy->isVisible();
+}
+
+QPoint centreOf(QQuickItem *item)
+{
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}
+
+} // namespace
+
+class ListViewsTest : public QObject {
+    Q_OBJECT
+
+    ViewHarness m_harness;
+    std::unique_ptr<TestServer> m_server;
+    TestServer::Login m_demo;
+    int m_accounts = 0;
+
+    bool logInFresh()
+    {
+        const QString email = QStringLiteral("vedere%1@firma.ro").arg(++m_accounts);
+        const QString parola = m_server->createAccount(email);
+        return !parola.isEmpty() && await(AuthService::login(email, parola)).success();
+    }
+
+    QQuickWindow *show(const QString &screen)
+    {
+        QQuickWindow *window = m_harness.load(windowWith(screen));
+        return window && QTest::qWaitFor([&] { return loaded(window); }, 10000) ? window : nullptr;
+    }
+
+    static QObject *waitForDialog(QQuickWindow *window, const QString &name)
+    {
+        QObject *dialog = nullptr;
+        const bool opened = QTest::qWaitFor([&] {
+            dialog = window->findChild<QObject *>(name);
+            return dialog && dialog->property("opened").toBool();
+        }, 5000);
+        return opened ? dialog : nullptr;
+    }
+
+    static QQuickItem *field(QObject *dialog, const QString &cheie)
+    {
+        return dialog->findChild<QQuickItem *>(QStringLiteral("field_") + cheie);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        previousHandler = qInstallMessageHandler(recordWarnings);
+        m_server = std::make_unique<TestServer>();
+        QVERIFY2(m_server->isRunning(), qPrintable(m_server->error()));
+        m_demo = m_server->seedDemo();
+        ApiService::setBaseUrl(m_server->baseUrl());
+        AuthService::useStores(std::make_shared<MemoryCredentials>(), std::make_shared<MemoryPreferences>());
+    }
+
+    void init()
+    {
+        QVERIFY(await(AuthService::login(m_demo.email, m_demo.password)).success());
+        loggedWarnings().clear();
+    }
+
+    void cleanup()
+    {
+        const QStringList warnings = m_harness.warnings() + loggedWarnings();
+        m_harness.clear();
+        loggedWarnings().clear();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
+    }
+
+    void screensShowTheirRecords_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<bool>("searchable");
+        QTest::addColumn<QStringList>("firstCard"); // title and second line
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("emptyText");
+        QTest::newRow("clients") << QStringLiteral("ClientiScreen") << true
+                                 << QStringList{QStringLiteral("Cabinet Medical Dr. Pop Maria"), QStringLiteral("32145698 • Cluj-Napoca • Cluj")}
+                                 << 4 << QStringLiteral("Niciun client");
+        QTest::newRow("categories") << QStringLiteral("CategoriiScreen") << true
+                                    << QStringList{QStringLiteral("Consultanță"), QStringLiteral("servicii de consultanță în securitatea informatică")}
+                                    << 3 << QStringLiteral("Nicio categorie");
+        QTest::newRow("services") << QStringLiteral("ServiciiScreen") << false
+                                  << QStringList{QStringLiteral("Instalare stație de lucru"), QStringLiteral("buc • 300.0 RON")}
+                                  << 4 << QStringLiteral("Niciun serviciu");
+        QTest::newRow("contract modules") << QStringLiteral("ModuleScreen") << false
+                                          << QStringList{QStringLiteral("Părțile contractante"), QString()} << 6
+                                          << QStringLiteral("Niciun modul");
+        QTest::newRow("PV modules") << QStringLiteral("ModulePvScreen") << false
+                                    << QStringList{QStringLiteral("Părțile"), QString()} << 3 << QStringLiteral("Niciun modul PV");
+        QTest::newRow("letter modules") << QStringLiteral("ModuleAdresaScreen") << false
+                                        << QStringList{QStringLiteral("Destinatar"), QString()} << 3
+                                        << QStringLiteral("Niciun modul adresă");
+    }
+
+    void screensShowTheirRecords()
+    {
+        QFETCH(QString, screen);
+        QFETCH(bool, searchable);
+        QFETCH(QStringList, firstCard);
+        QFETCH(int, count);
+        QQuickWindow *window = show(screen);
+        QVERIFY(window);
+        QVERIFY(loaded(window));
+
+        QCOMPARE(ViewHarness::find(window, QStringLiteral("searchField"))->isVisible(), searchable);
+        QVERIFY(!ViewHarness::find(window, QStringLiteral("emptyText"))->isVisible());
+        QVERIFY(ViewHarness::find(window, QStringLiteral("addButton"))->isVisible());
+        QCOMPARE(visibleTitles(window).size(), count);
+        QQuickItem *card = cardAt(listOf(window), 0);
+        QCOMPARE(card->property("titlu").toString(), firstCard.at(0));
+        if (!firstCard.at(1).isEmpty())
+            QCOMPARE(ViewHarness::find(card, QStringLiteral("cardDetail"))->property("text").toString(), firstCard.at(1));
+        const bool module = screen.startsWith(QLatin1String("Module"));
+        QCOMPARE(ViewHarness::find(card, QStringLiteral("badge"))->isVisible(), module);
+        QCOMPARE(ViewHarness::find(card, QStringLiteral("dragHandle"))->isVisible(), module);
+        QCOMPARE(ViewHarness::find(card, QStringLiteral("deleteButton"))->isVisible(),
+                 module || screen == QLatin1String("ClientiScreen"));
+    }
+
+    void emptyScreensSayWhy_data() { screensShowTheirRecords_data(); }
+    void emptyScreensSayWhy()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, emptyText);
+        QVERIFY(logInFresh());
+        QQuickWindow *window = show(screen);
+        QVERIFY(window);
+        QQuickItem *empty = ViewHarness::find(window, QStringLiteral("emptyText"));
+        QVERIFY(empty->isVisible());
+        QCOMPARE(empty->property("text").toString(), emptyText);
+        QVERIFY(!listOf(window)->isVisible());
+    }
+
+    void typingFiltersTheCards_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("clients by town") << QStringLiteral("ClientiScreen") << QStringLiteral("napoca")
+                                         << QStringList{QStringLiteral("Cabinet Medical Dr. Pop Maria"), QStringLiteral("SC Alfa Construct SRL")};
+        QTest::newRow("clients by e-mail") << QStringLiteral("ClientiScreen") << QStringLiteral("OFFICE@BETA")
+                                           << QStringList{QStringLiteral("SC Beta Logistic SRL")};
+        QTest::newRow("categories by description") << QStringLiteral("CategoriiScreen") << QStringLiteral("lunare")
+                                                   << QStringList{QStringLiteral("Prestări servicii IT")};
+    }
+
+    void typingFiltersTheCards()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, shown);
+        QQuickWindow *window = show(screen);
+        QVERIFY(window);
+        const QStringList all = visibleTitles(window);
+        auto *search = ViewHarness::find(window, QStringLiteral("searchField"));
+        auto *clear = ViewHarness::find(window, QStringLiteral("clearSearch"));
+        QVERIFY(!clear->isVisible());
+
+        search->forceActiveFocus();
+        ViewHarness::type(window, typed);
+        QTRY_COMPARE(visibleTitles(window), shown);
+        QVERIFY(clear->isVisible());
+
+        // More letters that match nothing: the list gives way to "Niciun rezultat".
+        ViewHarness::type(window, QStringLiteral("zzz"));
+        QQuickItem *empty = ViewHarness::find(window, QStringLiteral("emptyText"));
+        QTRY_VERIFY(empty->isVisible());
+        QCOMPARE(empty->property("text").toString(), QStringLiteral("Niciun rezultat"));
+
+        // × empties the field and every card comes back in its order.
+        ViewHarness::click(clear);
+        QCOMPARE(search->property("text").toString(), QString());
+        QTRY_COMPARE(visibleTitles(window), all);
+        QVERIFY(!clear->isVisible());
+        QVERIFY(!empty->isVisible());
+    }
+
+    void draggingAModuleCardReordersTheList()
+    {
+        QQuickWindow *window = show(QStringLiteral("ModuleScreen"));
+        QVERIFY(window);
+        const QStringList before = visibleTitles(window);
+        QCOMPARE(before.size(), 6);
+        QQuickItem *list = listOf(window);
+        QQuickItem *handle = ViewHarness::find(cardAt(list, 0), QStringLiteral("dragHandle"));
+        const QPoint start = centreOf(handle);
+        const QPoint target = centreOf(cardAt(list, 2));
+
+        QTest::mousePress(window, Qt::LeftButton, {}, start);
+        for (int step = 1; step <= 20; ++step)
+            QTest::mouseMove(window, QPoint(start.x(), start.y() + (target.y() - start.y()) * step / 20), 10);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(start.x(), target.y()), 10);
+
+        // The first card takes the place of the card it was dropped on.
+        const QStringList after{before.at(1), before.at(2), before.at(0), before.at(3), before.at(4), before.at(5)};
+        QTRY_COMPARE(visibleTitles(window), after);
+        // The dropped card sits in its new place, not where the pointer left it.
+        QTRY_COMPARE(cardAt(list, 2)->y(), 0.0);
+    }
+
+    void clientFormsOpenFilledAndSave()
+    {
+        QVERIFY(logInFresh());
+        QVERIFY(await(ContracteService::addClient({.denumire = QStringLiteral("Existent"), .judet = QStringLiteral("Cluj")})).success());
+        QQuickWindow *window = show(QStringLiteral("ClientiScreen"));
+        QVERIFY(window);
+
+        ViewHarness::click(ViewHarness::find(cardAt(listOf(window), 0), QStringLiteral("editButton")));
+        QObject *edit = waitForDialog(window, QStringLiteral("clientForm"));
+        QVERIFY(edit);
+        QCOMPARE(edit->property("heading").toString(), QStringLiteral("Editează client"));
+        QCOMPARE(edit->property("submitText").toString(), QStringLiteral("Salvează"));
+        QCOMPARE(field(edit, QStringLiteral("denumire"))->property("text").toString(), QStringLiteral("Existent"));
+        QCOMPARE(field(edit, QStringLiteral("judet"))->property("text").toString(), QStringLiteral("Cluj"));
+        QCOMPARE(field(edit, QStringLiteral("tara"))->property("text").toString(), QStringLiteral("Romania"));
+        QMetaObject::invokeMethod(edit, "close");
+        QTRY_VERIFY(!window->findChild<QObject *>(QStringLiteral("clientForm")));
+
+        ViewHarness::click(ViewHarness::find(window, QStringLiteral("addButton")));
+        QObject *nou = waitForDialog(window, QStringLiteral("clientForm"));
+        QVERIFY(nou);
+        QCOMPARE(nou->property("heading").toString(), QStringLiteral("Client nou"));
+        QCOMPARE(nou->property("submitText").toString(), QStringLiteral("Adaugă"));
+        QCOMPARE(field(nou, QStringLiteral("denumire"))->property("text").toString(), QString());
+        QCOMPARE(field(nou, QStringLiteral("tara"))->property("text").toString(), QStringLiteral("Romania"));
+        field(nou, QStringLiteral("denumire"))->property("input").value<QQuickItem *>()->forceActiveFocus();
+        ViewHarness::type(window, QStringLiteral("Adaugat din formular"));
+        ViewHarness::click(nou->findChild<QQuickItem *>(QStringLiteral("dialogSubmit")));
+
+        QTRY_COMPARE(visibleTitles(window), (QStringList{QStringLiteral("Adaugat din formular"), QStringLiteral("Existent")}));
+        QTRY_VERIFY(!window->findChild<QObject *>(QStringLiteral("clientForm")));
+    }
+
+    // The module dialog: its three fields, the content filling the height that is left.
+    void moduleFormGivesTheContentTheRemainingHeight()
+    {
+        QQuickWindow *window = show(QStringLiteral("ModulePvScreen"));
+        QVERIFY(window);
+        ViewHarness::click(ViewHarness::find(cardAt(listOf(window), 1), QStringLiteral("editButton")));
+        QObject *dialog = waitForDialog(window, QStringLiteral("modulForm"));
+        QVERIFY(dialog);
+        QCOMPARE(dialog->property("heading").toString(), QStringLiteral("Editează modul PV"));
+        QCOMPARE(field(dialog, QStringLiteral("titlu"))->property("text").toString(), QStringLiteral("Servicii prestate"));
+        QCOMPARE(field(dialog, QStringLiteral("ordine"))->property("text").toString(), QStringLiteral("2"));
+        QVERIFY(field(dialog, QStringLiteral("continut"))->property("text").toString().startsWith(QStringLiteral("În perioada")));
+        QQuickItem *continut = field(dialog, QStringLiteral("continut"));
+        const qreal rest = 400 - field(dialog, QStringLiteral("titlu"))->height() - field(dialog, QStringLiteral("ordine"))->height() - 16;
+        QVERIFY2(qAbs(continut->height() - rest) < 1, qPrintable(QString::number(continut->height())));
+        QMetaObject::invokeMethod(dialog, "close");
+    }
+};
+
+QTEST_MAIN(ListViewsTest)
+#include "list_views_test.moc"
