@@ -76,13 +76,8 @@ void DashboardScreenState::_logout()
 bool DashboardScreenState::schimbaParola(const QString &parolaActuala, const QString &parolaNoua,
                                          const QString &confirmare)
 {
-    const auto outcome = PasswordRules::check(parolaActuala, parolaNoua, confirmare, PasswordRules::changeMessages);
-    if (outcome.verdict == PasswordRules::Verdict::Ignore)
+    if (!PasswordRules::admit(parolaActuala, parolaNoua, confirmare, PasswordRules::changeMessages, *m_ports.messenger))
         return false;
-    if (outcome.verdict == PasswordRules::Verdict::Refuse) {
-        m_ports.messenger->show(outcome.message, MessageKind::Error);
-        return false;
-    }
     [](Screen screen, QString actuala, QString noua) -> QCoro::Task<> {
         try {
             const Envelope answer = co_await AuthService::changePassword(actuala, noua);

@@ -74,13 +74,8 @@ void LoginScreenState::_login()
 
 bool LoginScreenState::schimbaParola(const QString &parolaActuala, const QString &parolaNoua, const QString &confirmare)
 {
-    const auto outcome = PasswordRules::check(parolaActuala, parolaNoua, confirmare, PasswordRules::changeMessages);
-    if (outcome.verdict == PasswordRules::Verdict::Ignore)
+    if (!PasswordRules::admit(parolaActuala, parolaNoua, confirmare, PasswordRules::changeMessages, *m_ports.messenger))
         return false;
-    if (outcome.verdict == PasswordRules::Verdict::Refuse) {
-        m_ports.messenger->show(outcome.message, MessageKind::Error);
-        return false;
-    }
     [](Screen screen, QString actuala, QString noua) -> QCoro::Task<> {
         try {
             const Envelope answer = co_await AuthService::changePassword(actuala, noua);
@@ -127,13 +122,8 @@ bool LoginScreenState::reseteazaParola(const QString &email, const QString &cod,
                                        const QString &confirmare)
 {
     const QString codCurat = cod.trimmed();
-    const auto outcome = PasswordRules::check(codCurat, parolaNoua, confirmare, PasswordRules::resetMessages);
-    if (outcome.verdict == PasswordRules::Verdict::Ignore)
+    if (!PasswordRules::admit(codCurat, parolaNoua, confirmare, PasswordRules::resetMessages, *m_ports.messenger))
         return false;
-    if (outcome.verdict == PasswordRules::Verdict::Refuse) {
-        m_ports.messenger->show(outcome.message, MessageKind::Error);
-        return false;
-    }
     [](Screen screen, QString email, QString cod, QString noua) -> QCoro::Task<> {
         try {
             const Envelope answer = co_await AuthService::resetPassword(email, cod, noua);

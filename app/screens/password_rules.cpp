@@ -2,15 +2,21 @@
 
 namespace PasswordRules {
 
-Outcome check(const QString &required, const QString &nouaParola, const QString &confirmare, const Messages &messages)
+bool admit(const QString &required, const QString &nouaParola, const QString &confirmare, const Messages &messages,
+           Messenger &messenger)
 {
     if (required.isEmpty() || nouaParola.isEmpty())
-        return {Verdict::Ignore, {}};
+        return false;
+    QString refusal;
     if (nouaParola != confirmare)
-        return {Verdict::Refuse, messages.mismatch};
-    if (nouaParola.size() < minimumLength)
-        return {Verdict::Refuse, messages.tooShort};
-    return {Verdict::Accept, {}};
+        refusal = messages.mismatch;
+    else if (nouaParola.size() < minimumLength)
+        refusal = messages.tooShort;
+    if (!refusal.isEmpty()) {
+        messenger.show(refusal, MessageKind::Error);
+        return false;
+    }
+    return true;
 }
 
 } // namespace PasswordRules

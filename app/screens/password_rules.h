@@ -1,18 +1,12 @@
 #pragma once
 
+#include "screens/ports.h"
+
 #include <QString>
-#include <optional>
 
 // The checks of a new password typed twice, shared by the change and reset dialogs. Values are
 // compared as typed, never trimmed.
 namespace PasswordRules {
-
-enum class Verdict { Ignore, Refuse, Accept };
-
-struct Outcome {
-    Verdict verdict;
-    QString message; // the red message when refused
-};
 
 struct Messages {
     QString mismatch;
@@ -27,8 +21,10 @@ inline const Messages resetMessages{QStringLiteral("Parolele nu coincid"),
 
 inline constexpr int minimumLength = 4;
 
-// `required` is the other field that must be filled (current password or reset code).
-[[nodiscard]] Outcome check(const QString &required, const QString &nouaParola, const QString &confirmare,
-                            const Messages &messages);
+// Answers whether the request may be sent. Nothing happens while `required` (the current
+// password or the reset code) or the new password is empty; a mismatch or a short password is
+// shown in red and refused.
+[[nodiscard]] bool admit(const QString &required, const QString &nouaParola, const QString &confirmare,
+                         const Messages &messages, Messenger &messenger);
 
 } // namespace PasswordRules
