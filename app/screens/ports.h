@@ -45,6 +45,10 @@ struct Ports {
     Messenger *messenger = nullptr;
     Navigator *navigator = nullptr;
     Dialogs *dialogs = nullptr;
+    // Where images are chosen when that differs from the other files (macOS).
+    FileDialogs *imageDialogs = nullptr;
+
+    [[nodiscard]] FileDialogs &imageFiles() const { return imageDialogs ? *imageDialogs : *dialogs; }
 
     // The ports that states created by QML use; installed by the application shell or a test.
     [[nodiscard]] static Ports current();

@@ -1,5 +1,6 @@
 #include "screens/scrivela_app.h"
 
+#include "screens/osascript_image_chooser.h"
 #include "screens/qml_ports.h"
 #include "screens/screenshot_driver.h"
 #include "services/api_service.h"
@@ -51,7 +52,12 @@ int ScrivelaApp::run(QGuiApplication &app)
     ApiService::setBaseUrl(backend.url);
 
     QmlPorts *shell = QmlPorts::instance();
+#ifdef Q_OS_MACOS
+    static OsascriptImageChooser imageChooser(OsascriptImageChooser::hostRunner(), *shell);
+    Ports::install({shell, shell, shell, &imageChooser});
+#else
     Ports::install({shell, shell, shell});
+#endif
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));

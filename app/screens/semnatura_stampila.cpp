@@ -98,7 +98,7 @@ void SemnaturaStampilaState::alegeSiIncarca(Imagine imagine)
         const Texts texts = textsOf(imagine);
         std::optional<PickedFile> file;
         try {
-            file = co_await FilePickerHelper::pickDocument(*ports.dialogs, imageExtensions,
+            file = co_await FilePickerHelper::pickDocument(ports.imageFiles(), imageExtensions,
                                                            QString::fromUtf8("Selectează %1").arg(texts.label));
         } catch (const AppError &) {
             co_return; // a file that cannot be read ends the choice

@@ -7,6 +7,7 @@
 
 #include "screens/dashboard_screen.h"
 #include "screens/login_screen.h"
+#include "screens/osascript_image_chooser.h"
 #include "screens/semnatura_stampila.h"
 #include "services/api_service.h"
 #include "services/auth_service.h"
@@ -389,6 +390,44 @@ private Q_SLOTS:
         SCRIVELA_WAIT_FOR(!again.loading(), "both images fetched");
         QCOMPARE(again.stampila(), png);
         QVERIFY(!again.areSemnatura());
+    }
+
+    // On macOS the image is chosen through osascript, which prints the chosen path.
+    void osascriptChooser_data()
+    {
+        QTest::addColumn<QVariant>("output"); // invalid: osascript could not run
+        QTest::addColumn<QString>("path");
+        QTest::newRow("chosen") << QVariant(QByteArray("/Users/ana/semnătură.png\n")) << "/Users/ana/semnătură.png";
+        QTest::newRow("cancelled") << QVariant(QByteArray("")) << "";
+        QTest::newRow("white space only") << QVariant(QByteArray(" \n")) << "";
+        QTest::newRow("could not run") << QVariant() << "";
+    }
+
+    void osascriptChooser()
+    {
+        QFETCH(QVariant, output);
+        QFETCH(QString, path);
+        QList<ProgramCall> calls;
+        OsascriptImageChooser chooser(
+            [&calls, output](ProgramCall call) -> QCoro::Task<std::optional<QByteArray>> {
+                calls.append(call);
+                if (!output.isValid())
+                    co_return std::nullopt;
+                co_return output.toByteArray();
+            },
+            m_ports);
+        const QList<QUrl> files = await(chooser.chooseFileToOpen(QStringLiteral("Selectează Ștampilă"), {}));
+        QCOMPARE(files.isEmpty(), path.isEmpty());
+        if (!path.isEmpty())
+            QCOMPARE(files.constFirst().toLocalFile(), path);
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls[0].program, QStringLiteral("osascript"));
+        QCOMPARE(calls[0].arguments,
+                 (QStringList{"-e", "set theFile to choose file of type {\"public.image\"} with prompt \"Selectează Ștampilă\"",
+                              "-e", "POSIX path of theFile"}));
+        // A prompt cannot end the quoted text early.
+        QCOMPARE(OsascriptImageChooser::call(QStringLiteral("a\" & do shell script \"x")).arguments[1],
+                 QStringLiteral("set theFile to choose file of type {\"public.image\"} with prompt \"a\\\" & do shell script \\\"x\""));
     }
 };
 
