@@ -48,13 +48,13 @@ Rectangle {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 4
-            Label { text: tile.label; font.bold: true; font.pointSize: 11; Layout.alignment: Qt.AlignLeft }
+            Label { text: tile.label; font.bold: true; font.pointSize: 11; Layout.fillWidth: true }
             Label {
                 objectName: "stare"
                 text: tile.present ? "Încărcată" : "Neîncărcată"
                 color: tile.present ? Theme.green : Theme.grey
                 font.pointSize: 10
-                Layout.alignment: Qt.AlignLeft
+                Layout.fillWidth: true
             }
             RowLayout {
                 Layout.alignment: Qt.AlignLeft

@@ -6,6 +6,7 @@
 
 #include "services/api_service.h"
 #include "services/auth_service.h"
+#include "services/contracte_service.h"
 
 #include <QSignalSpy>
 
@@ -147,9 +148,14 @@ private Q_SLOTS:
         QCOMPARE(title->property("text").toString(), QStringLiteral("Adrese"));
     }
 
+    // A stored stamp shows as an image; a missing signature as its icon with "Adaugă".
     void signatureDialogShowsBothTiles()
     {
         (void)await(AuthService::login(m_demo.email, m_demo.password));
+        const QByteArray png = QByteArray::fromBase64(
+            "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==");
+        QVERIFY(await(ContracteService::uploadStampila(png)).success());
+        (void)await(ContracteService::deleteSemnatura());
         QQuickWindow *window = m_harness.load(R"(
             import QtQuick.Controls
             import Scrivela
@@ -159,12 +165,21 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return (dialog = window->findChild<QObject *>(QStringLiteral("semnaturaDialog"))); }));
         auto *imagini = dialog->property("state").value<QObject *>();
         QTRY_VERIFY(!imagini->property("loading").toBool());
-        auto *tile = dialog->findChild<QQuickItem *>(QStringLiteral("stampilaTile"));
+        auto *tile = dialog->findChild<QQuickItem *>(QStringLiteral("semnaturaTile"));
         QCOMPARE(tile->findChild<QQuickItem *>(QStringLiteral("stare"))->property("text").toString(),
                  QStringLiteral("Neîncărcată"));
         QCOMPARE(tile->findChild<QQuickItem *>(QStringLiteral("uploadButton"))->property("text").toString(),
                  QStringLiteral("Adaugă"));
         QVERIFY(!tile->findChild<QQuickItem *>(QStringLiteral("deleteButton"))->isVisible());
+
+        auto *stamp = dialog->findChild<QQuickItem *>(QStringLiteral("stampilaTile"));
+        QCOMPARE(stamp->findChild<QQuickItem *>(QStringLiteral("stare"))->property("text").toString(),
+                 QStringLiteral("Încărcată"));
+        QCOMPARE(stamp->findChild<QQuickItem *>(QStringLiteral("uploadButton"))->property("text").toString(),
+                 QStringLiteral("Înlocuiește"));
+        QVERIFY(stamp->findChild<QQuickItem *>(QStringLiteral("deleteButton"))->isVisible());
+        auto *preview = stamp->findChild<QQuickItem *>(QStringLiteral("preview"));
+        QTRY_COMPARE(preview->property("status").toInt(), 1); // Image.Ready: the bytes display
     }
 
     // Every view of the module loads without a warning.
