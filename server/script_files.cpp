@@ -1,9 +1,8 @@
 #include "api_error.h"
-#include "record_table.h"
+#include "file_table.h"
 #include "records.h"
 #include "router.h"
 #include "scripts.h"
-#include "secrets.h"
 #include "storage.h"
 #include "text.h"
 
@@ -11,93 +10,6 @@
 #include <string>
 
 namespace {
-
-struct UploadedFile {
-    std::string name;
-    std::string bytes;
-};
-
-// The file of a request body: `fisier_nume` and `fisier_base64` travel together or not at all.
-std::optional<UploadedFile> readUploadedFile(const RequestContext &request, bool required)
-{
-    const auto name = request.optionalBodyText("fisier_nume", 1000);
-    const auto encoded = request.optionalBodyText("fisier_base64", std::string::npos);
-    if (!name && !encoded) {
-        if (required)
-            throw ApiError::badRequest("Lipsește fișierul (câmpurile „fisier_nume” și „fisier_base64”).");
-        return std::nullopt;
-    }
-    if (!name || !encoded)
-        throw ApiError::badRequest("Fișierul se trimite cu ambele câmpuri, „fisier_nume” și „fisier_base64”.");
-    if (!isSafeFileName(*name))
-        throw ApiError::badRequest("Numele fișierului nu este valid: fără căi (/ sau \\), fără caractere de control, "
-                                   "cel mult 200 de caractere.");
-    if (encoded->size() > (maxFileBytes + 2) / 3 * 4)
-        throw ApiError::tooLarge("Fișierul depășește dimensiunea maximă de 15 MB.");
-    auto bytes = base64Decode(*encoded);
-    if (!bytes)
-        throw ApiError::badRequest("Câmpul „fisier_base64” nu conține base64 valid.");
-    return UploadedFile{*name, std::move(*bytes)};
-}
-
-// A file written to the store for a row that is not committed yet: removed again unless the
-// row made it.
-class PendingFile {
-public:
-    PendingFile(FileStore &files, std::string key) : m_files(files), m_key(std::move(key)) {}
-    ~PendingFile()
-    {
-        if (!m_kept)
-            m_files.remove(m_key);
-    }
-    PendingFile(const PendingFile &) = delete;
-    PendingFile &operator=(const PendingFile &) = delete;
-
-    [[nodiscard]] const std::string &key() const { return m_key; }
-    void keep() { m_kept = true; }
-
-private:
-    FileStore &m_files;
-    std::string m_key;
-    bool m_kept = false;
-};
-
-std::vector<ColumnValue> fileColumns(const std::string &name, std::size_t size, const std::string &key)
-{
-    return {{"fisier_nume", name},
-            {"fisier_mime", mimeTypeForFileName(name)},
-            {"fisier_dimensiune", static_cast<std::int64_t>(size)},
-            {"fisier_cheie", key}};
-}
-
-void append(std::vector<ColumnValue> &values, std::vector<ColumnValue> more)
-{
-    values.insert(values.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
-}
-
-// What a row says about its stored file.
-struct StoredFile {
-    std::string key;
-    std::string name;
-    std::int64_t size = 0;
-};
-
-std::optional<StoredFile> storedFileOf(Database &db, std::string_view table, std::int64_t id, std::optional<std::int64_t> abonatId)
-{
-    Statement statement = db.prepare("SELECT fisier_cheie, fisier_nume, fisier_dimensiune FROM " + std::string(table) +
-                                     " WHERE id = ?" + (abonatId ? " AND abonat_id = ?" : ""));
-    statement.bind(1, id);
-    if (abonatId)
-        statement.bind(2, *abonatId);
-    if (!statement.step())
-        return std::nullopt;
-    return StoredFile{statement.optionalText(0).value_or(""), statement.optionalText(1).value_or(""), statement.integer(2)};
-}
-
-Reply downloadReply(FileStore &files, const StoredFile &file)
-{
-    return Reply::download({files.read(file.key), mimeTypeForFileName(file.name), file.name});
-}
 
 // Search condition over folded texts: every column is compared without case or diacritics.
 std::string searchCondition(std::initializer_list<std::string_view> columns, int parameter)
@@ -119,6 +31,22 @@ std::string isoDateParameter(const RequestContext &request, const std::string &n
 
 const std::vector<std::string_view> documentStatuses{"draft", "finalizat"};
 
+const FileTable personalDocumentFiles{.table = "documente_mele", .notFound = "Documentul nu a fost găsit."};
+const FileTable globalTemplateFiles{.table = "templates_global", .subscriberRows = false,
+                                    .notFound = "Template-ul nu a fost găsit."};
+// A personal template may lack a file of its own.
+const FileTable personalTemplateFiles{.table = "templateuri", .notFound = "Template-ul nu a fost găsit.",
+                                      .withoutFile = "Template-ul nu are fișier."};
+
+// upload_blob: a new file in place of the row's file; the row's other fields stay as they are.
+Reply saveFile(const FileTable &files, Storage &storage, const RequestContext &request)
+{
+    const std::int64_t id = request.bodyId("id");
+    const auto file = readUploadedFile(request, true);
+    files.update(storage, request, id, {}, file);
+    return Reply::ok("Fișier salvat", Json{{"id", id}});
+}
+
 // ---------------------------------------------------------------------------------------------
 // documente_mele.php: the subscriber's own documents, each one stored file.
 
@@ -138,10 +66,6 @@ public:
 
 private:
     static const std::vector<FieldRule> &fields();
-    // Inserts a document whose file is a fresh copy of `source`.
-    Reply createCopy(RequestContext &request, const StoredFile &source, std::vector<ColumnValue> values,
-                     const std::string &message);
-    StoredFile ownedFile(Database &db, const RequestContext &request, std::int64_t id) const;
 
     Backend &m_backend;
 };
@@ -157,14 +81,6 @@ const std::vector<FieldRule> &PersonalDocumentsScript::fields()
         {.key = "status", .fallback = std::string("draft"), .vocabulary = documentStatuses},
     };
     return fields;
-}
-
-StoredFile PersonalDocumentsScript::ownedFile(Database &db, const RequestContext &request, std::int64_t id) const
-{
-    auto file = storedFileOf(db, "documente_mele", id, request.abonatId());
-    if (!file)
-        throw ApiError::notFound("Documentul nu a fost găsit.");
-    return *file;
 }
 
 Reply PersonalDocumentsScript::list(RequestContext &request)
@@ -208,16 +124,7 @@ Reply PersonalDocumentsScript::upload(RequestContext &request)
 {
     auto values = parseFields(request.body(), fields(), ParseMode::Create);
     const auto file = readUploadedFile(request, true);
-    PendingFile stored(m_backend.storage.files(), m_backend.storage.files().store(file->bytes));
-    values.insert(values.begin(), ColumnValue{"abonat_id", request.abonatId()});
-    append(values, fileColumns(file->name, file->bytes.size(), stored.key()));
-
-    auto access = m_backend.storage.lock();
-    Transaction transaction(access.db());
-    const std::int64_t id = insertRow(access.db(), "documente_mele", values);
-    transaction.commit();
-    stored.keep();
-    return Reply::created("Document încărcat", id);
+    return Reply::created("Document încărcat", personalDocumentFiles.insert(m_backend.storage, request, std::move(values), *file));
 }
 
 Reply PersonalDocumentsScript::update(RequestContext &request)
@@ -225,61 +132,21 @@ Reply PersonalDocumentsScript::update(RequestContext &request)
     const std::int64_t id = request.bodyId("id");
     auto values = parseFields(request.body(), fields(), ParseMode::Change);
     const auto file = readUploadedFile(request, false);
-    std::optional<PendingFile> stored;
-    if (file) {
-        stored.emplace(m_backend.storage.files(), m_backend.storage.files().store(file->bytes));
-        append(values, fileColumns(file->name, file->bytes.size(), stored->key()));
-    }
-
-    std::string replacedKey;
-    {
-        auto access = m_backend.storage.lock();
-        Transaction transaction(access.db());
-        replacedKey = ownedFile(access.db(), request, id).key;
-        updateRow(access.db(), "documente_mele", values, "id = ? AND abonat_id = ?", {id, request.abonatId()});
-        transaction.commit();
-    }
-    if (stored) {
-        stored->keep();
-        m_backend.storage.files().remove(replacedKey);
-    }
+    personalDocumentFiles.update(m_backend.storage, request, id, std::move(values), file);
     return Reply::ok("Document actualizat", Json{{"id", id}});
 }
 
 Reply PersonalDocumentsScript::remove(RequestContext &request)
 {
     const std::int64_t id = request.bodyId("id");
-    std::string key;
-    {
-        auto access = m_backend.storage.lock();
-        Database &db = access.db();
-        Transaction transaction(db);
-        key = ownedFile(db, request, id).key;
+    personalDocumentFiles.remove(m_backend.storage, request, id, [id](Database &db) {
         Statement status = db.prepare("SELECT status FROM documente_mele WHERE id = ?");
         status.bindAll(id);
         status.step();
         if (status.text(0) == "finalizat")
             throw ApiError::conflict("Documentul este finalizat și nu poate fi șters. Marchează-l ca Draft întâi.");
-        db.prepare("DELETE FROM documente_mele WHERE id = ? AND abonat_id = ?").bindAll(id, request.abonatId()).run();
-        transaction.commit();
-    }
-    m_backend.storage.files().remove(key);
+    });
     return Reply::ok("Document șters");
-}
-
-Reply PersonalDocumentsScript::createCopy(RequestContext &request, const StoredFile &source, std::vector<ColumnValue> values,
-                                          const std::string &message)
-{
-    PendingFile stored(m_backend.storage.files(), m_backend.storage.files().copy(source.key));
-    values.insert(values.begin(), ColumnValue{"abonat_id", request.abonatId()});
-    append(values, fileColumns(source.name, static_cast<std::size_t>(source.size), stored.key()));
-
-    auto access = m_backend.storage.lock();
-    Transaction transaction(access.db());
-    const std::int64_t id = insertRow(access.db(), "documente_mele", values);
-    transaction.commit();
-    stored.keep();
-    return Reply::created(message, id);
 }
 
 Reply PersonalDocumentsScript::duplicate(RequestContext &request)
@@ -290,7 +157,7 @@ Reply PersonalDocumentsScript::duplicate(RequestContext &request)
     {
         auto access = m_backend.storage.lock();
         Database &db = access.db();
-        source = ownedFile(db, request, sourceId);
+        source = personalDocumentFiles.find(db, request, sourceId);
         // The copy stays tied to the template its source was made from.
         Statement origin = db.prepare("SELECT template_global_id, template_denumire FROM documente_mele WHERE id = ?");
         origin.bindAll(sourceId);
@@ -298,7 +165,7 @@ Reply PersonalDocumentsScript::duplicate(RequestContext &request)
         values.push_back({"template_global_id", origin.isNull(0) ? SqlValue(nullptr) : SqlValue(origin.integer(0))});
         values.push_back({"template_denumire", origin.isNull(1) ? SqlValue(nullptr) : SqlValue(origin.text(1))});
     }
-    return createCopy(request, source, std::move(values), "Document duplicat");
+    return Reply::created("Document duplicat", personalDocumentFiles.insert(m_backend.storage, request, std::move(values), source));
 }
 
 // The type of a document made from a template is the template's, unless the request names one.
@@ -326,9 +193,10 @@ Reply PersonalDocumentsScript::createFromGlobalTemplate(RequestContext &request)
         takeTemplateType(values, request, statement.text(0));
         values.push_back({"template_global_id", templateId});
         values.push_back({"template_denumire", statement.text(1)});
-        source = *storedFileOf(db, "templates_global", templateId, std::nullopt);
+        source = globalTemplateFiles.find(db, request, templateId);
     }
-    return createCopy(request, source, std::move(values), "Document creat din template");
+    return Reply::created("Document creat din template",
+                          personalDocumentFiles.insert(m_backend.storage, request, std::move(values), source));
 }
 
 Reply PersonalDocumentsScript::createFromPersonalTemplate(RequestContext &request)
@@ -345,41 +213,22 @@ Reply PersonalDocumentsScript::createFromPersonalTemplate(RequestContext &reques
             throw ApiError::notFound("Template-ul nu a fost găsit.");
         takeTemplateType(values, request, statement.text(0));
         values.push_back({"template_denumire", statement.text(1)});
-        source = *storedFileOf(db, "templateuri", templateId, request.abonatId());
+        source = personalTemplateFiles.find(db, request, templateId);
     }
     if (source.key.empty())
         throw ApiError::conflict("Template-ul nu are un fișier din care să se creeze documentul.");
-    return createCopy(request, source, std::move(values), "Document creat din template");
+    return Reply::created("Document creat din template",
+                          personalDocumentFiles.insert(m_backend.storage, request, std::move(values), source));
 }
 
 Reply PersonalDocumentsScript::uploadBlob(RequestContext &request)
 {
-    const std::int64_t id = request.bodyId("id");
-    const auto file = readUploadedFile(request, true);
-    PendingFile stored(m_backend.storage.files(), m_backend.storage.files().store(file->bytes));
-    std::string replacedKey;
-    {
-        auto access = m_backend.storage.lock();
-        Transaction transaction(access.db());
-        replacedKey = ownedFile(access.db(), request, id).key;
-        updateRow(access.db(), "documente_mele", fileColumns(file->name, file->bytes.size(), stored.key()),
-                  "id = ? AND abonat_id = ?", {id, request.abonatId()});
-        transaction.commit();
-    }
-    stored.keep();
-    m_backend.storage.files().remove(replacedKey);
-    return Reply::ok("Fișier salvat", Json{{"id", id}});
+    return saveFile(personalDocumentFiles, m_backend.storage, request);
 }
 
 Reply PersonalDocumentsScript::download(RequestContext &request)
 {
-    const std::int64_t id = request.queryId("id");
-    StoredFile file;
-    {
-        auto access = m_backend.storage.lock();
-        file = ownedFile(access.db(), request, id);
-    }
-    return downloadReply(m_backend.storage.files(), file);
+    return personalDocumentFiles.download(m_backend.storage, request, request.queryId("id"));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -400,7 +249,6 @@ public:
 private:
     static const std::vector<FieldRule> &fields();
     static void requireSuperadmin(const RequestContext &request);
-    StoredFile existingFile(Database &db, std::int64_t id) const;
 
     Backend &m_backend;
 };
@@ -421,14 +269,6 @@ void GlobalTemplatesScript::requireSuperadmin(const RequestContext &request)
 {
     if (!request.caller().superadmin)
         throw ApiError::forbidden("Doar un super administrator poate modifica biblioteca globală de template-uri.");
-}
-
-StoredFile GlobalTemplatesScript::existingFile(Database &db, std::int64_t id) const
-{
-    auto file = storedFileOf(db, "templates_global", id, std::nullopt);
-    if (!file)
-        throw ApiError::notFound("Template-ul nu a fost găsit.");
-    return *file;
 }
 
 Reply GlobalTemplatesScript::list(RequestContext &request)
@@ -463,15 +303,7 @@ Reply GlobalTemplatesScript::upload(RequestContext &request)
     requireSuperadmin(request);
     auto values = parseFields(request.body(), fields(), ParseMode::Create);
     const auto file = readUploadedFile(request, true);
-    PendingFile stored(m_backend.storage.files(), m_backend.storage.files().store(file->bytes));
-    append(values, fileColumns(file->name, file->bytes.size(), stored.key()));
-
-    auto access = m_backend.storage.lock();
-    Transaction transaction(access.db());
-    const std::int64_t id = insertRow(access.db(), "templates_global", values);
-    transaction.commit();
-    stored.keep();
-    return Reply::created("Template adăugat", id);
+    return Reply::created("Template adăugat", globalTemplateFiles.insert(m_backend.storage, request, std::move(values), *file));
 }
 
 Reply GlobalTemplatesScript::update(RequestContext &request)
@@ -480,41 +312,24 @@ Reply GlobalTemplatesScript::update(RequestContext &request)
     const std::int64_t id = request.bodyId("id");
     auto values = parseFields(request.body(), fields(), ParseMode::Change);
     const auto file = readUploadedFile(request, false);
-    std::optional<PendingFile> stored;
-    if (file) {
-        stored.emplace(m_backend.storage.files(), m_backend.storage.files().store(file->bytes));
-        append(values, fileColumns(file->name, file->bytes.size(), stored->key()));
-    }
-    std::string replacedKey;
-    {
-        auto access = m_backend.storage.lock();
-        Transaction transaction(access.db());
-        replacedKey = existingFile(access.db(), id).key;
-        updateRow(access.db(), "templates_global", values, "id = ?", {id});
-        transaction.commit();
-    }
-    if (stored) {
-        stored->keep();
-        m_backend.storage.files().remove(replacedKey);
-    }
+    globalTemplateFiles.update(m_backend.storage, request, id, std::move(values), file);
     return Reply::ok("Template actualizat", Json{{"id", id}});
 }
 
 Reply GlobalTemplatesScript::remove(RequestContext &request)
 {
     requireSuperadmin(request);
-    const std::int64_t id = request.bodyId("id");
-    std::string key;
-    {
-        auto access = m_backend.storage.lock();
-        Transaction transaction(access.db());
-        key = existingFile(access.db(), id).key;
-        // Personal copies and documents made from it keep their own files.
-        access.db().prepare("DELETE FROM templates_global WHERE id = ?").bindAll(id).run();
-        transaction.commit();
-    }
-    m_backend.storage.files().remove(key);
+    // Personal copies and documents made from it keep their own files.
+    globalTemplateFiles.remove(m_backend.storage, request, request.bodyId("id"));
     return Reply::ok("Template șters");
+}
+
+void refuseIfCloned(Database &db, const RequestContext &request, std::int64_t globalId)
+{
+    Statement cloned = db.prepare("SELECT 1 FROM templateuri WHERE template_global_id = ? AND abonat_id = ?");
+    cloned.bindAll(globalId, request.abonatId());
+    if (cloned.step())
+        throw ApiError::conflict("Template-ul este deja în biblioteca ta.");
 }
 
 Reply GlobalTemplatesScript::clone(RequestContext &request)
@@ -525,48 +340,29 @@ Reply GlobalTemplatesScript::clone(RequestContext &request)
     {
         auto access = m_backend.storage.lock();
         Database &db = access.db();
-        source = existingFile(db, id);
-        Statement cloned = db.prepare("SELECT 1 FROM templateuri WHERE template_global_id = ? AND abonat_id = ?");
-        cloned.bindAll(id, request.abonatId());
-        if (cloned.step())
-            throw ApiError::conflict("Template-ul este deja în biblioteca ta.");
+        source = globalTemplateFiles.find(db, request, id);
+        refuseIfCloned(db, request, id);
         Statement statement = db.prepare("SELECT categorie, denumire, descriere FROM templates_global WHERE id = ?");
         statement.bindAll(id);
         statement.step();
-        values = {{"abonat_id", request.abonatId()},
-                  {"template_global_id", id},
+        values = {{"template_global_id", id},
                   {"template_global_denumire", statement.text(1)},
                   {"tip", statement.text(0)},
                   {"denumire", statement.text(1)},
                   {"descriere", statement.isNull(2) ? SqlValue(nullptr) : SqlValue(statement.text(2))}};
     }
-    PendingFile stored(m_backend.storage.files(), m_backend.storage.files().copy(source.key));
-    append(values, fileColumns(source.name, static_cast<std::size_t>(source.size), stored.key()));
-
-    auto access = m_backend.storage.lock();
-    Database &db = access.db();
-    Transaction transaction(db);
     // Checked again under the write lock: two quick clicks make one copy.
-    Statement cloned = db.prepare("SELECT 1 FROM templateuri WHERE template_global_id = ? AND abonat_id = ?");
-    cloned.bindAll(id, request.abonatId());
-    if (cloned.step())
-        throw ApiError::conflict("Template-ul este deja în biblioteca ta.");
-    const std::int64_t newId = insertRow(db, "templateuri", values);
-    transaction.commit();
-    stored.keep();
+    const std::int64_t newId = personalTemplateFiles.insert(m_backend.storage, request, std::move(values), source,
+                                                            [&request, id](Database &db) { refuseIfCloned(db, request, id); });
     return Reply::created("Template adăugat în biblioteca ta", newId);
 }
 
 Reply GlobalTemplatesScript::download(RequestContext &request)
 {
     const std::int64_t id = request.queryId("id");
-    StoredFile file;
-    {
-        auto access = m_backend.storage.lock();
-        file = existingFile(access.db(), id);
-        access.db().prepare("UPDATE templates_global SET downloads = downloads + 1 WHERE id = ?").bindAll(id).run();
-    }
-    return downloadReply(m_backend.storage.files(), file);
+    return globalTemplateFiles.download(m_backend.storage, request, id, [id](Database &db) {
+        db.prepare("UPDATE templates_global SET downloads = downloads + 1 WHERE id = ?").bindAll(id).run();
+    });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -585,7 +381,6 @@ public:
 
 private:
     static const std::vector<FieldRule> &fields();
-    StoredFile ownedFile(Database &db, const RequestContext &request, std::int64_t id) const;
 
     Backend &m_backend;
 };
@@ -598,14 +393,6 @@ const std::vector<FieldRule> &PersonalTemplatesScript::fields()
         {.key = "descriere", .maxLength = longText},
     };
     return fields;
-}
-
-StoredFile PersonalTemplatesScript::ownedFile(Database &db, const RequestContext &request, std::int64_t id) const
-{
-    auto file = storedFileOf(db, "templateuri", id, request.abonatId());
-    if (!file)
-        throw ApiError::notFound("Template-ul nu a fost găsit.");
-    return *file;
 }
 
 Reply PersonalTemplatesScript::list(RequestContext &request)
@@ -627,75 +414,32 @@ Reply PersonalTemplatesScript::upload(RequestContext &request)
 {
     auto values = parseFields(request.body(), fields(), ParseMode::Create);
     const auto file = readUploadedFile(request, true);
-    PendingFile stored(m_backend.storage.files(), m_backend.storage.files().store(file->bytes));
-    values.insert(values.begin(), ColumnValue{"abonat_id", request.abonatId()});
-    append(values, fileColumns(file->name, file->bytes.size(), stored.key()));
-
-    auto access = m_backend.storage.lock();
-    Transaction transaction(access.db());
-    const std::int64_t id = insertRow(access.db(), "templateuri", values);
-    transaction.commit();
-    stored.keep();
-    return Reply::created("Template încărcat", id);
+    return Reply::created("Template încărcat", personalTemplateFiles.insert(m_backend.storage, request, std::move(values), *file));
 }
 
 Reply PersonalTemplatesScript::update(RequestContext &request)
 {
     const std::int64_t id = request.bodyId("id");
-    const auto values = parseFields(request.body(), fields(), ParseMode::Change);
-    auto access = m_backend.storage.lock();
-    Transaction transaction(access.db());
-    (void)ownedFile(access.db(), request, id);
-    updateRow(access.db(), "templateuri", values, "id = ? AND abonat_id = ?", {id, request.abonatId()});
-    transaction.commit();
+    auto values = parseFields(request.body(), fields(), ParseMode::Change);
+    // A template's file changes through upload_blob only.
+    personalTemplateFiles.update(m_backend.storage, request, id, std::move(values), std::nullopt);
     return Reply::ok("Template actualizat", Json{{"id", id}});
 }
 
 Reply PersonalTemplatesScript::remove(RequestContext &request)
 {
-    const std::int64_t id = request.bodyId("id");
-    std::string key;
-    {
-        auto access = m_backend.storage.lock();
-        Transaction transaction(access.db());
-        key = ownedFile(access.db(), request, id).key;
-        access.db().prepare("DELETE FROM templateuri WHERE id = ? AND abonat_id = ?").bindAll(id, request.abonatId()).run();
-        transaction.commit();
-    }
-    m_backend.storage.files().remove(key);
+    personalTemplateFiles.remove(m_backend.storage, request, request.bodyId("id"));
     return Reply::ok("Template șters");
 }
 
 Reply PersonalTemplatesScript::uploadBlob(RequestContext &request)
 {
-    const std::int64_t id = request.bodyId("id");
-    const auto file = readUploadedFile(request, true);
-    PendingFile stored(m_backend.storage.files(), m_backend.storage.files().store(file->bytes));
-    std::string replacedKey;
-    {
-        auto access = m_backend.storage.lock();
-        Transaction transaction(access.db());
-        replacedKey = ownedFile(access.db(), request, id).key;
-        updateRow(access.db(), "templateuri", fileColumns(file->name, file->bytes.size(), stored.key()),
-                  "id = ? AND abonat_id = ?", {id, request.abonatId()});
-        transaction.commit();
-    }
-    stored.keep();
-    m_backend.storage.files().remove(replacedKey);
-    return Reply::ok("Fișier salvat", Json{{"id", id}});
+    return saveFile(personalTemplateFiles, m_backend.storage, request);
 }
 
 Reply PersonalTemplatesScript::download(RequestContext &request)
 {
-    const std::int64_t id = request.queryId("id");
-    StoredFile file;
-    {
-        auto access = m_backend.storage.lock();
-        file = ownedFile(access.db(), request, id);
-    }
-    if (file.key.empty())
-        throw ApiError::notFound("Template-ul nu are fișier.");
-    return downloadReply(m_backend.storage.files(), file);
+    return personalTemplateFiles.download(m_backend.storage, request, request.queryId("id"));
 }
 
 } // namespace
