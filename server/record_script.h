@@ -6,12 +6,14 @@
 
 #include <string>
 
-// Which of the standard actions a record's script offers.
+// Which of the standard actions a record's script offers besides add. A script that lists its
+// records its own way (narrowed to a parent record, say) leaves out the standard list.
 struct RecordActions {
+    bool list = true;
     bool update = true;
     bool remove = true;
 };
 
-// Registers list, add and, as chosen, update and delete for a subscriber-owned record.
+// Registers add and, as chosen, list, update and delete for a subscriber-owned record.
 void registerRecordScript(Router &router, Backend &backend, const std::string &script, const RecordTable &records,
                           RecordActions actions);

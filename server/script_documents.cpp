@@ -176,21 +176,7 @@ void registerAttachedDocuments(Router &router, Backend &backend)
         contractTable().requireOwned(access.db(), request.abonatId(), contractId);
         return Reply::ok("", records.list(access.db(), request.abonatId(), "t.contract_id = ?2", {contractId}));
     });
-    router.add("documente.php", "add", HttpMethod::Post, Audience::Subscriber, [&backend, &records](RequestContext &request) {
-        auto access = backend.storage.lock();
-        Transaction transaction(access.db());
-        const std::int64_t id = records.insert(access.db(), request.abonatId(), request.body());
-        transaction.commit();
-        return Reply::created(std::string(records.messages.added), id);
-    });
-    router.add("documente.php", "delete", HttpMethod::Post, Audience::Subscriber, [&backend, &records](RequestContext &request) {
-        const std::int64_t id = request.bodyId("id");
-        auto access = backend.storage.lock();
-        Transaction transaction(access.db());
-        records.remove(access.db(), request.abonatId(), id);
-        transaction.commit();
-        return Reply::ok(std::string(records.messages.deleted));
-    });
+    registerRecordScript(router, backend, "documente.php", records, {.list = false, .update = false});
 }
 
 } // namespace

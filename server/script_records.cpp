@@ -6,10 +6,12 @@
 void registerRecordScript(Router &router, Backend &backend, const std::string &script, const RecordTable &records,
                           RecordActions actions)
 {
-    router.add(script, "list", HttpMethod::Get, Audience::Subscriber, [&backend, &records](RequestContext &request) {
-        auto access = backend.storage.lock();
-        return Reply::ok("", records.list(access.db(), request.abonatId()));
-    });
+    if (actions.list) {
+        router.add(script, "list", HttpMethod::Get, Audience::Subscriber, [&backend, &records](RequestContext &request) {
+            auto access = backend.storage.lock();
+            return Reply::ok("", records.list(access.db(), request.abonatId()));
+        });
+    }
     router.add(script, "add", HttpMethod::Post, Audience::Subscriber, [&backend, &records](RequestContext &request) {
         auto access = backend.storage.lock();
         Transaction transaction(access.db());
