@@ -65,7 +65,17 @@ public:
     Reply download(RequestContext &request);
 
 private:
+    // Where a document made from a template comes from: the template's rows, the body key that
+    // names one and its type column. A document made from the global library keeps its id.
+    struct TemplateOrigin {
+        const FileTable &files;
+        std::string_view idKey;
+        std::string_view typeColumn;
+        bool keepsGlobalId;
+    };
+
     static const std::vector<FieldRule> &fields();
+    Reply createFromTemplate(RequestContext &request, const TemplateOrigin &origin);
 
     Backend &m_backend;
 };
@@ -178,47 +188,44 @@ void takeTemplateType(std::vector<ColumnValue> &values, const RequestContext &re
             value.value = templateType;
 }
 
-Reply PersonalDocumentsScript::createFromGlobalTemplate(RequestContext &request)
+Reply PersonalDocumentsScript::createFromTemplate(RequestContext &request, const TemplateOrigin &origin)
 {
-    const std::int64_t templateId = request.bodyId("template_global_id");
+    const std::int64_t templateId = request.bodyId(origin.idKey);
     auto values = parseFields(request.body(), fields(), ParseMode::Create);
     StoredFile source;
     {
         auto access = m_backend.storage.lock();
         Database &db = access.db();
-        Statement statement = db.prepare("SELECT categorie, denumire FROM templates_global WHERE id = ?");
+        source = origin.files.find(db, request, templateId); // refuses another subscriber's template
+        Statement statement = db.prepare("SELECT " + std::string(origin.typeColumn) + ", denumire FROM " +
+                                         std::string(origin.files.table) + " WHERE id = ?");
         statement.bindAll(templateId);
-        if (!statement.step())
-            throw ApiError::notFound("Template-ul nu a fost găsit.");
+        statement.step();
         takeTemplateType(values, request, statement.text(0));
-        values.push_back({"template_global_id", templateId});
+        if (origin.keepsGlobalId)
+            values.push_back({"template_global_id", templateId});
         values.push_back({"template_denumire", statement.text(1)});
-        source = globalTemplateFiles.find(db, request, templateId);
-    }
-    return Reply::created("Document creat din template",
-                          personalDocumentFiles.insert(m_backend.storage, request, std::move(values), source));
-}
-
-Reply PersonalDocumentsScript::createFromPersonalTemplate(RequestContext &request)
-{
-    const std::int64_t templateId = request.bodyId("template_personal_id");
-    auto values = parseFields(request.body(), fields(), ParseMode::Create);
-    StoredFile source;
-    {
-        auto access = m_backend.storage.lock();
-        Database &db = access.db();
-        Statement statement = db.prepare("SELECT tip, denumire FROM templateuri WHERE id = ? AND abonat_id = ?");
-        statement.bindAll(templateId, request.abonatId());
-        if (!statement.step())
-            throw ApiError::notFound("Template-ul nu a fost găsit.");
-        takeTemplateType(values, request, statement.text(0));
-        values.push_back({"template_denumire", statement.text(1)});
-        source = personalTemplateFiles.find(db, request, templateId);
     }
     if (source.key.empty())
         throw ApiError::conflict("Template-ul nu are un fișier din care să se creeze documentul.");
     return Reply::created("Document creat din template",
                           personalDocumentFiles.insert(m_backend.storage, request, std::move(values), source));
+}
+
+Reply PersonalDocumentsScript::createFromGlobalTemplate(RequestContext &request)
+{
+    return createFromTemplate(request, {.files = globalTemplateFiles,
+                                        .idKey = "template_global_id",
+                                        .typeColumn = "categorie",
+                                        .keepsGlobalId = true});
+}
+
+Reply PersonalDocumentsScript::createFromPersonalTemplate(RequestContext &request)
+{
+    return createFromTemplate(request, {.files = personalTemplateFiles,
+                                        .idKey = "template_personal_id",
+                                        .typeColumn = "tip",
+                                        .keepsGlobalId = false});
 }
 
 Reply PersonalDocumentsScript::uploadBlob(RequestContext &request)
