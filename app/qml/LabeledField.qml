@@ -49,6 +49,10 @@ ColumnLayout {
             selectByMouse: true
             wrapMode: TextEdit.Wrap
             verticalAlignment: TextEdit.AlignTop
+            leftPadding: 12
+            rightPadding: 12
+            topPadding: 10
+            bottomPadding: 10
             text: field.text
             onTextChanged: field.text = text
             background: Rectangle {
