@@ -39,7 +39,7 @@ ClientiScreenState::ClientiScreenState(Ports ports, QObject *parent)
 {
 }
 
-ListCard ClientiScreenState::cardOf(const Client &client)
+ListCard ClientiScreenState::card(const Client &client) const
 {
     QStringList parti;
     for (const auto &parte : {client.cif, client.localitate, client.judet}) {

@@ -12,11 +12,9 @@ public:
     explicit ClientiScreenState(QObject *parent = nullptr) : ClientiScreenState(Ports::current(), parent) {}
     ClientiScreenState(Ports ports, QObject *parent = nullptr);
 
-    // A client's card: the name, and its CIF, town and county joined by " • " when it has any.
-    [[nodiscard]] static ListCard cardOf(const Client &client);
-
 protected:
-    [[nodiscard]] ListCard card(const Client &client) const override { return cardOf(client); }
+    // The name, and its CIF, town and county joined by " • " when it has any.
+    [[nodiscard]] ListCard card(const Client &client) const override;
     [[nodiscard]] QVariantMap valoriFormular(const Client *editat) const override;
     [[nodiscard]] std::variant<Client, QString> dinFormular(const Client *editat, const QVariantMap &valori) const override;
     [[nodiscard]] StergereTexte stergere(const Client &client) const override;

@@ -54,7 +54,7 @@ ModuleCatalogState::ModuleCatalogState(Ports ports, const ModuleCatalog &catalog
 {
 }
 
-ListCard ModuleCatalogState::cardOf(const ModulContract &modul)
+ListCard ModuleCatalogState::card(const ModulContract &modul) const
 {
     return {.titlu = modul.titlu, .detaliu = extras(modul.continut), .insigna = QString::number(modul.ordine)};
 }

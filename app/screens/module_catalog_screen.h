@@ -32,13 +32,11 @@ public:
     [[nodiscard]] QString titluNou() const { return m_catalog.titluNou; }
     [[nodiscard]] QString titluEditare() const { return m_catalog.titluEditare; }
 
-    // A module's card: its order in the badge, its title, and its text cut after 80 characters.
-    [[nodiscard]] static ListCard cardOf(const ModulContract &modul);
-
 protected:
     ModuleCatalogState(Ports ports, const ModuleCatalog &catalog, QObject *parent);
 
-    [[nodiscard]] ListCard card(const ModulContract &modul) const override { return cardOf(modul); }
+    // Its order in the badge, its title, and its text cut after 80 characters.
+    [[nodiscard]] ListCard card(const ModulContract &modul) const override;
     [[nodiscard]] QVariantMap valoriFormular(const ModulContract *editat) const override;
     [[nodiscard]] std::variant<ModulContract, QString> dinFormular(const ModulContract *editat,
                                                                    const QVariantMap &valori) const override;
