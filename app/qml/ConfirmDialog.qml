@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 
 // A question with the caller's two button texts; dismissing it counts as no.
 Dialog {
@@ -7,6 +8,7 @@ Dialog {
     property string text
     property string noText: "Nu"
     property string yesText: "Da"
+    property bool destructive: false
     signal decided(bool yes)
 
     modal: true
@@ -30,6 +32,7 @@ Dialog {
             objectName: "confirmYes"
             text: dialog.yesText
             highlighted: true
+            Material.accent: dialog.destructive ? Theme.red : Theme.indigo
             onClicked: { dialog.answered = true; dialog.decided(true); dialog.close() }
         }
     }

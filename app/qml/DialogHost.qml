@@ -20,7 +20,7 @@ Item {
             dialog.destroy()
         }
         if (kind === "confirm") {
-            dialog = confirmComponent.createObject(host, { title: p.title, text: p.text, noText: p.noText, yesText: p.yesText })
+            dialog = confirmComponent.createObject(host, { title: p.title, text: p.text, noText: p.noText, yesText: p.yesText, destructive: p.destructive })
             dialog.decided.connect(answer)
         } else if (kind === "date") {
             dialog = dateComponent.createObject(host, { selected: p.initial, first: p.first, last: p.last })

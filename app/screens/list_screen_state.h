@@ -69,6 +69,7 @@ struct StergereTexte {
     QString nu = QStringLiteral("Nu");
     QString da = QStringLiteral("Da, șterge");
     QString succes;
+    bool rosu = false; // the yes-button in red
 };
 
 // A list screen of one kind of record: the flows that every such screen runs, with what
@@ -223,7 +224,7 @@ void RecordListState<Record>::_sterge(int row)
     const Record &record = recordAt(row);
     [](Screen screen, QCoro::Task<Envelope> (*sterge)(int), std::optional<int> id, StergereTexte texte,
        Ports ports) -> QCoro::Task<> {
-        const bool da = co_await ports.dialogs->confirm(texte.titlu, texte.intrebare, texte.nu, texte.da);
+        const bool da = co_await ports.dialogs->confirm(texte.titlu, texte.intrebare, texte.nu, texte.da, texte.rosu);
         if (!da || !id)
             co_return;
         Envelope answer;

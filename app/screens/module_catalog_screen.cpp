@@ -87,5 +87,6 @@ StergereTexte ModuleCatalogState::stergere(const ModulContract &modul) const
 {
     return {.titlu = m_catalog.titluStergere,
             .intrebare = QStringLiteral("Sigur doriți să ștergeți modulul \"%1\"?").arg(modul.titlu),
-            .succes = QStringLiteral("Modul șters")};
+            .succes = QStringLiteral("Modul șters"),
+            .rosu = true};
 }

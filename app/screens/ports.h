@@ -34,8 +34,9 @@ public:
 
 class Dialogs : public FileDialogs {
 public:
-    // Dismissing the dialog counts as no.
-    [[nodiscard]] virtual QCoro::Task<bool> confirm(QString title, QString text, QString noText, QString yesText) = 0;
+    // Dismissing the dialog counts as no. A destructive question shows its yes-button in red.
+    [[nodiscard]] virtual QCoro::Task<bool> confirm(QString title, QString text, QString noText, QString yesText,
+                                                    bool destructive = false) = 0;
     [[nodiscard]] virtual QCoro::Task<std::optional<QDate>> chooseDate(QDate initial, QDate first, QDate last) = 0;
     [[nodiscard]] virtual QCoro::Task<std::optional<std::pair<QDate, QDate>>>
     chooseDateRange(std::optional<std::pair<QDate, QDate>> initial, QDate first, QDate last) = 0;

@@ -108,12 +108,13 @@ QCoro::Task<std::optional<QUrl>> readFile(QCoro::Task<QVariant> answer)
 
 } // namespace
 
-QCoro::Task<bool> QmlPorts::confirm(QString title, QString text, QString noText, QString yesText)
+QCoro::Task<bool> QmlPorts::confirm(QString title, QString text, QString noText, QString yesText, bool destructive)
 {
     return readBool(ask(QStringLiteral("confirm"), {{QStringLiteral("title"), title},
                                                      {QStringLiteral("text"), text},
                                                      {QStringLiteral("noText"), noText},
-                                                     {QStringLiteral("yesText"), yesText}}));
+                                                     {QStringLiteral("yesText"), yesText},
+                                                     {QStringLiteral("destructive"), destructive}}));
 }
 
 QCoro::Task<std::optional<QDate>> QmlPorts::chooseDate(QDate initial, QDate first, QDate last)

@@ -23,7 +23,8 @@ public:
     QCoro::Task<QVariant> push(QString page, QVariantMap arguments) override;
     Q_INVOKABLE void pop(const QVariant &result) override;
 
-    QCoro::Task<bool> confirm(QString title, QString text, QString noText, QString yesText) override;
+    QCoro::Task<bool> confirm(QString title, QString text, QString noText, QString yesText,
+                              bool destructive) override;
     QCoro::Task<std::optional<QDate>> chooseDate(QDate initial, QDate first, QDate last) override;
     QCoro::Task<std::optional<std::pair<QDate, QDate>>>
     chooseDateRange(std::optional<std::pair<QDate, QDate>> initial, QDate first, QDate last) override;

@@ -230,7 +230,7 @@ private Q_SLOTS:
         QCOMPARE(m_ports.confirms.size(), 1);
         QCOMPARE(m_ports.confirms.constFirst(),
                  (QStringList{c.titluStergere, QStringLiteral("Sigur doriți să ștergeți modulul \"Țintă\"?"),
-                              QStringLiteral("Nu"), QStringLiteral("Da, șterge")}));
+                              QStringLiteral("Nu"), QStringLiteral("Da, șterge"), QStringLiteral("destructive")}));
         const QStringList left = deleted ? QStringList{QStringLiteral("Rămâne")}
                                          : QStringList{QStringLiteral("Rămâne"), QStringLiteral("Țintă")};
         QCOMPARE(storedTitles(c), left);

@@ -252,7 +252,8 @@ private Q_SLOTS:
         QCOMPARE(m_ports.confirms.size(), 1);
         QCOMPARE(m_ports.confirms.constFirst(), (QStringList{QStringLiteral("Șterge client"),
                                                              QStringLiteral("Sigur doriți să ștergeți \"Țintă\"?"),
-                                                             QStringLiteral("Nu"), QStringLiteral("Da, șterge")}));
+                                                             QStringLiteral("Nu"), QStringLiteral("Da, șterge"),
+                                                             QString() /* a plain yes-button */}));
         QCOMPARE(titles(state).contains(QStringLiteral("Țintă")), !deleted);
         QCOMPARE(await(ContracteService::getClienti()).size(), deleted ? 1 : 2);
         QVERIFY(m_ports.messages.isEmpty());

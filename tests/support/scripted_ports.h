@@ -26,9 +26,9 @@ public:
     }
     void pop(const QVariant &result) override { pops.append(result); }
 
-    QCoro::Task<bool> confirm(QString title, QString text, QString noText, QString yesText) override
+    QCoro::Task<bool> confirm(QString title, QString text, QString noText, QString yesText, bool destructive) override
     {
-        confirms.append({title, text, noText, yesText});
+        confirms.append({title, text, noText, yesText, destructive ? QStringLiteral("destructive") : QString()});
         co_return confirmAnswers.isEmpty() ? false : confirmAnswers.dequeue();
     }
     QCoro::Task<std::optional<QDate>> chooseDate(QDate, QDate, QDate) override

@@ -44,7 +44,8 @@ public:
         auto *window = qobject_cast<QQuickWindow *>(object);
         if (window) {
             window->show();
-            QTest::qWaitForWindowExposed(window);
+            if (!QTest::qWaitForWindowExposed(window))
+                m_warnings.append(QStringLiteral("the window was never shown"));
         }
         return window;
     }
