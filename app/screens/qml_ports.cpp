@@ -1,6 +1,5 @@
 #include "screens/qml_ports.h"
 
-#include <QCoroSignal>
 
 QmlPorts::QmlPorts(QObject *parent) : QObject(parent) {}
 
@@ -38,34 +37,49 @@ QCoro::Task<QVariant> QmlPorts::push(QString page, QVariantMap arguments)
     const int request = m_nextRequest++;
     m_pushed.append(request);
     Q_EMIT pushRequested(page, arguments);
-    for (;;) {
-        const auto [answeredRequest, value] = co_await qCoro(this, &QmlPorts::answered);
-        if (answeredRequest == request)
-            co_return value;
-    }
+    co_return co_await awaitAnswer(request);
 }
 
 void QmlPorts::pop(const QVariant &result)
 {
     Q_EMIT popRequested();
     if (!m_pushed.isEmpty())
-        Q_EMIT answered(m_pushed.takeLast(), result);
+        answer(m_pushed.takeLast(), result);
 }
 
 void QmlPorts::answer(int request, const QVariant &value)
 {
-    Q_EMIT answered(request, value);
+    m_answers.insert(request, value);
+    // The asker goes on from the event loop, not from inside the dialog or page that answered.
+    QMetaObject::invokeMethod(
+        this,
+        [this, request] {
+            if (const std::coroutine_handle<> asker = m_askers.take(request))
+                asker.resume();
+        },
+        Qt::QueuedConnection);
+}
+
+// Each answer is kept under its request until the asker takes it, so answers that arrive
+// together (two pages popped at once) are never lost or delivered twice.
+struct QmlPorts::AnswerAwaiter {
+    QmlPorts *ports;
+    int request;
+    bool await_ready() const { return ports->m_answers.contains(request); }
+    void await_suspend(std::coroutine_handle<> asker) { ports->m_askers.insert(request, asker); }
+    QVariant await_resume() { return ports->m_answers.take(request); }
+};
+
+QCoro::Task<QVariant> QmlPorts::awaitAnswer(int request)
+{
+    co_return co_await AnswerAwaiter{this, request};
 }
 
 QCoro::Task<QVariant> QmlPorts::ask(QString kind, QVariantMap parameters)
 {
     const int request = m_nextRequest++;
     Q_EMIT dialogRequested(request, kind, parameters);
-    for (;;) {
-        const auto [answeredRequest, value] = co_await qCoro(this, &QmlPorts::answered);
-        if (answeredRequest == request)
-            co_return value;
-    }
+    co_return co_await awaitAnswer(request);
 }
 
 // Braced lists cannot be built inside coroutines with g++ 12, so each dialog builds its

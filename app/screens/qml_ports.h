@@ -2,7 +2,9 @@
 
 #include "screens/ports.h"
 
+#include <QHash>
 #include <QObject>
+#include <coroutine>
 #include <QQmlEngine>
 #include <QtQml/qqmlregistration.h>
 
@@ -43,12 +45,15 @@ Q_SIGNALS:
     void popRequested();
     // kind: "confirm", "date", "dateRange", "openFile", "saveFile".
     void dialogRequested(int request, const QString &kind, const QVariantMap &parameters);
-    void answered(int request, const QVariant &value);
 
 private:
     explicit QmlPorts(QObject *parent = nullptr);
     QCoro::Task<QVariant> ask(QString kind, QVariantMap parameters);
+    QCoro::Task<QVariant> awaitAnswer(int request);
 
     int m_nextRequest = 1;
     QList<int> m_pushed; // requests of the pushed pages awaiting their results, top last
+    struct AnswerAwaiter;
+    QHash<int, QVariant> m_answers; // answers not yet taken by their askers
+    QHash<int, std::coroutine_handle<>> m_askers; // askers waiting for their answers
 };

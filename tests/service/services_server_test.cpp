@@ -17,6 +17,13 @@
 
 namespace {
 
+// The bytes of a literal that holds NUL-free binary text, without its terminating NUL.
+template<qsizetype N>
+QByteArray raw(const char (&text)[N])
+{
+    return QByteArray(text, N - 1);
+}
+
 int newId(const Envelope &envelope)
 {
     return envelope.data().toObject().value(QStringLiteral("id")).toInt();
@@ -254,7 +261,7 @@ private Q_SLOTS:
 
     void personalDocuments()
     {
-        const QByteArray bytes("PK\x03\x04 document", 15);
+        const QByteArray bytes = raw("PK\x03\x04 document");
         const Envelope uploaded = await(DocumenteService::upload(QStringLiteral("raport"), QStringLiteral("Raport anual"),
                                                                  QStringLiteral("raport.docx"), bytes, QStringLiteral("R-1"),
                                                                  QStringLiteral("2026-05-10"), std::nullopt, QStringLiteral("draft")));
@@ -274,7 +281,7 @@ private Q_SLOTS:
         QVERIFY(await(DocumenteService::update({.id = id, .status = QStringLiteral("finalizat")})).success());
         QCOMPARE(byId(await(DocumenteService::list()), id)->statusLabel(), QStringLiteral("Finalizat"));
 
-        const QByteArray edited("PK\x03\x04 editat", 12);
+        const QByteArray edited = raw("PK\x03\x04 editat");
         QVERIFY(await(DocumenteService::uploadBlob(id, QStringLiteral("raport.docx"), edited)).success());
         QCOMPARE(await(DocumenteService::download(id)), std::optional(edited));
 

@@ -182,6 +182,72 @@ private Q_SLOTS:
         QTRY_COMPARE(preview->property("status").toInt(), 1); // Image.Ready: the bytes display
     }
 
+    // A pushed page's opener awaits the result the page is popped with; pages pop in order.
+    void pushAwaitsThePoppedResult()
+    {
+        QmlPorts *shell = QmlPorts::instance();
+        QSignalSpy pushes(shell, &QmlPorts::pushRequested);
+        QVariant outer;
+        QVariant inner;
+        bool outerDone = false;
+        bool innerDone = false;
+        auto open = [](QmlPorts *ports, QString page, QVariantMap arguments, QVariant &result, bool &done) -> QCoro::Task<> {
+            result = co_await ports->push(page, arguments);
+            done = true;
+        };
+        const QVariantMap arguments{{QStringLiteral("id"), 3}};
+        open(shell, QStringLiteral("a"), arguments, outer, outerDone);
+        open(shell, QStringLiteral("b"), arguments, inner, innerDone);
+        QCOMPARE(pushes.count(), 2);
+        QCOMPARE(pushes[1][0].toString(), QStringLiteral("b"));
+        QCOMPARE(pushes[1][1].toMap().value("id").toInt(), 3);
+
+        // Both pages pop at once: neither answer is lost.
+        shell->pop(7);
+        shell->pop(QVariant());
+        QTRY_VERIFY(innerDone && outerDone);
+        QCOMPARE(inner.toInt(), 7);
+        QVERIFY(!outer.isValid());
+    }
+
+    // A question asked through the shell shows the dialog host's dialog with the caller's
+    // texts; "Nu", "Da" and a dismissal answer as they should.
+    void confirmThroughTheDialogHost_data()
+    {
+        QTest::addColumn<QString>("button"); // empty: dismissed with Escape
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("yes") << "confirmYes" << true;
+        QTest::newRow("no") << "confirmNo" << false;
+        QTest::newRow("dismissed") << "" << false;
+    }
+
+    void confirmThroughTheDialogHost()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, answer);
+        QQuickWindow *window = m_harness.load(R"(
+            import QtQuick.Controls
+            import Scrivela
+            ApplicationWindow { width: 800; height: 600; DialogHost {} })");
+        QVERIFY(window);
+        std::optional<bool> answered;
+        [](QmlPorts *shell, std::optional<bool> &out) -> QCoro::Task<> {
+            out = co_await shell->confirm(QString::fromUtf8("Șterge client"), QString::fromUtf8("Sigur?"),
+                                          QString::fromUtf8("Nu"), QString::fromUtf8("Da, șterge"), true);
+        }(QmlPorts::instance(), answered);
+
+        QQuickItem *yes = nullptr;
+        QTRY_VERIFY((yes = ViewHarness::find(window, QStringLiteral("confirmYes"))) && yes->isVisible());
+        QCOMPARE(yes->property("text").toString(), QStringLiteral("Da, șterge"));
+        QTest::qWait(300); // the opening transition
+        if (button.isEmpty())
+            QTest::keyClick(window, Qt::Key_Escape);
+        else
+            ViewHarness::click(ViewHarness::find(window, button));
+        QTRY_VERIFY(answered.has_value());
+        QCOMPARE(*answered, answer);
+    }
+
     // Every view of the module loads without a warning.
     void everyDialogLoads_data()
     {
