@@ -248,6 +248,34 @@ private Q_SLOTS:
         QCOMPARE(*answered, answer);
     }
 
+    // The calendars speak Romanian and keep to their first and last dates.
+    void calendarInRomanian()
+    {
+        QQuickWindow *window = m_harness.load(R"(
+            import QtQuick
+            import QtQuick.Controls
+            import Scrivela
+            ApplicationWindow {
+                width: 800; height: 700
+                DatePickerDialog {
+                    selected: new Date(2026, 2, 15); first: new Date(2026, 2, 10); last: new Date(2026, 3, 5)
+                    Component.onCompleted: open()
+                }
+            })");
+        QVERIFY(window);
+        QQuickItem *title = nullptr;
+        QTRY_VERIFY((title = ViewHarness::find(window, QStringLiteral("monthTitle"))));
+        QCOMPARE(title->property("text").toString(), QStringLiteral("Martie 2026"));
+        ViewHarness::click(ViewHarness::find(window, QStringLiteral("nextMonth")));
+        QCOMPARE(title->property("text").toString(), QStringLiteral("Aprilie 2026"));
+        auto *calendar = title->parentItem()->parentItem();
+        QVariant allowed;
+        QMetaObject::invokeMethod(calendar, "allowed", Q_RETURN_ARG(QVariant, allowed), Q_ARG(QVariant, QDateTime(QDate(2026, 4, 6), QTime(12, 0))));
+        QVERIFY(!allowed.toBool());
+        QMetaObject::invokeMethod(calendar, "allowed", Q_RETURN_ARG(QVariant, allowed), Q_ARG(QVariant, QDateTime(QDate(2026, 4, 5), QTime(12, 0))));
+        QVERIFY(allowed.toBool());
+    }
+
     // Every view of the module loads without a warning.
     void everyDialogLoads_data()
     {
