@@ -38,23 +38,9 @@ std::optional<QString> decodeText(const QByteArray &body)
 
 } // namespace
 
-Envelope Envelope::failure(const QString &message)
-{
-    return Envelope(QJsonObject{
-        {QString::fromUtf8("success"), false},
-        {QString::fromUtf8("message"), message},
-        {QString::fromUtf8("data"), QJsonValue::Null},
-    });
-}
-
 void ApiService::setBaseUrl(const QUrl &url)
 {
     base() = url;
-}
-
-QUrl ApiService::baseUrl()
-{
-    return base();
 }
 
 QString ApiService::endpoint(const QString &script)

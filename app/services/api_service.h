@@ -15,7 +15,6 @@
 class ApiService {
 public:
     static void setBaseUrl(const QUrl &base);
-    [[nodiscard]] static QUrl baseUrl();
     // The address of one script under the API root, e.g. ".../scrivela/api/contracte.php".
     [[nodiscard]] static QString endpoint(const QString &script);
 
