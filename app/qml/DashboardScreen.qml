@@ -13,6 +13,9 @@ Page {
     readonly property var current: dashboardState.destinations[dashboardState.selectedIndex]
     // The screens built so far, by destination key; the others show their label.
     readonly property var screens: ({
+        "contracte": Qt.createComponent("ContracteListScreen.qml"),
+        "procese-verbale": Qt.createComponent("ProceseVerbaleListScreen.qml"),
+        "adrese": Qt.createComponent("AdreseListScreen.qml"),
         "clienti": Qt.createComponent("ClientiScreen.qml"),
         "categorii": Qt.createComponent("CategoriiScreen.qml"),
         "servicii": Qt.createComponent("ServiciiScreen.qml"),

@@ -12,6 +12,7 @@ Item {
     Component { id: rangeComponent; DateRangePickerDialog {} }
     Component { id: openComponent; FileDialog { fileMode: FileDialog.OpenFile } }
     Component { id: saveComponent; FileDialog { fileMode: FileDialog.SaveFile } }
+    Component { id: draftComponent; DraftDialog {} }
 
     function open(request, kind, p) {
         let dialog
@@ -28,6 +29,10 @@ Item {
         } else if (kind === "dateRange") {
             dialog = rangeComponent.createObject(host, { start: p.start, end: p.end, first: p.first, last: p.last })
             dialog.chosen.connect(answer)
+        } else if (kind === "draft") {
+            // The dialog destroys itself once closed.
+            dialog = draftComponent.createObject(host, { request: request, draft: p })
+            dialog.decided.connect((values) => Shell.answer(request, values))
         } else {
             const save = kind === "saveFile"
             dialog = (save ? saveComponent : openComponent).createObject(host, { title: p.title })

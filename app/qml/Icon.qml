@@ -9,5 +9,7 @@ Label {
     font.family: Theme.iconFont.name
     font.pixelSize: size
     horizontalAlignment: Text.AlignHCenter
+    // A glyph of the icon font means nothing read aloud; its button carries the name.
+    Accessible.ignored: true
     verticalAlignment: Text.AlignVCenter
 }

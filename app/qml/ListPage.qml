@@ -4,8 +4,9 @@ import QtQuick.Layouts
 import Scrivela
 
 // The page of every list screen: the search field (where the screen has a search hint), the
-// progress indicator while loading, the empty text, the cards, and the floating "+" button.
-// The screen gives its state, its texts and its form; the state does the rest.
+// screen's filters, the progress indicator while loading, the empty text, the cards, and the
+// floating "+" button. The screen gives its state, its texts and its form (or, for a register,
+// its filters and what a card opens); the state does the rest.
 Page {
     id: page
     required property ListScreenState listState
@@ -14,17 +15,31 @@ Page {
     property string noResultsText: "Niciun rezultat"
     property string icon
     property bool deletable: false
+    property string deleteTooltip: "Șterge"
     property bool reorderable: false
+    property bool editable: true
+    // A register: a tap opens the card's document and pulling the list down reloads it.
+    property bool register: false
     // The screen's form dialog; it receives listState, formular, valori and nou.
     property Component form
+    // Shown under the search field (a register's chips).
+    property Component filters
 
     readonly property bool searchable: searchHint !== ""
     readonly property bool loading: listState.model.loading
 
     Component.onCompleted: listState._incarca()
 
+    function add() {
+        if (page.register)
+            page.listState._adauga()
+        else
+            page.listState._formular(-1)
+    }
+
     Connections {
         target: page.listState
+        ignoreUnknownSignals: true
         function onFormularCerut(formular, valori, nou) {
             page.form.createObject(page, {
                 listState: page.listState, formular: formular, valori: valori, nou: nou }).open()
@@ -43,6 +58,14 @@ Page {
             Layout.margins: 16
             Layout.bottomMargin: 8
             onTextChanged: page.listState.cautare = text
+        }
+
+        Loader {
+            objectName: "filters"
+            active: page.filters !== null
+            visible: active
+            sourceComponent: page.filters
+            Layout.fillWidth: true
         }
 
         Item {
@@ -77,6 +100,8 @@ Page {
                 // Room under the last card for the floating button.
                 bottomMargin: 88
                 ScrollBar.vertical: ScrollBar {}
+                // Pulling the list down past its top reloads a register.
+                onDragEnded: if (page.register && verticalOvershoot < -64) page.listState._incarca()
 
                 moveDisplaced: Transition { NumberAnimation { properties: "y"; duration: 150 } }
 
@@ -87,6 +112,11 @@ Page {
                     required property string detaliu
                     required property bool areDetaliu
                     required property string insigna
+                    required property string stare
+                    required property string culoare
+                    required property string eticheta
+                    required property string duplicare
+                    required property bool stergibil
 
                     width: ListView.view.width
                     height: card.implicitHeight
@@ -102,11 +132,20 @@ Page {
                         detaliu: slot.detaliu
                         areDetaliu: slot.areDetaliu
                         insigna: slot.insigna
+                        stare: slot.stare
+                        culoare: slot.culoare
+                        eticheta: slot.eticheta
+                        duplicare: slot.duplicare
                         icon: page.icon
-                        deletable: page.deletable
+                        editable: page.editable
+                        openable: page.register
+                        deletable: page.deletable || slot.stergibil
+                        deleteTooltip: page.deleteTooltip
                         reorderable: page.reorderable
                         onEditRequested: page.listState._formular(slot.index)
                         onDeleteRequested: page.listState._sterge(slot.index)
+                        onDuplicateRequested: page.listState._duplica(slot.index)
+                        onOpenRequested: page.listState._deschide(slot.index)
                     }
 
                     // Dragging a card by its handle; on the drop the card takes the place of
@@ -151,6 +190,9 @@ Page {
         height: 56
         highlighted: true
         contentItem: Icon { name: "plus"; color: "white" }
-        onClicked: page.listState._formular(-1)
+        ToolTip.visible: hovered
+        ToolTip.text: "Adaugă"
+        Accessible.name: "Adaugă"
+        onClicked: page.add()
     }
 }

@@ -4,8 +4,8 @@ import QtQuick.Layouts
 import Scrivela
 
 // One record of a list screen: a round avatar (an icon, or a badge with a number), the title in
-// bold, an optional second line, the edit button and, where the screen has them, the delete
-// button and the drag handle.
+// bold with an optional small badge after it, the lines under it, and the card's buttons: edit,
+// duplicate, delete, the status chip and the drag handle, each where the screen has it.
 Rectangle {
     id: card
     property string titlu
@@ -13,17 +13,44 @@ Rectangle {
     property bool areDetaliu
     property string insigna
     property string icon
+    property bool editable: true
     property bool deletable
+    property string deleteTooltip: "Șterge"
     property bool reorderable
+    property bool openable: false
+    // A register's document: the status chip and its colour name, the badge after the title
+    // and the duplicate button's tooltip (no button without one).
+    property string stare
+    property string culoare
+    property string eticheta
+    property string duplicare
     // The drag handle, for the list to follow; null without one.
     readonly property Item dragHandle: reorderable ? handle : null
+    readonly property color accent: culoare !== "" ? Theme.statusColor(culoare) : Theme.indigo
     signal editRequested()
     signal deleteRequested()
+    signal duplicateRequested()
+    signal openRequested()
 
     implicitHeight: row.implicitHeight + 24
     radius: 12
-    color: "white"
+    color: tap.containsMouse && card.openable ? Theme.veryLightGrey : "white"
     border.color: Theme.lightGrey
+
+    Accessible.role: card.openable ? Accessible.Button : Accessible.ListItem
+    Accessible.name: card.titlu
+    Accessible.description: card.detaliu
+    Accessible.onPressAction: if (card.openable) card.openRequested()
+
+    MouseArea {
+        id: tap
+        objectName: "cardTap"
+        anchors.fill: parent
+        enabled: card.openable
+        hoverEnabled: card.openable
+        cursorShape: card.openable ? Qt.PointingHandCursor : Qt.ArrowCursor
+        onClicked: card.openRequested()
+    }
 
     RowLayout {
         id: row
@@ -37,12 +64,13 @@ Rectangle {
             implicitWidth: 40
             implicitHeight: 40
             radius: 20
-            color: Theme.indigo50
+            // The status colour at alpha 40 of 255 behind it, for a register's document.
+            color: card.culoare !== "" ? Qt.rgba(card.accent.r, card.accent.g, card.accent.b, 40 / 255) : Theme.indigo50
             Icon {
                 anchors.centerIn: parent
                 visible: card.insigna === ""
                 name: card.icon
-                color: Theme.indigo
+                color: card.accent
             }
             Label {
                 objectName: "badge"
@@ -56,12 +84,34 @@ Rectangle {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 2
-            Label {
-                objectName: "cardTitle"
+            RowLayout {
                 Layout.fillWidth: true
-                text: card.titlu
-                font.bold: true
-                elide: Text.ElideRight
+                spacing: 8
+                Label {
+                    objectName: "cardTitle"
+                    Layout.fillWidth: card.eticheta === ""
+                    Layout.maximumWidth: implicitWidth
+                    text: card.titlu
+                    font.bold: true
+                    elide: Text.ElideRight
+                }
+                Rectangle {
+                    objectName: "monthBadge"
+                    visible: card.eticheta !== ""
+                    radius: 4
+                    color: Theme.lightBlue
+                    implicitWidth: monthText.implicitWidth + 12
+                    implicitHeight: monthText.implicitHeight + 4
+                    Label {
+                        id: monthText
+                        anchors.centerIn: parent
+                        text: card.eticheta
+                        font.bold: true
+                        font.pixelSize: 11
+                        color: Theme.indigo
+                    }
+                }
+                Item { Layout.fillWidth: card.eticheta !== "" }
             }
             Label {
                 objectName: "cardDetail"
@@ -76,14 +126,46 @@ Rectangle {
         }
         ToolButton {
             objectName: "editButton"
+            visible: card.editable
             contentItem: Icon { name: "edit"; color: Theme.grey }
+            ToolTip.visible: hovered
+            ToolTip.text: "Editează"
+            Accessible.name: "Editează"
             onClicked: card.editRequested()
+        }
+        ToolButton {
+            objectName: "duplicateButton"
+            visible: card.duplicare !== ""
+            contentItem: Icon { name: "copy"; color: Theme.indigo }
+            ToolTip.visible: hovered
+            ToolTip.text: card.duplicare
+            Accessible.name: card.duplicare
+            onClicked: card.duplicateRequested()
         }
         ToolButton {
             objectName: "deleteButton"
             visible: card.deletable
             contentItem: Icon { name: "delete"; color: Theme.red }
+            ToolTip.visible: hovered
+            ToolTip.text: card.deleteTooltip
+            Accessible.name: card.deleteTooltip
             onClicked: card.deleteRequested()
+        }
+        Rectangle {
+            objectName: "statusChip"
+            visible: card.stare !== ""
+            radius: 8
+            color: Qt.rgba(card.accent.r, card.accent.g, card.accent.b, 25 / 255)
+            implicitWidth: statusText.implicitWidth + 16
+            implicitHeight: statusText.implicitHeight + 8
+            Layout.rightMargin: 8
+            Label {
+                id: statusText
+                anchors.centerIn: parent
+                text: card.stare
+                font.pixelSize: 12
+                color: card.accent
+            }
         }
         Icon {
             id: handle

@@ -15,9 +15,9 @@ ApplicationWindow {
     Material.primary: Theme.indigo
     Material.accent: Theme.indigo
 
-    // Every page the navigator can show, by name. Root pages (splash, login, dashboard) follow
-    // one another by replacement only; the others are pushed above the dashboard.
-    readonly property var pages: ({
+    // The root pages (splash, login, dashboard) follow one another by replacement only; every
+    // other page is pushed above the dashboard by the view the page registry names.
+    readonly property var roots: ({
         "login": loginPage,
         "dashboard": dashboardPage
     })
@@ -35,9 +35,16 @@ ApplicationWindow {
     Connections {
         target: Shell
         function onMessageRequested(text, kind, durationMs) { snackBar.show(text, kind, durationMs) }
-        function onReplaceRootRequested(page) { stack.replace(null, window.pages[page]) }
-        function onPushRequested(page, args) { stack.push(window.pages[page], args) }
-        function onPopRequested() { stack.pop() }
+        function onReplaceRootRequested(page) { stack.replace(null, window.roots[page]) }
+        function onPushRequested(page, view, args) {
+            if (!stack.push(view, args))
+                console.error("Scrivela: the page " + page + " could not be shown")
+        }
+        // Only the page that closes leaves; a root page never does.
+        function onPopRequested(pagina) {
+            if (stack.depth > 1 && stack.currentItem.pagina === pagina)
+                stack.pop()
+        }
     }
 
     Component {

@@ -14,6 +14,7 @@ TextField {
     bottomPadding: 0
     verticalAlignment: TextInput.AlignVCenter
     selectByMouse: true
+    Accessible.name: placeholderText
 
     background: Rectangle {
         radius: 24
@@ -37,6 +38,9 @@ TextField {
         anchors.rightMargin: 4
         anchors.verticalCenter: parent.verticalCenter
         contentItem: Icon { name: "close"; size: 20; color: Theme.grey }
+        ToolTip.visible: hovered
+        ToolTip.text: "Golește căutarea"
+        Accessible.name: "Golește căutarea"
         onClicked: field.clear()
     }
 }

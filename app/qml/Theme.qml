@@ -12,6 +12,14 @@ QtObject {
     readonly property color lightGrey: "#E0E0E0"
     readonly property color veryLightGrey: "#F5F5F5"
     readonly property color snackDefault: "#323232"
+    readonly property color amber: "#FFB300"
+    readonly property color blue: "#1E88E5"
+    readonly property color lightBlue: "#B3E5FC"
+
+    // The colour a state names for a status chip.
+    function statusColor(name) {
+        return ({ "orange": orange, "green": green, "red": red, "grey": grey, "amber": amber, "blue": blue })[name] || grey
+    }
 
     readonly property FontLoader iconFont: FontLoader { source: "qrc:/assets/fonts/MaterialDesignIcons.ttf" }
 
@@ -24,6 +32,7 @@ QtObject {
         "logout": "\uF343", "menu": "\uF1D9", "delete": "\uF1C0", "upload": "\uF552",
         "exchange": "\uF4E1", "stamp": "\uF124", "close": "\uF156", "calendar": "\uF0ED",
         "plus": "\uF415", "search": "\uF349", "left": "\uF141", "right": "\uF142",
-        "building": "\uF1D7", "edit": "\uF3EB", "dragHandle": "\uF1DC"
+        "building": "\uF1D7", "edit": "\uF3EB", "dragHandle": "\uF1DC",
+        "arrowLeft": "\uF04D", "copy": "\uF18F"
     })
 }

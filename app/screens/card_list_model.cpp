@@ -32,6 +32,16 @@ QVariant CardListModel::data(const QModelIndex &index, int role) const
         return card.detaliu.has_value();
     case InsignaRole:
         return card.insigna;
+    case StareRole:
+        return card.stare;
+    case CuloareRole:
+        return card.culoare;
+    case EtichetaRole:
+        return card.eticheta;
+    case DuplicareRole:
+        return card.duplicare;
+    case StergibilRole:
+        return card.stergibil;
     default:
         return {};
     }
@@ -39,7 +49,9 @@ QVariant CardListModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> CardListModel::roleNames() const
 {
-    return {{TitluRole, "titlu"}, {DetaliuRole, "detaliu"}, {AreDetaliuRole, "areDetaliu"}, {InsignaRole, "insigna"}};
+    return {{TitluRole, "titlu"},         {DetaliuRole, "detaliu"},     {AreDetaliuRole, "areDetaliu"},
+            {InsignaRole, "insigna"},     {StareRole, "stare"},         {CuloareRole, "culoare"},
+            {EtichetaRole, "eticheta"},   {DuplicareRole, "duplicare"}, {StergibilRole, "stergibil"}};
 }
 
 void CardListModel::setLoading(bool loading)
@@ -65,12 +77,19 @@ void CardListModel::filter(const QString &needle)
     showRows(matching(needle));
 }
 
+void CardListModel::setGrup(const QString &grup)
+{
+    m_grup = grup;
+    showRows(matching(m_needle));
+}
+
 QList<int> CardListModel::matching(const QString &needle) const
 {
     QList<int> rows;
     rows.reserve(m_cards.size());
     for (int i = 0; i < m_cards.size(); ++i) {
-        if (needle.isEmpty() || m_cards.at(i).cautare.contains(needle))
+        const ListCard &card = m_cards.at(i);
+        if ((m_grup.isEmpty() || card.grupuri.contains(m_grup)) && (needle.isEmpty() || card.cautare.contains(needle)))
             rows.append(i);
     }
     return rows;

@@ -10,9 +10,18 @@
 // What one card of a list screen shows, and the text its search looks into.
 struct ListCard {
     QString titlu;
-    std::optional<QString> detaliu; // the second line; none: the card has a single line
+    std::optional<QString> detaliu; // the lines under the title; none: the card has a single line
     QString insigna;                // the round badge's text (a module's order); empty: the avatar icon
     QString cautare;                // the searched fields, already in lower case
+    // A register's document: its status chip and the chip's colour name (also the avatar's),
+    // the small badge after the title, the duplicate button's tooltip, whether it may be
+    // deleted, and the filter values that list it.
+    QString stare;
+    QString culoare;
+    QString eticheta;
+    QString duplicare;
+    bool stergibil = false;
+    QStringList grupuri;
 };
 
 // The text a card's search looks into: the fields in lower case, an absent one as empty text.
@@ -31,7 +40,17 @@ class CardListModel : public QAbstractListModel {
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
 
 public:
-    enum Role { TitluRole = Qt::UserRole, DetaliuRole, AreDetaliuRole, InsignaRole };
+    enum Role {
+        TitluRole = Qt::UserRole,
+        DetaliuRole,
+        AreDetaliuRole,
+        InsignaRole,
+        StareRole,
+        CuloareRole,
+        EtichetaRole,
+        DuplicareRole,
+        StergibilRole,
+    };
     Q_ENUM(Role)
 
     explicit CardListModel(QObject *parent = nullptr);
@@ -49,6 +68,8 @@ public:
     // Shows, in loaded order, the cards whose search text contains `needle` (trimmed and in
     // lower case by the caller); an empty needle shows every card.
     void filter(const QString &needle);
+    // Keeps to the cards listed under `grup` (a register's filter value); empty keeps all.
+    void setGrup(const QString &grup);
     // Moves the card at `from` so that it lands before the card that was at `to` (a drop
     // below its own place therefore ends at `to - 1`). Only the screen changes.
     void move(int from, int to);
@@ -68,5 +89,6 @@ private:
     QList<ListCard> m_cards;
     QList<int> m_rows; // indices into m_cards, in on-screen order
     QString m_needle;
+    QString m_grup;
     bool m_loading = true;
 };

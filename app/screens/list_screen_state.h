@@ -9,13 +9,24 @@
 #include <QObject>
 #include <QPointer>
 #include <QVariantMap>
+#include <functional>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 #include <variant>
 
-// What every list screen shares with its view: the cards, the search text, the form dialog
-// and the card actions. A row is a position among the cards on screen; a form is a number the
-// state hands out when it asks the view to open the form, and that comes back with its values.
+// The texts of a confirmed deletion and of its success (an empty text shows nothing).
+struct StergereTexte {
+    QString titlu;
+    QString intrebare;
+    QString nu = QStringLiteral("Nu");
+    QString da = QStringLiteral("Da, șterge");
+    QString succes;
+    bool rosu = false;                             // the yes-button in red
+    MessageKind esec = MessageKind::Error;         // the colour of "Eroare: {eroare}"
+};
+
+// What every list screen shares with its view: the cards, the search text, loading and the
+// confirmed deletion. A row is a position among the cards on screen.
 class ListScreenState : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -35,12 +46,6 @@ public:
     Q_INVOKABLE virtual void _incarca() = 0;
     // Shows the cards that match the search text, compared trimmed and in lower case.
     Q_INVOKABLE void _filtreaza();
-    // Asks the view for the form: for the record a row shows, or a new record with row -1.
-    Q_INVOKABLE virtual void _formular(int row) = 0;
-    // The form's filled button; answers whether the dialog closes.
-    Q_INVOKABLE virtual bool _salveaza(int formular, const QVariantMap &valori) = 0;
-    // The form closed; a form not saved by then is forgotten.
-    Q_INVOKABLE void _inchideFormular(int formular) { forgetForm(formular); }
     // A card's delete button: confirmed deletion of the record the row shows.
     Q_INVOKABLE virtual void _sterge(int row) = 0;
     // A dropped card: moves it before the card that was at `to`; nothing is sent.
@@ -48,34 +53,75 @@ public:
 
 Q_SIGNALS:
     void cautareChanged();
-    // The view opens the screen's form filled with these values.
-    void formularCerut(int formular, const QVariantMap &valori, bool nou);
 
 protected:
     ListScreenState(Ports ports, QObject *parent);
-    virtual void forgetForm(int formular) = 0;
+
+    // Runs a load; only the newest load's answer reaches `apply`, and a load that failed on a
+    // malformed answer keeps the previous records.
+    template<typename Record>
+    void incarcaDin(QCoro::Task<QList<Record>> request, std::function<void(QList<Record>)> apply);
+    // A load that failed on a malformed answer; by default nothing is said.
+    virtual void incarcareEsuata(const QString &) {}
+    // Asks, deletes the record with this id and reloads; says why when the backend refuses.
+    void stergeConfirmat(std::optional<int> id, std::function<QCoro::Task<Envelope>(int)> sterge, StergereTexte texte);
 
     Ports m_ports;
     CardListModel m_model;
 
 private:
     QString m_cautare;
+    int m_incarcare = 0; // the newest load; older answers are dropped
 };
 
-// The texts of a confirmed deletion and of its success (an empty text shows nothing).
-struct StergereTexte {
-    QString titlu;
-    QString intrebare;
-    QString nu = QStringLiteral("Nu");
-    QString da = QStringLiteral("Da, șterge");
-    QString succes;
-    bool rosu = false; // the yes-button in red
+template<typename Record>
+void ListScreenState::incarcaDin(QCoro::Task<QList<Record>> request, std::function<void(QList<Record>)> apply)
+{
+    m_model.setLoading(true);
+    [](QPointer<ListScreenState> screen, QCoro::Task<QList<Record>> request, int incarcare,
+       std::function<void(QList<Record>)> apply) -> QCoro::Task<> {
+        const auto current = [&] { return screen && screen->m_incarcare == incarcare; };
+        try {
+            QList<Record> records = co_await std::move(request);
+            if (current())
+                apply(std::move(records));
+        } catch (const AppError &error) {
+            if (current())
+                screen->incarcareEsuata(error.text());
+        }
+        if (current())
+            screen->m_model.setLoading(false);
+    }(QPointer<ListScreenState>(this), std::move(request), ++m_incarcare, std::move(apply));
+}
+
+// A list screen whose records are added and edited in a form dialog: the state hands out a
+// number when it asks the view to open the form, and that number comes back with the values.
+class FormListState : public ListScreenState {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Each list screen has a state of its own")
+
+public:
+    // Asks the view for the form: for the record a row shows, or a new record with row -1.
+    Q_INVOKABLE virtual void _formular(int row) = 0;
+    // The form's filled button; answers whether the dialog closes.
+    Q_INVOKABLE virtual bool _salveaza(int formular, const QVariantMap &valori) = 0;
+    // The form closed; a form not saved by then is forgotten.
+    Q_INVOKABLE void _inchideFormular(int formular) { forgetForm(formular); }
+
+Q_SIGNALS:
+    // The view opens the screen's form filled with these values.
+    void formularCerut(int formular, const QVariantMap &valori, bool nou);
+
+protected:
+    using ListScreenState::ListScreenState;
+    virtual void forgetForm(int formular) = 0;
 };
 
 // A list screen of one kind of record: the flows that every such screen runs, with what
 // differs between screens left to the screen (its cards, its form, its backend calls).
 template<typename Record>
-class RecordListState : public ListScreenState {
+class RecordListState : public FormListState {
 public:
     // The backend calls of one kind of record; `sterge` is empty where records are not deleted.
     struct Servicii {
@@ -99,7 +145,7 @@ public:
 
 protected:
     RecordListState(Ports ports, Servicii servicii, QObject *parent)
-        : ListScreenState(ports, parent), m_servicii(servicii)
+        : FormListState(ports, parent), m_servicii(servicii)
     {
     }
 
@@ -110,8 +156,6 @@ protected:
     [[nodiscard]] virtual std::variant<Record, QString> dinFormular(const Record *editat,
                                                                     const QVariantMap &valori) const = 0;
     [[nodiscard]] virtual StergereTexte stergere(const Record &) const { return {}; }
-    // A load that failed on a malformed answer keeps the previous records; by default silently.
-    virtual void incarcareEsuata(const QString &) {}
 
     void forgetForm(int formular) override { m_formulare.remove(formular); }
 
@@ -122,7 +166,6 @@ private:
 
     Servicii m_servicii;
     QList<Record> m_records;
-    int m_incarcare = 0;                        // the newest load; older answers are dropped
     QHash<int, std::optional<Record>> m_formulare; // the open forms and the records they edit
     int m_urmatorulFormular = 1;
 };
@@ -141,20 +184,7 @@ void RecordListState<Record>::setRecords(QList<Record> records)
 template<typename Record>
 void RecordListState<Record>::_incarca()
 {
-    m_model.setLoading(true);
-    [](Screen screen, QCoro::Task<QList<Record>> request, int incarcare) -> QCoro::Task<> {
-        const auto current = [&] { return screen && screen->m_incarcare == incarcare; };
-        try {
-            QList<Record> records = co_await std::move(request);
-            if (current())
-                screen->setRecords(std::move(records));
-        } catch (const AppError &error) {
-            if (current())
-                screen->incarcareEsuata(error.text());
-        }
-        if (current())
-            screen->m_model.setLoading(false);
-    }(Screen(this), m_servicii.incarca(), ++m_incarcare);
+    incarcaDin<Record>(m_servicii.incarca(), [this](QList<Record> records) { setRecords(std::move(records)); });
 }
 
 template<typename Record>
@@ -222,28 +252,5 @@ void RecordListState<Record>::_sterge(int row)
     if (!m_servicii.sterge || m_model.recordAt(row) < 0)
         return;
     const Record &record = recordAt(row);
-    [](Screen screen, QCoro::Task<Envelope> (*sterge)(int), std::optional<int> id, StergereTexte texte,
-       Ports ports) -> QCoro::Task<> {
-        const bool da = co_await ports.dialogs->confirm(texte.titlu, texte.intrebare, texte.nu, texte.da, texte.rosu);
-        if (!da || !id)
-            co_return;
-        Envelope answer;
-        try {
-            answer = co_await sterge(*id);
-        } catch (const AppError &error) {
-            if (screen)
-                ports.messenger->show(QString::fromUtf8("Eroare: %1").arg(error.text()), MessageKind::Error);
-            co_return;
-        }
-        if (!screen)
-            co_return;
-        if (!answer.success()) {
-            const QString message = answer.message();
-            ports.messenger->show(message.isEmpty() ? QString::fromUtf8("Eroare") : message, MessageKind::Error);
-            co_return;
-        }
-        if (!texte.succes.isEmpty())
-            ports.messenger->show(texte.succes, MessageKind::Success);
-        screen->_incarca();
-    }(Screen(this), m_servicii.sterge, record.id, stergere(record), m_ports);
+    stergeConfirmat(record.id, m_servicii.sterge, stergere(record));
 }

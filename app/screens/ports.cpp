@@ -19,3 +19,13 @@ void Ports::install(Ports ports)
 {
     installed() = ports;
 }
+
+QVariantMap DialogDraft::initialValues() const
+{
+    QVariantMap values;
+    for (const DraftField &field : fields) {
+        if (field.kind != DraftField::Kind::Note)
+            values.insert(field.key, field.value);
+    }
+    return values;
+}

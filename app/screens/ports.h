@@ -3,9 +3,11 @@
 #include "services/file_picker_helper.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QVariant>
 #include <QCoroTask>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -24,12 +26,50 @@ public:
 class Navigator {
 public:
     virtual ~Navigator() = default;
-    // Replaces every page with a root page ("login", "dashboard"): there is no way back.
+    // Replaces every page with a root page ("login", "dashboard"): there is no way back, and
+    // every page still open answers its opener without a result.
     virtual void replaceRoot(const QString &page) = 0;
-    // Pushes a page above the current one and answers the result it is popped with (an
-    // invalid QVariant when it was closed without one).
+    // Pushes a registered page above the current one and answers the result it is popped with
+    // (an invalid QVariant when it was closed without one). The page receives `arguments` and,
+    // under the key "pagina", the number that names it when it closes.
     [[nodiscard]] virtual QCoro::Task<QVariant> push(QString page, QVariantMap arguments) = 0;
-    virtual void pop(const QVariant &result) = 0;
+    // Closes the page that `pagina` names, answering its opener with `result`; pages opened
+    // above it close with it, without a result. A page already closed is left alone.
+    virtual void pop(int pagina, const QVariant &result) = 0;
+};
+
+// One field of a dialog that keeps its own values while it is open.
+struct DraftField {
+    enum class Kind {
+        Text,      // a one-line text field
+        Multiline, // a text area
+        Date,      // a row with the date as dd/MM/yyyy and a calendar icon; a tap opens a picker
+        Choice,    // a drop-down over `options`
+        Note,      // a line of grey text, not edited
+    };
+    QString key;
+    Kind kind = Kind::Text;
+    QString label;
+    QVariant value; // a QString, or a QDate for dates
+    QDate first;    // the picker's range, for dates
+    QDate last;
+    QVariantList options; // for choices: maps with "value" and "label"
+};
+
+// A dialog whose values live in the dialog until it closes: the state hands it over and
+// awaits the values it was closed with. `check` answers the errors of the values by field key
+// (an empty text refuses without a line under the field); while it answers any, the dialog
+// stays open.
+struct DialogDraft {
+    QString title;
+    int width = 400;
+    QList<DraftField> fields;
+    QString cancelText = QStringLiteral("Anulează"); // empty: an information dialog, OK only
+    QString submitText = QStringLiteral("OK");
+    bool destructive = false; // the filled button in red
+    std::function<QVariantMap(const QVariantMap &)> check;
+
+    [[nodiscard]] QVariantMap initialValues() const;
 };
 
 class Dialogs : public FileDialogs {
@@ -40,6 +80,16 @@ public:
     [[nodiscard]] virtual QCoro::Task<std::optional<QDate>> chooseDate(QDate initial, QDate first, QDate last) = 0;
     [[nodiscard]] virtual QCoro::Task<std::optional<std::pair<QDate, QDate>>>
     chooseDateRange(std::optional<std::pair<QDate, QDate>> initial, QDate first, QDate last) = 0;
+    // The values the draft's dialog was confirmed with, by field key; nothing when it was
+    // cancelled or dismissed.
+    [[nodiscard]] virtual QCoro::Task<std::optional<QVariantMap>> editDraft(DialogDraft draft) = 0;
+};
+
+// The current moment, as the derived statuses and the dates a dialog offers see it.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    [[nodiscard]] virtual QDateTime now() const = 0;
 };
 
 struct Ports {
@@ -48,8 +98,12 @@ struct Ports {
     Dialogs *dialogs = nullptr;
     // Where images are chosen when that differs from the other files (macOS).
     FileDialogs *imageDialogs = nullptr;
+    // The system clock when none is installed.
+    const Clock *clock = nullptr;
 
     [[nodiscard]] FileDialogs &imageFiles() const { return imageDialogs ? *imageDialogs : *dialogs; }
+    [[nodiscard]] QDateTime now() const { return clock ? clock->now() : QDateTime::currentDateTime(); }
+    [[nodiscard]] QDate today() const { return now().date(); }
 
     // The ports that states created by QML use; installed by the application shell or a test.
     [[nodiscard]] static Ports current();

@@ -1,5 +1,9 @@
 #include "screens/qml_ports.h"
 
+#include "screens/page_registry.h"
+
+#include <QLoggingCategory>
+
 
 QmlPorts::QmlPorts(QObject *parent) : QObject(parent) {}
 
@@ -27,24 +31,38 @@ void QmlPorts::message(const QString &text, int kind, int durationMs)
 
 void QmlPorts::replaceRoot(const QString &page)
 {
-    // Pages pushed above the old root will never answer; their openers are gone with them.
-    m_pushed.clear();
+    // The pages above the old root go with it; their openers hear that they closed.
+    while (!m_pushed.isEmpty())
+        answer(m_pushed.takeLast(), QVariant());
     Q_EMIT replaceRootRequested(page);
 }
 
 QCoro::Task<QVariant> QmlPorts::push(QString page, QVariantMap arguments)
 {
+    const std::optional<QUrl> view = PageRegistry::viewOf(page);
+    if (!view) {
+        qCritical("Scrivela: no page is registered as \"%s\"", qUtf8Printable(page));
+        co_return QVariant();
+    }
     const int request = m_nextRequest++;
     m_pushed.append(request);
-    Q_EMIT pushRequested(page, arguments);
+    arguments.insert(QString::fromLatin1("pagina"), request);
+    Q_EMIT pushRequested(page, *view, arguments);
     co_return co_await awaitAnswer(request);
 }
 
-void QmlPorts::pop(const QVariant &result)
+void QmlPorts::pop(int pagina, const QVariant &result)
 {
-    Q_EMIT popRequested();
-    if (!m_pushed.isEmpty())
-        answer(m_pushed.takeLast(), result);
+    const qsizetype at = m_pushed.indexOf(pagina);
+    if (at < 0)
+        return;
+    while (m_pushed.size() > at + 1) {
+        const int above = m_pushed.takeLast();
+        Q_EMIT popRequested(above);
+        answer(above, QVariant());
+    }
+    Q_EMIT popRequested(m_pushed.takeLast());
+    answer(pagina, result);
 }
 
 void QmlPorts::answer(int request, const QVariant &value)
@@ -114,6 +132,67 @@ QCoro::Task<QList<QUrl>> readFiles(QCoro::Task<QVariant> answer)
     co_return files;
 }
 
+// A draft's dates travel to QML as "yyyy-MM-dd" texts, so that no time zone can move them.
+const QString isoDate = QStringLiteral("yyyy-MM-dd");
+
+QString draftKindName(DraftField::Kind kind)
+{
+    switch (kind) {
+    case DraftField::Kind::Text:
+        return QStringLiteral("text");
+    case DraftField::Kind::Multiline:
+        return QStringLiteral("multiline");
+    case DraftField::Kind::Date:
+        return QStringLiteral("date");
+    case DraftField::Kind::Choice:
+        return QStringLiteral("choice");
+    case DraftField::Kind::Note:
+        return QStringLiteral("note");
+    }
+    return {};
+}
+
+QVariantMap draftParameters(const DialogDraft &draft)
+{
+    QVariantList fields;
+    for (const DraftField &field : draft.fields) {
+        const bool date = field.kind == DraftField::Kind::Date;
+        fields.append(QVariantMap{
+            {QStringLiteral("key"), field.key},
+            {QStringLiteral("kind"), draftKindName(field.kind)},
+            {QStringLiteral("label"), field.label},
+            {QStringLiteral("value"), date ? QVariant(field.value.toDate().toString(isoDate)) : field.value},
+            {QStringLiteral("first"), field.first.toString(isoDate)},
+            {QStringLiteral("last"), field.last.toString(isoDate)},
+            {QStringLiteral("options"), field.options},
+        });
+    }
+    return {{QStringLiteral("title"), draft.title},
+            {QStringLiteral("width"), draft.width},
+            {QStringLiteral("cancelText"), draft.cancelText},
+            {QStringLiteral("submitText"), draft.submitText},
+            {QStringLiteral("destructive"), draft.destructive},
+            {QStringLiteral("fields"), fields}};
+}
+
+// The values as the state reads them: dates as QDate again.
+QVariantMap draftValues(QVariantMap values, const QList<DraftField> &fields)
+{
+    for (const DraftField &field : fields) {
+        if (field.kind == DraftField::Kind::Date && values.contains(field.key))
+            values.insert(field.key, QDate::fromString(values.value(field.key).toString(), isoDate));
+    }
+    return values;
+}
+
+QCoro::Task<std::optional<QVariantMap>> readDraft(QCoro::Task<QVariant> answer, QList<DraftField> fields)
+{
+    const QVariant value = co_await std::move(answer);
+    if (!value.isValid() || value.isNull())
+        co_return std::nullopt;
+    co_return draftValues(value.toMap(), fields);
+}
+
 QCoro::Task<std::optional<QUrl>> readFile(QCoro::Task<QVariant> answer)
 {
     const QUrl url = (co_await std::move(answer)).toUrl();
@@ -159,4 +238,28 @@ QCoro::Task<std::optional<QUrl>> QmlPorts::chooseFileToSave(QString title, QStri
 {
     return readFile(ask(QStringLiteral("saveFile"), {{QStringLiteral("title"), title},
                                                      {QStringLiteral("suggestedName"), suggestedName}}));
+}
+
+QCoro::Task<std::optional<QVariantMap>> QmlPorts::editDraft(DialogDraft draft)
+{
+    // The request number the dialog will carry: the check is in place before it can be asked.
+    const int request = m_nextRequest;
+    if (draft.check) {
+        const QList<DraftField> fields = draft.fields;
+        m_draftChecks.insert(request, [check = draft.check, fields](const QVariantMap &values) {
+            return check(draftValues(values, fields));
+        });
+    }
+    QCoro::Task<QVariant> answer = ask(QStringLiteral("draft"), draftParameters(draft));
+    return [](QmlPorts *ports, int request, QCoro::Task<std::optional<QVariantMap>> values) -> QCoro::Task<std::optional<QVariantMap>> {
+        std::optional<QVariantMap> result = co_await std::move(values);
+        ports->m_draftChecks.remove(request);
+        co_return result;
+    }(this, request, readDraft(std::move(answer), draft.fields));
+}
+
+QVariantMap QmlPorts::checkDraft(int request, const QVariantMap &values) const
+{
+    const auto check = m_draftChecks.constFind(request);
+    return check == m_draftChecks.cend() ? QVariantMap() : (*check)(values);
 }

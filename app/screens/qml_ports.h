@@ -23,7 +23,7 @@ public:
     void show(const QString &text, MessageKind kind, int durationMs) override;
     Q_INVOKABLE void replaceRoot(const QString &page) override;
     QCoro::Task<QVariant> push(QString page, QVariantMap arguments) override;
-    Q_INVOKABLE void pop(const QVariant &result) override;
+    Q_INVOKABLE void pop(int pagina, const QVariant &result) override;
 
     QCoro::Task<bool> confirm(QString title, QString text, QString noText, QString yesText,
                               bool destructive) override;
@@ -32,18 +32,22 @@ public:
     chooseDateRange(std::optional<std::pair<QDate, QDate>> initial, QDate first, QDate last) override;
     QCoro::Task<QList<QUrl>> chooseFileToOpen(QString title, QStringList nameFilters) override;
     QCoro::Task<std::optional<QUrl>> chooseFileToSave(QString title, QString suggestedName) override;
+    QCoro::Task<std::optional<QVariantMap>> editDraft(DialogDraft draft) override;
 
     // Called by the shell when a dialog closes; an undefined value means dismissed.
     Q_INVOKABLE void answer(int request, const QVariant &value);
+    // A draft dialog's errors for the values it would close with (see DialogDraft::check).
+    Q_INVOKABLE QVariantMap checkDraft(int request, const QVariantMap &values) const;
     // Lets QML show a message too (kind: 0 green, 1 red, 2 orange, 3 default).
     Q_INVOKABLE void message(const QString &text, int kind, int durationMs = 4000);
 
 Q_SIGNALS:
     void messageRequested(const QString &text, int kind, int durationMs);
     void replaceRootRequested(const QString &page);
-    void pushRequested(const QString &page, const QVariantMap &arguments);
-    void popRequested();
-    // kind: "confirm", "date", "dateRange", "openFile", "saveFile".
+    // `view` is the page's QML file; `arguments` include "pagina", the page's number.
+    void pushRequested(const QString &page, const QUrl &view, const QVariantMap &arguments);
+    void popRequested(int pagina);
+    // kind: "confirm", "date", "dateRange", "openFile", "saveFile", "draft".
     void dialogRequested(int request, const QString &kind, const QVariantMap &parameters);
 
 private:
@@ -56,4 +60,5 @@ private:
     struct AnswerAwaiter;
     QHash<int, QVariant> m_answers; // answers not yet taken by their askers
     QHash<int, std::coroutine_handle<>> m_askers; // askers waiting for their answers
+    QHash<int, std::function<QVariantMap(const QVariantMap &)>> m_draftChecks; // open drafts' checks
 };

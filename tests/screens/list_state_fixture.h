@@ -81,9 +81,9 @@ struct OpenedForm {
     bool nou = false;
 };
 
-inline OpenedForm openForm(ListScreenState &state, int row)
+inline OpenedForm openForm(FormListState &state, int row)
 {
-    QSignalSpy spy(&state, &ListScreenState::formularCerut);
+    QSignalSpy spy(&state, &FormListState::formularCerut);
     state._formular(row);
     if (spy.count() != 1)
         return {};
@@ -93,7 +93,7 @@ inline OpenedForm openForm(ListScreenState &state, int row)
 
 // Saves the form as the view does, with the values the form was opened with changed by
 // `changes`; true when the dialog closed and the reload that follows has ended.
-inline bool saveForm(ListScreenState &state, const OpenedForm &form, const QVariantMap &changes)
+inline bool saveForm(FormListState &state, const OpenedForm &form, const QVariantMap &changes)
 {
     QVariantMap valori = form.valori;
     for (auto it = changes.begin(); it != changes.end(); ++it)

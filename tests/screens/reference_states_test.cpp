@@ -206,7 +206,7 @@ private Q_SLOTS:
         QVariantMap valori = form.valori;
         valori.insert(QStringLiteral("denumire"), QStringLiteral("Prea lung"));
         valori.insert(QStringLiteral("cif"), QString(80, QLatin1Char('7'))); // longer than the backend takes
-        QSignalSpy reopened(&state, &ListScreenState::formularCerut);
+        QSignalSpy reopened(&state, &FormListState::formularCerut);
         QVERIFY(state._salveaza(form.formular, valori));
         SCRIVELA_WAIT_FOR(reopened.count() == 1, "the form came back");
 

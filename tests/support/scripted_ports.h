@@ -7,8 +7,8 @@
 #include <QUrl>
 
 // Ports for state tests: messages and navigation are recorded, dialogs answer from queues
-// (an empty queue answers as a dismissal).
-class ScriptedPorts final : public Messenger, public Navigator, public Dialogs {
+// (an empty queue answers as a dismissal), and the clock shows a fixed moment when one is set.
+class ScriptedPorts final : public Messenger, public Navigator, public Dialogs, public Clock {
 public:
     struct Message {
         QString text;
@@ -24,7 +24,7 @@ public:
         pushes.append({page, arguments});
         co_return pushResults.isEmpty() ? QVariant() : pushResults.dequeue();
     }
-    void pop(const QVariant &result) override { pops.append(result); }
+    void pop(int pagina, const QVariant &result) override { pops.append({pagina, result}); }
 
     QCoro::Task<bool> confirm(QString title, QString text, QString noText, QString yesText, bool destructive) override
     {
@@ -52,14 +52,37 @@ public:
         co_return saveAnswers.isEmpty() ? std::nullopt : saveAnswers.dequeue();
     }
 
-    [[nodiscard]] Ports ports() { return {this, this, this}; }
+    // A draft dialog answers with the next changes to its initial values (nothing: cancelled);
+    // values that its check refuses keep it open for the next answer, as a user would correct
+    // them. Each check's errors are recorded.
+    QCoro::Task<std::optional<QVariantMap>> editDraft(DialogDraft draft) override
+    {
+        drafts.append(draft);
+        while (!draftAnswers.isEmpty()) {
+            const std::optional<QVariantMap> changes = draftAnswers.dequeue();
+            if (!changes)
+                co_return std::nullopt;
+            QVariantMap values = draft.initialValues();
+            for (auto it = changes->begin(); it != changes->end(); ++it)
+                values.insert(it.key(), it.value());
+            const QVariantMap errors = draft.check ? draft.check(values) : QVariantMap();
+            draftErrors.append(errors);
+            if (errors.isEmpty())
+                co_return values;
+        }
+        co_return std::nullopt;
+    }
+
+    [[nodiscard]] QDateTime now() const override { return fixedNow.isValid() ? fixedNow : QDateTime::currentDateTime(); }
+
+    [[nodiscard]] Ports ports() { return {.messenger = this, .navigator = this, .dialogs = this, .clock = this}; }
     [[nodiscard]] QString lastMessage() const { return messages.isEmpty() ? QString() : messages.constLast().text; }
 
     QList<Message> messages;
     QStringList roots;
     QList<QPair<QString, QVariantMap>> pushes;
     QQueue<QVariant> pushResults;
-    QVariantList pops;
+    QList<QPair<int, QVariant>> pops;
     QList<QStringList> confirms;
     QQueue<bool> confirmAnswers;
     QQueue<std::optional<QDate>> dateAnswers;
@@ -69,4 +92,8 @@ public:
     QQueue<QList<QUrl>> openAnswers;
     QStringList saveTitles;
     QQueue<std::optional<QUrl>> saveAnswers;
+    QList<DialogDraft> drafts;
+    QQueue<std::optional<QVariantMap>> draftAnswers;
+    QList<QVariantMap> draftErrors;
+    QDateTime fixedNow;
 };

@@ -7,6 +7,7 @@
 #include "services/api_service.h"
 #include "services/auth_service.h"
 #include "services/contracte_service.h"
+#include "screens/page_registry.h"
 
 #include <QSignalSpy>
 
@@ -182,32 +183,150 @@ private Q_SLOTS:
         QTRY_COMPARE(preview->property("status").toInt(), 1); // Image.Ready: the bytes display
     }
 
-    // A pushed page's opener awaits the result the page is popped with; pages pop in order.
-    void pushAwaitsThePoppedResult()
+    // Pages above the dashboard: each registered page is pushed through the real StackView,
+    // closed by its back arrow or Escape, and answers its own opener; closing a page beneath
+    // another closes both; replacing the root answers every open page; an unknown page name
+    // is refused loudly and pushes nothing.
+    void pagesPushAndPopThroughTheStack()
     {
-        QmlPorts *shell = QmlPorts::instance();
-        QSignalSpy pushes(shell, &QmlPorts::pushRequested);
-        QVariant outer;
-        QVariant inner;
-        bool outerDone = false;
-        bool innerDone = false;
-        auto open = [](QmlPorts *ports, QString page, QVariantMap arguments, QVariant &result, bool &done) -> QCoro::Task<> {
-            result = co_await ports->push(page, arguments);
-            done = true;
-        };
-        const QVariantMap arguments{{QStringLiteral("id"), 3}};
-        open(shell, QStringLiteral("a"), arguments, outer, outerDone);
-        open(shell, QStringLiteral("b"), arguments, inner, innerDone);
-        QCOMPARE(pushes.count(), 2);
-        QCOMPARE(pushes[1][0].toString(), QStringLiteral("b"));
-        QCOMPARE(pushes[1][1].toMap().value("id").toInt(), 3);
+        auto credentials = std::make_shared<MemoryCredentials>();
+        auto preferences = std::make_shared<MemoryPreferences>();
+        credentials->values.insert(AuthService::tokenKey, QStringLiteral("t"));
+        preferences->values.insert(AuthService::abonatKey, QStringLiteral(R"({"id":1,"denumire":"Firma"})"));
+        AuthService::useStores(credentials, preferences);
+        QQuickWindow *window = m_harness.load("import Scrivela\nScrivelaApp {}");
+        QVERIFY(window);
+        auto *stack = ViewHarness::find(window, QStringLiteral("rootStack"));
+        const auto top = [stack] { return stack->property("currentItem").value<QQuickItem *>(); };
+        const auto settled = [&] { return !stack->property("busy").toBool(); };
+        QTRY_COMPARE(top()->objectName(), QStringLiteral("dashboard"));
 
-        // Both pages pop at once: neither answer is lost.
-        shell->pop(7);
-        shell->pop(QVariant());
-        QTRY_VERIFY(innerDone && outerDone);
-        QCOMPARE(inner.toInt(), 7);
-        QVERIFY(!outer.isValid());
+        struct Opener {
+            QVariant result;
+            bool done = false;
+        };
+        auto open = [](QString page, QVariantMap arguments, Opener &opener) -> QCoro::Task<> {
+            opener.result = co_await QmlPorts::instance()->push(page, arguments);
+            opener.done = true;
+        };
+        const auto argumente = [](const QString &titlu) {
+            return QVariantMap{{QStringLiteral("titlu"), titlu}, {QStringLiteral("contract"), QVariantMap()}};
+        };
+
+        // Every registered page loads; its back arrow closes it without a result.
+        for (const PageRegistry::Page &page : PageRegistry::pages()) {
+            Opener opener;
+            open(page.name, argumente(page.name), opener);
+            QTRY_VERIFY(settled() && stack->property("depth").toInt() == 2);
+            QCOMPARE(top()->property("titlu").toString(), page.name);
+            ViewHarness::click(ViewHarness::find(top(), QStringLiteral("backButton")));
+            QTRY_VERIFY(opener.done);
+            QVERIFY(!opener.result.isValid());
+            QTRY_VERIFY(settled() && stack->property("depth").toInt() == 1);
+        }
+
+        // Escape closes the top page only.
+        Opener lower;
+        Opener upper;
+        open(QStringLiteral("contract-detalii"), argumente(QStringLiteral("jos")), lower);
+        QTRY_VERIFY(settled());
+        const int lowerPage = top()->property("pagina").toInt();
+        open(QStringLiteral("contract-formular"), argumente(QStringLiteral("sus")), upper);
+        QTRY_VERIFY(settled() && stack->property("depth").toInt() == 3);
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(upper.done);
+        QTRY_VERIFY(settled() && stack->property("depth").toInt() == 2);
+        QCOMPARE(top()->property("titlu").toString(), QStringLiteral("jos"));
+        QVERIFY(!lower.done);
+
+        // A page closed beneath another takes it along; each opener hears its own answer.
+        upper = {};
+        open(QStringLiteral("contract-formular"), argumente(QStringLiteral("sus")), upper);
+        QTRY_VERIFY(settled() && stack->property("depth").toInt() == 3);
+        QmlPorts::instance()->pop(lowerPage, true);
+        QTRY_VERIFY(lower.done && upper.done);
+        QCOMPARE(lower.result, QVariant(true));
+        QVERIFY(!upper.result.isValid());
+        QTRY_VERIFY(settled() && stack->property("depth").toInt() == 1);
+        QCOMPARE(top()->objectName(), QStringLiteral("dashboard"));
+        // Closing it again changes nothing.
+        QmlPorts::instance()->pop(lowerPage, false);
+        QCOMPARE(stack->property("depth").toInt(), 1);
+
+        // An unknown name pushes nothing and answers at once.
+        Opener unknown;
+        QTest::ignoreMessage(QtCriticalMsg, "Scrivela: no page is registered as \"nicio-pagina\"");
+        open(QStringLiteral("nicio-pagina"), {}, unknown);
+        QVERIFY(unknown.done);
+        QVERIFY(!unknown.result.isValid());
+        QCOMPARE(stack->property("depth").toInt(), 1);
+
+        // Replacing the root answers the pages still open.
+        Opener pending;
+        open(QStringLiteral("pv-detalii"), argumente(QStringLiteral("pv")), pending);
+        QTRY_VERIFY(settled() && stack->property("depth").toInt() == 2);
+        QmlPorts::instance()->replaceRoot(QStringLiteral("login"));
+        QTRY_VERIFY(pending.done);
+        QTRY_COMPARE(top()->objectName(), QStringLiteral("login"));
+        QCOMPARE(stack->property("depth").toInt(), 1);
+        AuthService::useStores(std::make_shared<MemoryCredentials>(), std::make_shared<MemoryPreferences>());
+    }
+
+    // A draft dialog keeps its values while open: a refused check shows its error under the
+    // field and keeps it open; a picked date and a typed text come back in the answer.
+    void draftDialogKeepsItsValues()
+    {
+        QQuickWindow *window = m_harness.load(R"(
+            import QtQuick.Controls
+            import Scrivela
+            ApplicationWindow { width: 900; height: 700; DialogHost {} })");
+        QVERIFY(window);
+        DialogDraft draft{.title = QStringLiteral("Duplică"),
+                          .fields = {{.key = QStringLiteral("numar"), .label = QStringLiteral("Număr *"),
+                                      .value = QStringLiteral("")},
+                                     {.key = QStringLiteral("zi"), .kind = DraftField::Kind::Date,
+                                      .label = QStringLiteral("Data"), .value = QDate(2025, 1, 31),
+                                      .first = QDate(2020, 1, 1), .last = QDate(2040, 1, 1)}},
+                          .submitText = QStringLiteral("Duplică")};
+        draft.check = [](const QVariantMap &values) {
+            QVariantMap errors;
+            if (values.value(QStringLiteral("numar")).toString().trimmed().isEmpty())
+                errors.insert(QStringLiteral("numar"), QStringLiteral("Obligatoriu"));
+            return errors;
+        };
+        std::optional<QVariantMap> answer;
+        bool done = false;
+        [](DialogDraft draft, std::optional<QVariantMap> &answer, bool &done) -> QCoro::Task<> {
+            answer = co_await QmlPorts::instance()->editDraft(std::move(draft));
+            done = true;
+        }(draft, answer, done);
+
+        QQuickItem *submit = nullptr;
+        QTRY_VERIFY((submit = ViewHarness::find(window, QStringLiteral("draftSubmit"))));
+        auto *dateText = ViewHarness::find(window, QStringLiteral("draftDateText_zi"));
+        QTRY_COMPARE(dateText->property("text").toString(), QStringLiteral("31/01/2025"));
+        QTest::qWait(300); // the opening transition
+        ViewHarness::click(submit);
+        auto *error = ViewHarness::find(window, QStringLiteral("draftError_numar"));
+        QTRY_VERIFY(error->isVisible());
+        QCOMPARE(error->property("text").toString(), QStringLiteral("Obligatoriu"));
+        QVERIFY(!done);
+
+        auto *numar = ViewHarness::find(window, QStringLiteral("draft_numar"));
+        numar->forceActiveFocus();
+        ViewHarness::type(window, QStringLiteral("C-10"));
+        ViewHarness::click(ViewHarness::find(window, QStringLiteral("draftDate_zi")));
+        QQuickItem *ok = nullptr;
+        QTRY_VERIFY((ok = ViewHarness::find(window, QStringLiteral("dateOk"))));
+        QTest::qWait(300);
+        ViewHarness::click(ok);
+        QTRY_COMPARE(dateText->property("text").toString(), QStringLiteral("31/01/2025"));
+        numar->forceActiveFocus();
+        QTest::keyClick(window, Qt::Key_Return); // Enter in the number field submits
+        QTRY_VERIFY(done);
+        QVERIFY(answer);
+        QCOMPARE(answer->value(QStringLiteral("numar")).toString(), QStringLiteral("C-10"));
+        QCOMPARE(answer->value(QStringLiteral("zi")).toDate(), QDate(2025, 1, 31));
     }
 
     // A question asked through the shell shows the dialog host's dialog with the caller's

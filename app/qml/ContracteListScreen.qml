@@ -1,0 +1,8 @@
+import Scrivela
+
+// The dashboard's "Contracte".
+RegisterPage {
+    objectName: "contracte"
+    registerState: ContracteListScreenState {}
+    icon: "document"
+}

@@ -1,0 +1,193 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Scrivela
+
+// A dialog that keeps its own values while it is open: text fields, text areas, date rows,
+// choices and notes, as a state's draft describes them. Its filled button asks the state to
+// check the values; the errors it answers show under their fields and keep the dialog open.
+// Without a cancel text it is an information dialog with one button.
+Dialog {
+    id: dialog
+    required property int request
+    required property var draft
+    property bool answered: false
+    property var values: ({})
+    property var errors: ({})
+    signal decided(var values) // undefined when cancelled or dismissed
+
+    objectName: "draftDialog"
+    title: draft.title
+    modal: true
+    anchors.centerIn: Overlay.overlay
+    width: Math.min(Overlay.overlay ? Overlay.overlay.width - 32 : draft.width, draft.width + leftPadding + rightPadding)
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    focus: true
+
+    Component.onCompleted: {
+        const initial = {}
+        for (const field of draft.fields)
+            if (field.kind !== "note")
+                initial[field.key] = field.value
+        values = initial
+    }
+
+    function setValue(key, value) {
+        const changed = Object.assign({}, values)
+        changed[key] = value
+        values = changed
+    }
+    function submit() {
+        const found = Shell.checkDraft(request, values)
+        errors = found
+        if (Object.keys(found).length > 0)
+            return
+        answered = true
+        decided(values)
+        close()
+    }
+    function isoToDate(iso) {
+        const parts = iso.split("-")
+        return new Date(Number(parts[0]), Number(parts[1]) - 1, Number(parts[2]))
+    }
+    function dateToIso(day) {
+        const two = (n) => (n < 10 ? "0" : "") + n
+        return day.getFullYear() + "-" + two(day.getMonth() + 1) + "-" + two(day.getDate())
+    }
+    function shown(iso) {
+        const parts = iso.split("-")
+        return parts.length === 3 ? parts[2] + "/" + parts[1] + "/" + parts[0] : iso
+    }
+
+    contentItem: ColumnLayout {
+        spacing: 12
+        // Enter anywhere but in a text area submits, as the filled button does.
+        Keys.onReturnPressed: dialog.submit()
+        Keys.onEnterPressed: dialog.submit()
+        Repeater {
+            model: dialog.draft.fields
+            delegate: ColumnLayout {
+                id: row
+                required property var modelData
+                readonly property string error: dialog.errors[modelData.key] || ""
+                Layout.fillWidth: true
+                spacing: 4
+
+                Label {
+                    visible: row.modelData.kind !== "note" && row.modelData.kind !== "date"
+                    text: row.modelData.label
+                    color: Theme.grey
+                    font.pointSize: 9
+                    Accessible.ignored: true
+                }
+                TextField {
+                    objectName: "draft_" + row.modelData.key
+                    visible: row.modelData.kind === "text"
+                    Layout.fillWidth: true
+                    selectByMouse: true
+                    text: row.modelData.kind === "text" ? dialog.values[row.modelData.key] : ""
+                    focus: visible && row.modelData === dialog.draft.fields[0]
+                    onTextEdited: dialog.setValue(row.modelData.key, text)
+                    onAccepted: dialog.submit()
+                    Accessible.name: row.modelData.label
+                }
+                TextArea {
+                    objectName: "draftArea_" + row.modelData.key
+                    visible: row.modelData.kind === "multiline"
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 96
+                    wrapMode: TextEdit.Wrap
+                    selectByMouse: true
+                    text: row.modelData.kind === "multiline" ? dialog.values[row.modelData.key] : ""
+                    onTextChanged: if (activeFocus) dialog.setValue(row.modelData.key, text)
+                    Accessible.name: row.modelData.label
+                }
+                ItemDelegate {
+                    objectName: "draftDate_" + row.modelData.key
+                    visible: row.modelData.kind === "date"
+                    Layout.fillWidth: true
+                    text: row.modelData.label
+                    Accessible.name: row.modelData.label + " " + dialog.shown(dialog.values[row.modelData.key] || "")
+                    contentItem: RowLayout {
+                        spacing: 12
+                        Icon { name: "calendar"; color: Theme.indigo; Accessible.ignored: true }
+                        ColumnLayout {
+                            spacing: 0
+                            Layout.fillWidth: true
+                            Label { text: row.modelData.label; color: Theme.grey; font.pointSize: 9 }
+                            Label {
+                                objectName: "draftDateText_" + row.modelData.key
+                                text: row.modelData.kind === "date" ? dialog.shown(dialog.values[row.modelData.key]) : ""
+                            }
+                        }
+                    }
+                    onClicked: {
+                        const picker = datePicker.createObject(dialog.parent, {
+                            selected: dialog.isoToDate(dialog.values[row.modelData.key]),
+                            first: dialog.isoToDate(row.modelData.first),
+                            last: dialog.isoToDate(row.modelData.last) })
+                        picker.chosen.connect((day) => {
+                            if (day !== undefined)
+                                dialog.setValue(row.modelData.key, dialog.dateToIso(day))
+                            picker.destroy()
+                        })
+                        picker.open()
+                    }
+                }
+                ComboBox {
+                    objectName: "draftChoice_" + row.modelData.key
+                    visible: row.modelData.kind === "choice"
+                    Layout.fillWidth: true
+                    model: row.modelData.options
+                    textRole: "label"
+                    valueRole: "value"
+                    Component.onCompleted: if (visible) currentIndex = indexOfValue(dialog.values[row.modelData.key])
+                    onActivated: dialog.setValue(row.modelData.key, currentValue)
+                    Accessible.name: row.modelData.label
+                }
+                Label {
+                    visible: row.modelData.kind === "note"
+                    Layout.fillWidth: true
+                    text: row.modelData.label
+                    color: Theme.grey
+                    font.pointSize: 12
+                    wrapMode: Text.Wrap
+                }
+                Label {
+                    objectName: "draftError_" + row.modelData.key
+                    visible: row.error !== ""
+                    text: row.error
+                    color: Theme.red
+                    font.pointSize: 9
+                    Layout.leftMargin: 12
+                }
+            }
+        }
+    }
+
+    footer: DialogButtonBox {
+        Button {
+            objectName: "draftCancel"
+            visible: dialog.draft.cancelText !== ""
+            text: dialog.draft.cancelText
+            flat: true
+            onClicked: dialog.close()
+        }
+        Button {
+            objectName: "draftSubmit"
+            text: dialog.draft.submitText
+            highlighted: true
+            Material.accent: dialog.draft.destructive ? Theme.red : Theme.indigo
+            onClicked: dialog.submit()
+        }
+    }
+
+    Component { id: datePicker; DatePickerDialog {} }
+
+    onClosed: {
+        if (!answered)
+            decided(undefined)
+        destroy()
+    }
+}

@@ -1,0 +1,60 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Scrivela
+
+// A page pushed above the dashboard: the indigo title bar with the back arrow, the page's title
+// and its actions. The back arrow, Escape and Alt+Left close the page without a result; the
+// page closes itself with one through `inchide`.
+Page {
+    id: frame
+    // The number the navigator gave this page when it was pushed.
+    property int pagina: -1
+    property string titlu
+    default property alias body: content.data
+    property alias actions: actionRow.data
+
+    function inchide(result) { Shell.pop(pagina, result) }
+
+    header: ToolBar {
+        Material.background: Theme.indigo
+        Material.foreground: "white"
+        RowLayout {
+            anchors.fill: parent
+            spacing: 8
+            ToolButton {
+                objectName: "backButton"
+                contentItem: Icon { name: "arrowLeft"; color: "white"; Accessible.ignored: true }
+                ToolTip.visible: hovered
+                ToolTip.text: "Înapoi"
+                Accessible.name: "Înapoi"
+                onClicked: frame.inchide(undefined)
+            }
+            Label {
+                objectName: "pageTitle"
+                text: frame.titlu
+                font.bold: true
+                font.pointSize: 16
+                color: "white"
+                elide: Text.ElideRight
+                Layout.fillWidth: true
+            }
+            RowLayout {
+                id: actionRow
+                spacing: 0
+            }
+        }
+    }
+
+    Item {
+        id: content
+        anchors.fill: parent
+    }
+
+    Shortcut {
+        sequences: ["Escape", "Alt+Left"]
+        enabled: frame.StackView.status === StackView.Active
+        onActivated: frame.inchide(undefined)
+    }
+}

@@ -1,0 +1,8 @@
+import Scrivela
+
+// The dashboard's "Procese verbale".
+RegisterPage {
+    objectName: "procese-verbale"
+    registerState: ProceseVerbaleListScreenState {}
+    icon: "checklist"
+}

@@ -1,0 +1,56 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Scrivela
+
+// A document register: the list page with the register's filter chips; its state names the
+// search hint, the empty text and the chips.
+ListPage {
+    id: register
+    required property RegisterListState registerState
+
+    listState: registerState
+    register: true
+    editable: false
+    deleteTooltip: "Șterge ciornă"
+    searchHint: registerState.cautareHint
+    emptyText: registerState.textGol
+    noResultsText: registerState.textGol
+
+    filters: Component {
+        ListView {
+            objectName: "chips"
+            implicitHeight: 48
+            orientation: ListView.Horizontal
+            spacing: 8
+            leftMargin: 16
+            rightMargin: 16
+            clip: true
+            model: register.registerState.chips
+            delegate: Button {
+                required property var modelData
+                readonly property bool selected: register.registerState.filtru === modelData.value
+                objectName: "chip_" + modelData.value
+                checkable: true
+                checked: selected
+                flat: !selected
+                highlighted: selected
+                text: modelData.label
+                // The calendar icon shows beside "Lunare" while it is not selected.
+                icon.source: ""
+                leftPadding: chipIcon.visible ? 36 : 16
+                Icon {
+                    id: chipIcon
+                    visible: parent.modelData.icon !== "" && !parent.selected
+                    name: parent.modelData.icon
+                    size: 16
+                    color: Theme.indigo
+                    anchors.left: parent.left
+                    anchors.leftMargin: 14
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+                onClicked: register.registerState.filtru = modelData.value
+            }
+        }
+    }
+}

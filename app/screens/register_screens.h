@@ -1,0 +1,54 @@
+#pragma once
+
+#include "models/adresa.h"
+#include "models/contract.h"
+#include "models/proces_verbal.h"
+#include "screens/register_state.h"
+
+// The contracts register: the derived status decides a contract's chip and filter, monthly
+// contracts carry their month and duplicate onto the following month.
+class ContracteListScreenState : public RegisterOf<Contract> {
+    Q_OBJECT
+    QML_ELEMENT
+
+public:
+    explicit ContracteListScreenState(QObject *parent = nullptr) : ContracteListScreenState(Ports::current(), parent) {}
+    ContracteListScreenState(Ports ports, QObject *parent = nullptr);
+
+    static const RegisterKind<Contract> kind;
+    // A contract's card (`_buildContract`) as of `now`.
+    [[nodiscard]] static ListCard buildContract(const Contract &contract, const QDateTime &now);
+    // The dialog of a contract's copy, or why none can be offered (a date that cannot be read).
+    [[nodiscard]] static std::variant<Duplicare<Contract>, QString> duplicare(const Contract &sursa, QDate azi);
+};
+
+// The PV register: duplicates move the reference period one month on.
+class ProceseVerbaleListScreenState : public RegisterOf<ProcesVerbal> {
+    Q_OBJECT
+    QML_ELEMENT
+
+public:
+    explicit ProceseVerbaleListScreenState(QObject *parent = nullptr)
+        : ProceseVerbaleListScreenState(Ports::current(), parent)
+    {
+    }
+    ProceseVerbaleListScreenState(Ports ports, QObject *parent = nullptr);
+
+    static const RegisterKind<ProcesVerbal> kind;
+    [[nodiscard]] static ListCard buildPv(const ProcesVerbal &pv, const QDateTime &now);
+    [[nodiscard]] static std::variant<Duplicare<ProcesVerbal>, QString> duplicare(const ProcesVerbal &sursa, QDate azi);
+};
+
+// The letters register.
+class AdreseListScreenState : public RegisterOf<Adresa> {
+    Q_OBJECT
+    QML_ELEMENT
+
+public:
+    explicit AdreseListScreenState(QObject *parent = nullptr) : AdreseListScreenState(Ports::current(), parent) {}
+    AdreseListScreenState(Ports ports, QObject *parent = nullptr);
+
+    static const RegisterKind<Adresa> kind;
+    [[nodiscard]] static ListCard buildAdresa(const Adresa &adresa, const QDateTime &now);
+    [[nodiscard]] static std::variant<Duplicare<Adresa>, QString> duplicare(const Adresa &sursa, QDate azi);
+};

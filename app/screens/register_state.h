@@ -1,0 +1,202 @@
+#pragma once
+
+#include "models/modul_contract.h"
+#include "screens/list_screen_state.h"
+#include "screens/register_rules.h"
+#include "services/register_endpoints.h"
+
+#include <QVariantList>
+#include <algorithm>
+#include <variant>
+
+// What a register's view binds to: the filter chips, the selected filter, its texts, and the
+// actions of its cards and of its "+" button.
+class RegisterListState : public ListScreenState {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Use ContracteListScreenState, ProceseVerbaleListScreenState or AdreseListScreenState")
+    Q_PROPERTY(QVariantList chips READ chips CONSTANT)
+    Q_PROPERTY(QString filtru READ filtru WRITE setFiltru NOTIFY filtruChanged)
+    Q_PROPERTY(QString cautareHint READ cautareHint CONSTANT)
+    Q_PROPERTY(QString textGol READ textGol CONSTANT)
+
+public:
+    // One filter chip (`_chip`): its label, its filter value and an optional icon name.
+    struct Chip {
+        QString label;
+        QString value;
+        QString icon;
+    };
+
+    // Label, value and icon of each chip, in order.
+    [[nodiscard]] QVariantList chips() const;
+    [[nodiscard]] QString filtru() const { return m_filtru; }
+    // Selecting a chip lists what it selects, still narrowed by the search text.
+    void setFiltru(const QString &filtru);
+    [[nodiscard]] QString cautareHint() const { return m_texte.cautareHint; }
+    [[nodiscard]] QString textGol() const { return m_texte.textGol; }
+
+    // The "+" button: the form page for a new document; the list reloads when it saves.
+    Q_INVOKABLE virtual void _adauga() = 0;
+    // A tapped card: the document's detail page; the list reloads whenever it closes.
+    Q_INVOKABLE virtual void _deschide(int row) = 0;
+    // A card's duplicate button: the dialog, then the copy with the source's modules.
+    Q_INVOKABLE virtual void _duplica(int row) = 0;
+
+Q_SIGNALS:
+    void filtruChanged();
+
+protected:
+    struct Texte {
+        QString cautareHint;
+        QString textGol;
+        QList<Chip> chips;
+    };
+    RegisterListState(Ports ports, Texte texte, QObject *parent);
+
+    // The screen is still shown when the load fails on a malformed answer: it says so.
+    void incarcareEsuata(const QString &eroare) override;
+    // Opens a page and reloads when it closes with a result that asks for it.
+    void deschidePagina(QString pagina, QVariantMap argumente, bool doarLaSalvare);
+
+private:
+    Texte m_texte;
+    QString m_filtru = QStringLiteral("toate");
+};
+
+// What a duplicate dialog offers and how its answer becomes the copy.
+template<typename Record>
+struct Duplicare {
+    DialogDraft dialog;
+    std::function<Record(const QVariantMap &)> copie;
+    // The green message once the copy exists.
+    std::function<QString(const QVariantMap &)> succes;
+};
+
+// One kind of register document: its backend calls, its pages, its cards and its duplicate.
+template<typename Record>
+struct RegisterKind {
+    QCoro::Task<QList<Record>> (*incarca)();
+    QCoro::Task<Envelope> (*adauga)(Record);
+    QCoro::Task<Envelope> (*sterge)(int);
+    QCoro::Task<Envelope> (*module)(int);
+    QCoro::Task<Envelope> (*seteazaModule)(int, QList<ModulOrdine>);
+    QString paginaFormular;
+    QString paginaDetalii;
+    QString argument; // the key the pages receive the record under
+    // The list's order: the date text, newest first, then the number order.
+    QString (*data)(const Record &);
+    QString (*numar)(const Record &);
+    ListCard (*card)(const Record &, const QDateTime &now);
+    StergereTexte (*stergere)(const Record &);
+    // The dialog for a copy of `sursa` offered on `azi`, or why none can be offered.
+    std::variant<Duplicare<Record>, QString> (*duplicare)(const Record &sursa, QDate azi);
+};
+
+// The module order list of a document's attached modules as the backend lists them, in that
+// order; an element without `modul_id` names its module by `id`.
+[[nodiscard]] QList<ModulOrdine> ordineModule(const QJsonArray &module);
+// The id the backend gave a new record: `data.id`, else the answer's own `id`.
+[[nodiscard]] std::optional<int> idNou(const Envelope &answer);
+
+// A register of one kind of document: loaded once, then filtered by chip and search text and
+// sorted locally; its cards open the detail page, duplicate and delete drafts.
+template<typename Record>
+class RegisterOf : public RegisterListState {
+public:
+    [[nodiscard]] const QList<Record> &records() const { return m_records; }
+    [[nodiscard]] const Record &recordAt(int row) const { return m_records.at(m_model.recordAt(row)); }
+    // Replaces the records, as a load does, in the register's order.
+    void setRecords(QList<Record> records);
+
+    void _incarca() override
+    {
+        incarcaDin<Record>(m_kind.incarca(), [this](QList<Record> records) { setRecords(std::move(records)); });
+    }
+    void _adauga() override { deschidePagina(m_kind.paginaFormular, {}, true); }
+    void _deschide(int row) override;
+    void _duplica(int row) override;
+    void _sterge(int row) override;
+
+protected:
+    RegisterOf(Ports ports, const RegisterKind<Record> &kind, Texte texte, QObject *parent)
+        : RegisterListState(ports, std::move(texte), parent), m_kind(kind)
+    {
+    }
+
+private:
+    const RegisterKind<Record> &m_kind;
+    QList<Record> m_records;
+};
+
+// Creates the copy a duplicate dialog was confirmed with and gives it the source's modules;
+// the list reloads once the copy exists, whatever becomes of its modules.
+QCoro::Task<> creeazaCopia(QPointer<RegisterListState> screen, Ports ports, QCoro::Task<Envelope> adaugare,
+                           std::function<QCoro::Task<Envelope>()> moduleSursa,
+                           std::function<QCoro::Task<Envelope>(int, QList<ModulOrdine>)> seteazaModule,
+                           QString succes);
+
+template<typename Record>
+void RegisterOf<Record>::setRecords(QList<Record> records)
+{
+    const RegisterKind<Record> &kind = m_kind;
+    // Mixed numbers and texts need not order consistently; a stable merge sort stays safe.
+    std::stable_sort(records.begin(), records.end(), [&kind](const Record &a, const Record &b) {
+        const QString da = kind.data(a);
+        const QString db = kind.data(b);
+        if (da != db)
+            return da > db;
+        return RegisterRules::numarInainte(kind.numar(a), kind.numar(b));
+    });
+    m_records = std::move(records);
+    const QDateTime now = m_ports.now();
+    QList<ListCard> cards;
+    cards.reserve(m_records.size());
+    for (const Record &record : std::as_const(m_records))
+        cards.append(kind.card(record, now));
+    m_model.setCards(std::move(cards));
+}
+
+template<typename Record>
+void RegisterOf<Record>::_deschide(int row)
+{
+    if (m_model.recordAt(row) < 0)
+        return;
+    const Record &record = recordAt(row);
+    deschidePagina(m_kind.paginaDetalii, {{m_kind.argument, record.toJson().toObject().toVariantMap()},
+                                          {QStringLiteral("titlu"), m_model.cardAt(row).titlu}},
+                   false);
+}
+
+template<typename Record>
+void RegisterOf<Record>::_sterge(int row)
+{
+    if (m_model.recordAt(row) < 0)
+        return;
+    const Record &record = recordAt(row);
+    stergeConfirmat(record.id, m_kind.sterge, m_kind.stergere(record));
+}
+
+template<typename Record>
+void RegisterOf<Record>::_duplica(int row)
+{
+    if (m_model.recordAt(row) < 0)
+        return;
+    const Record sursa = recordAt(row);
+    std::variant<Duplicare<Record>, QString> plan = m_kind.duplicare(sursa, m_ports.today());
+    if (const QString *eroare = std::get_if<QString>(&plan)) {
+        m_ports.messenger->show(*eroare, MessageKind::Error);
+        return;
+    }
+    [](QPointer<RegisterListState> screen, Ports ports, const RegisterKind<Record> *kind, Record sursa,
+       Duplicare<Record> plan) -> QCoro::Task<> {
+        const std::optional<QVariantMap> valori = co_await ports.dialogs->editDraft(plan.dialog);
+        if (!valori || !screen)
+            co_return;
+        std::function<QCoro::Task<Envelope>()> moduleSursa;
+        if (sursa.id)
+            moduleSursa = [module = kind->module, id = *sursa.id] { return module(id); };
+        co_await creeazaCopia(screen, ports, kind->adauga(plan.copie(*valori)), moduleSursa, kind->seteazaModule,
+                              plan.succes(*valori));
+    }(QPointer<RegisterListState>(this), m_ports, &m_kind, sursa, std::get<Duplicare<Record>>(std::move(plan)));
+}
