@@ -207,9 +207,9 @@ std::variant<Duplicare<Contract>, QString> ContracteListScreenState::duplicare(c
     return Duplicare<Contract>{
         .dialog = std::move(dialog),
         .copie =
-            [sursa](const QVariantMap &valori) {
+            [sursa, cuSfarsit = end.has_value()](const QVariantMap &valori) {
                 const QDate start = dataDin(valori, QStringLiteral("data_inceput"));
-                const QVariant end = valori.value(QStringLiteral("data_sfarsit"));
+                const QVariant end = cuSfarsit ? valori.value(QStringLiteral("data_sfarsit")) : QVariant();
                 Contract copie;
                 copie.clientId = sursa.clientId;
                 copie.categorieId = sursa.categorieId;
