@@ -6,9 +6,15 @@
 #include "view_harness.h"
 #include "wait.h"
 
+#include <QGuiApplication>
+#include <QStyleHints>
+
 #include "services/api_service.h"
 #include "services/auth_service.h"
+#include "screens/register_state.h"
+#include "services/adrese_service.h"
 #include "services/contracte_service.h"
+#include "services/procese_verbale_service.h"
 
 namespace {
 
@@ -34,7 +40,7 @@ QByteArray windowWith(const QString &screen)
         import QtQuick
         import QtQuick.Controls
         import Scrivela
-        ApplicationWindow { width: 1000; height: 720; %1 { anchors.fill: parent } })")
+        ApplicationWindow { width: 1000; height: 720; %1 { anchors.fill: parent } DialogHost {} })")
         .arg(screen)
         .toUtf8();
 }
@@ -69,6 +75,46 @@ bool loaded(QQuickWindow *window)
 {
     QQuickItem *busy = ViewHarness::find(window, QStringLiteral("loadingIndicator"));
     return busy && !busy->isVisible();
+}
+
+int idOf(const Envelope &answer)
+{
+    return idNou(answer).value_or(0);
+}
+
+// A fresh subscriber's register: a draft and a finished document of one kind, for one client.
+void addTwoDocuments(const QString &screen)
+{
+    const int client = idOf(await(ContracteService::addClient({.denumire = QStringLiteral("Acme SRL")})));
+    for (const auto &[numar, draft] : {std::pair{QStringLiteral("1"), true}, std::pair{QStringLiteral("2"), false}}) {
+        if (screen == QLatin1String("ContracteListScreen")) {
+            Contract c;
+            c.clientId = client;
+            c.numarContract = numar;
+            c.titlu = QStringLiteral("Doc ") + numar;
+            c.dataInregistrare = QStringLiteral("2025-05-0") + numar;
+            c.dataInceput = QStringLiteral("2025-05-01");
+            c.tipPeriodicitate = draft ? QStringLiteral("lunar") : QStringLiteral("anual");
+            c.status = draft ? QStringLiteral("draft") : QStringLiteral("reziliat");
+            QVERIFY(await(ContracteService::addContract(c)).success());
+        } else if (screen == QLatin1String("ProceseVerbaleListScreen")) {
+            ProcesVerbal pv;
+            pv.clientId = client;
+            pv.numarPv = numar;
+            pv.titlu = QStringLiteral("Doc ") + numar;
+            pv.dataPv = QStringLiteral("2025-05-0") + numar;
+            pv.status = draft ? QStringLiteral("draft") : QStringLiteral("finalizat");
+            QVERIFY(await(ProceseVerbaleService::addProcesVerbal(pv)).success());
+        } else {
+            Adresa a;
+            a.clientId = client;
+            a.numarAdresa = numar;
+            a.subiect = QStringLiteral("Doc ") + numar;
+            a.dataAdresa = QStringLiteral("2025-05-0") + numar;
+            a.status = draft ? QStringLiteral("draft") : QStringLiteral("arhivata");
+            QVERIFY(await(AdreseService::addAdresa(a)).success());
+        }
+    }
 }
 
 QPoint centreOf(QQuickItem *item)
@@ -320,6 +366,99 @@ private Q_SLOTS:
         const qreal rest = 400 - field(dialog, QStringLiteral("titlu"))->height() - field(dialog, QStringLiteral("ordine"))->height() - 16;
         QVERIFY2(qAbs(continut->height() - rest) < 1, qPrintable(QString::number(continut->height())));
         QMetaObject::invokeMethod(dialog, "close");
+    }
+
+    // Each register lists its documents newest first with their status chips; only drafts can
+    // be deleted; the chips and the search narrow the cards; the buttons carry their names.
+    void registersShowTheirDocuments_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("finishedStatus");
+        QTest::addColumn<QString>("finishedChip");
+        QTest::addColumn<QString>("emptyText");
+        QTest::addColumn<int>("chips");
+        QTest::newRow("contracts") << "ContracteListScreen" << "Reziliat" << "reziliat" << "Niciun contract găsit" << 6;
+        QTest::newRow("PVs") << "ProceseVerbaleListScreen" << "Finalizat" << "finalizat" << "Niciun proces verbal" << 4;
+        QTest::newRow("letters") << "AdreseListScreen" << "Arhivată" << "arhivata" << "Nicio adresă" << 4;
+    }
+
+    void registersShowTheirDocuments()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, finishedStatus);
+        QFETCH(QString, finishedChip);
+        QFETCH(QString, emptyText);
+        QFETCH(int, chips);
+        QVERIFY(logInFresh());
+        addTwoDocuments(screen);
+        QQuickWindow *window = show(screen);
+        QVERIFY(window);
+        QCOMPARE(visibleTitles(window), (QStringList{"Doc 2", "Doc 1"}));
+        QCOMPARE(ViewHarness::find(window, QStringLiteral("chips"))->property("count").toInt(), chips);
+
+        QQuickItem *finished = cardAt(listOf(window), 0);
+        QQuickItem *draft = cardAt(listOf(window), 1);
+        QCOMPARE(ViewHarness::find(finished, QStringLiteral("statusChip"))->findChild<QQuickItem *>()->property("text").toString(),
+                 finishedStatus);
+        QVERIFY(!ViewHarness::find(finished, QStringLiteral("deleteButton"))->isVisible());
+        QVERIFY(!ViewHarness::find(finished, QStringLiteral("editButton"))->isVisible());
+        QQuickItem *erase = ViewHarness::find(draft, QStringLiteral("deleteButton"));
+        QVERIFY(erase->isVisible());
+        QCOMPARE(ViewHarness::accessibleName(erase), QStringLiteral("Șterge ciornă"));
+        const QString duplicateName = ViewHarness::accessibleName(ViewHarness::find(draft, QStringLiteral("duplicateButton")));
+        QCOMPARE(duplicateName, screen == QLatin1String("ContracteListScreen") ? QStringLiteral("Duplică pe luna următoare")
+                                                                               : QStringLiteral("Duplică"));
+        QCOMPARE(ViewHarness::find(draft, QStringLiteral("monthBadge"))->isVisible(),
+                 screen == QLatin1String("ContracteListScreen"));
+
+        ViewHarness::click(ViewHarness::find(window, QStringLiteral("chip_draft")));
+        QTRY_COMPARE(visibleTitles(window), QStringList{"Doc 1"});
+        ViewHarness::click(ViewHarness::find(window, QStringLiteral("chip_") + finishedChip));
+        QTRY_COMPARE(visibleTitles(window), QStringList{"Doc 2"});
+        ViewHarness::click(ViewHarness::find(window, QStringLiteral("chip_toate")));
+        QTRY_COMPARE(visibleTitles(window), (QStringList{"Doc 2", "Doc 1"}));
+
+        ViewHarness::find(window, QStringLiteral("searchField"))->forceActiveFocus();
+        ViewHarness::type(window, QStringLiteral("zzz"));
+        QQuickItem *empty = ViewHarness::find(window, QStringLiteral("emptyText"));
+        QTRY_VERIFY(empty->isVisible());
+        QCOMPARE(empty->property("text").toString(), emptyText);
+    }
+
+    // A tapped card opens the document's detail page and "+" the form page; the duplicate
+    // button's dialog creates the copy, which the list then shows.
+    void registerCardsOpenPagesAndDuplicate()
+    {
+        QVERIFY(logInFresh());
+        addTwoDocuments(QStringLiteral("ContracteListScreen"));
+        QQuickWindow *window = show(QStringLiteral("ContracteListScreen"));
+        QVERIFY(window);
+        QSignalSpy pushes(QmlPorts::instance(), &QmlPorts::pushRequested);
+        QSignalSpy messages(QmlPorts::instance(), &QmlPorts::messageRequested);
+
+        ViewHarness::click(ViewHarness::find(cardAt(listOf(window), 1), QStringLiteral("cardTitle")));
+        QTRY_COMPARE(pushes.count(), 1);
+        QCOMPARE(pushes[0][0].toString(), QStringLiteral("contract-detalii"));
+        QCOMPARE(pushes[0][2].toMap().value("contract").toMap().value("titlu").toString(), QStringLiteral("Doc 1"));
+        QmlPorts::instance()->pop(pushes[0][2].toMap().value("pagina").toInt(), QVariant());
+        QTRY_VERIFY(loaded(window) && listOf(window)->isVisible()); // the detail closed: reloaded
+
+        ViewHarness::click(ViewHarness::find(window, QStringLiteral("addButton")));
+        QTRY_COMPARE(pushes.count(), 2);
+        QCOMPARE(pushes[1][0].toString(), QStringLiteral("contract-formular"));
+        QmlPorts::instance()->pop(pushes[1][2].toMap().value("pagina").toInt(), QVariant());
+
+        // A click soon after the previous one would count as its second click.
+        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+        ViewHarness::click(ViewHarness::find(cardAt(listOf(window), 1), QStringLiteral("duplicateButton")));
+        QQuickItem *submit = nullptr;
+        QTRY_VERIFY((submit = ViewHarness::find(window, QStringLiteral("draftSubmit"))));
+        QObject *dialog = window->findChild<QObject *>(QStringLiteral("draftDialog"));
+        QCOMPARE(dialog->property("title").toString(), QStringLiteral("Duplică contract pe Iunie 2025"));
+        QTest::qWait(300); // the opening transition
+        ViewHarness::click(submit);
+        QTRY_COMPARE(visibleTitles(window).size(), 3);
+        QCOMPARE(messages.constLast().at(0).toString(), QStringLiteral("Contract duplicat pentru Iunie 2025"));
     }
 };
 

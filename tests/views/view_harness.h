@@ -3,6 +3,7 @@
 #include "screens/ports.h"
 #include "screens/qml_ports.h"
 
+#include <QAccessible>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickItem>
@@ -76,6 +77,13 @@ public:
     {
         for (const QChar c : text)
             QTest::keyClick(window, c.toLatin1());
+    }
+
+    // The name a screen reader reads for an item.
+    static QString accessibleName(QQuickItem *item)
+    {
+        QAccessibleInterface *accessible = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+        return accessible ? accessible->text(QAccessible::Name) : QString();
     }
 
     // Clicks the centre of an item.
