@@ -129,6 +129,23 @@ TEST_F(CommandLineTest, MistakesAreExplainedWithTheUsage)
     EXPECT_FALSE(std::filesystem::exists(data())) << "nothing was created";
 }
 
+TEST_F(CommandLineTest, ANetworkAddressIsServedOnlyOverTls)
+{
+    for (const char *address : {"0.0.0.0:0", "192.168.1.20:8787", "[::]:0", "scrivela.example.ro:443"}) {
+        const CommandResult result = run({"serve", "--listen", address});
+        EXPECT_EQ(result.exitCode, 2) << address;
+        EXPECT_NE(result.err.find("--tls-cert"), std::string::npos) << address << ": " << result.err;
+        EXPECT_NE(result.err.find("--tls-key"), std::string::npos) << address << ": " << result.err;
+        EXPECT_TRUE(result.out.empty()) << address << " announced nothing";
+    }
+    EXPECT_FALSE(std::filesystem::exists(data())) << "refused before anything was created";
+
+    // With a certificate named, the same address gets past the rule (here to the missing file).
+    const CommandResult withTls = run({"serve", "--listen", "0.0.0.0:0", "--tls-cert", "lipsa.pem", "--tls-key", "lipsa.key"});
+    EXPECT_EQ(withTls.exitCode, 1);
+    EXPECT_NE(withTls.err.find("Certificatul sau cheia TLS nu pot fi încărcate"), std::string::npos) << withTls.err;
+}
+
 TEST_F(CommandLineTest, CreateAccountPrintsTheFirstPasswordAloneOnTheLastLine)
 {
     const CommandResult result = run({"create-account", "--email", "sef@firma.ro", "--denumire", "SC Firma SRL", "--superadmin"});
