@@ -311,7 +311,7 @@ void DemoBuilder::build(StoredFiles &files)
 DemoCredentials seedDemo(Storage &storage, PasswordHasher &hasher)
 {
     DemoCredentials credentials{demoEmail, newPassword(), false};
-    const std::string hash = hasher.hash(credentials.password);
+    const std::string hash = hasher.hash(credentials.password, HashPurpose::OtherWork);
 
     StoredFiles files(storage.files());
     auto access = storage.lock();

@@ -105,7 +105,7 @@ int createAccount(const CreateAccountCommand &command)
     Storage storage(command.dataFolder);
     PasswordHasher hasher(PasswordHasher::costFromEnvironment());
     const std::string password = newPassword();
-    const std::string hash = hasher.hash(password);
+    const std::string hash = hasher.hash(password, HashPurpose::OtherWork);
     std::int64_t id = 0;
     {
         auto access = storage.lock();
