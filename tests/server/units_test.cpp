@@ -1,10 +1,12 @@
 // Rules of the server that the protocol cannot show, tested on the server's own code: which
 // addresses count as local, when the weak test hashes are allowed, how the hashing slots are
-// shared, and that a password reset checks its code before it hashes.
+// shared, that a password reset checks its code before it hashes, and how a stored file is read
+// while it is being replaced.
 
 #include "accounts.h"
 #include "api_error.h"
 #include "command_line.h"
+#include "file_table.h"
 #include "login_throttle.h"
 #include "outbox.h"
 #include "passwords.h"
@@ -17,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <iterator>
 #include <stdexcept>
 
 namespace {
@@ -127,6 +131,64 @@ TEST_F(LoginsOnlyBackend, AResetWithAWrongCodeIsRefusedWithoutHashing)
         EXPECT_STREQ(error.what(), "Codul de resetare este invalid sau a expirat.");
     }
     EXPECT_TRUE(call("login", {{"email", email}, {"parola", password}}).success) << "logins still hash";
+}
+
+// A personal document of one subscriber, kept through the same steps the scripts use.
+class StoredDocument : public ::testing::Test {
+protected:
+    std::int64_t storeDocument(const std::string &bytes)
+    {
+        return m_documents.insert(m_storage, m_request, {{"titlu", std::string("Contract semnat")}}, UploadedFile{"c.docx", bytes});
+    }
+
+    std::size_t storedFileCount() const
+    {
+        const auto files = std::filesystem::directory_iterator(m_folder.path() / "data" / "files");
+        return static_cast<std::size_t>(std::distance(begin(files), end(files)));
+    }
+
+    TempFolder m_folder;
+    Storage m_storage{m_folder.path() / "data"};
+    RequestContext m_request{{}, Json::object(), Caller{.abonatId = newAccount(m_storage)}, "", "127.0.0.1"};
+    const FileTable m_documents{.table = "documente_mele", .notFound = "Documentul nu a fost găsit."};
+
+private:
+    static std::int64_t newAccount(Storage &storage)
+    {
+        auto access = storage.lock();
+        return insertAccount(access.db(), {.email = "fisiere@firma.ro"}, "hash");
+    }
+};
+
+TEST_F(StoredDocument, AFileOpenedBeforeItsReplacementIsStillReadWhole)
+{
+    const std::int64_t id = storeDocument("versiunea veche");
+    OpenedFile opened;
+    {
+        auto access = m_storage.lock();
+        opened = m_documents.open(access.db(), m_storage.files(), m_request, id);
+    }
+    m_documents.update(m_storage, m_request, id, {}, UploadedFile{"c.docx", "versiunea nouă"});
+    EXPECT_EQ(storedFileCount(), 1u) << "the replaced file is gone from the store";
+    ASSERT_TRUE(opened.content);
+    EXPECT_EQ(FileStore::readAll(*opened.content), "versiunea veche");
+    EXPECT_EQ(m_documents.download(m_storage, m_request, id).file->bytes, "versiunea nouă");
+}
+
+TEST_F(StoredDocument, ADownloadWhoseFileIsMissingIsRefusedAsNotFound)
+{
+    const std::int64_t id = storeDocument("octeți");
+    {
+        auto access = m_storage.lock();
+        m_storage.files().remove(m_documents.find(access.db(), m_request, id).key);
+    }
+    try {
+        (void)m_documents.download(m_storage, m_request, id);
+        ADD_FAILURE() << "a download without its file was answered";
+    } catch (const ApiError &error) {
+        EXPECT_EQ(error.status(), 404);
+        EXPECT_NE(std::string(error.what()).find("nu mai există"), std::string::npos) << error.what();
+    }
 }
 
 } // namespace
