@@ -145,9 +145,10 @@ std::string demoSignaturePng()
     constexpr int samples = 6000;
     for (int i = 0; i <= samples; ++i) {
         const double t = double(i) / samples;
-        const double swing = 0.55 + 0.45 * std::sin(std::numbers::pi * t);
-        const double x = 24 + 262 * t + 13 * std::cos(2 * std::numbers::pi * 7 * t);
-        const double y = 58 - 8 * t + 27 * swing * std::sin(2 * std::numbers::pi * 7 * t);
+        const double phase = 2 * std::numbers::pi * (4 * t + 3 * t * t); // loops come closer as the hand speeds up
+        const double swing = 0.45 + 0.55 * std::abs(std::sin(2.6 * std::numbers::pi * t + 0.4));
+        const double x = 24 + 262 * t + 12 * std::cos(phase) - 10 * swing;
+        const double y = 60 - 10 * t + 28 * swing * std::sin(phase);
         canvas.dab(x, y, 1.8);
     }
     for (int i = 0; i <= samples / 3; ++i) {

@@ -73,7 +73,7 @@ PasswordHasher::Cost PasswordHasher::costFor(const char *setting, bool testCostA
         return Cost::Interactive;
     if (!testCostAllowed)
         throw std::runtime_error("SCRIVELA_TEST_FAST_PWHASH=1 slăbește hash-urile parolelor și este doar pentru teste; "
-                                 "această versiune nu îl acceptă. Scoateți variabila din mediu.");
+                                 "această versiune de producție nu îl acceptă. Scoateți variabila din mediu.");
     return Cost::TestMinimal;
 }
 
