@@ -1,6 +1,7 @@
 #include "api_server.h"
 
 #include "api_error.h"
+#include "fields.h"
 #include "sessions.h"
 #include "storage.h"
 
@@ -19,32 +20,48 @@ const std::string apiPattern = R"(/scrivela/api/([^/]+))";
 // Refuses bodies nested deeper than any request of ours needs, before they can exhaust the stack.
 struct TooDeep {};
 
+// Only plain names (of actions, parameters and body keys) are echoed in messages and logs.
+bool isPlainName(const std::string &text)
+{
+    static const std::regex plain("[a-z_]{1,40}");
+    return std::regex_match(text, plain);
+}
+
+// The refusal of a number too large for a double (1e400), naming the key it came under when
+// that key is a plain field name.
+ApiError numberOutOfRange(const std::string &key)
+{
+    if (isPlainName(key))
+        return ApiError::badRequest(fieldMessage(key, "conține un număr în afara intervalului permis."));
+    return ApiError::badRequest("Corpul cererii conține un număr în afara intervalului permis.");
+}
+
 Json parseBody(const std::string &text)
 {
     if (text.empty())
         throw ApiError::badRequest("Corpul cererii lipsește; se așteaptă un obiect JSON.");
     Json body;
+    std::string lastKey;
     try {
-        body = Json::parse(text, [](int depth, Json::parse_event_t, Json &) {
+        body = Json::parse(text, [&lastKey](int depth, Json::parse_event_t event, Json &parsed) {
             if (depth > 64)
                 throw TooDeep{};
+            if (event == Json::parse_event_t::key)
+                lastKey = parsed.get<std::string>();
             return true;
         });
     } catch (const TooDeep &) {
         throw ApiError::badRequest("Corpul cererii are o structură JSON prea adâncă.");
     } catch (const Json::parse_error &) {
         throw ApiError::badRequest("Corpul cererii nu este JSON valid.");
+    } catch (const Json::out_of_range &) {
+        // The parser reports a number that overflows a double this way, before its key's value
+        // could be checked.
+        throw numberOutOfRange(lastKey);
     }
     if (!body.is_object())
         throw ApiError::badRequest("Corpul cererii trebuie să fie un obiect JSON.");
     return body;
-}
-
-// Only plain action names are echoed in messages and logs.
-bool isPlainName(const std::string &text)
-{
-    static const std::regex plain("[a-z_]{1,40}");
-    return std::regex_match(text, plain);
 }
 
 int hexValue(char c)

@@ -1,5 +1,10 @@
 #include "command_line.h"
 
+#include "text.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -71,10 +76,27 @@ ListenOptions parseListen(const Options &options)
         listen.tlsCertificate = *certificate;
         listen.tlsKey = *key;
     }
+    // Every request carries a bearer token: in clear it may only travel inside this machine.
+    if (!certificate && !isLoopbackHost(listen.host))
+        throw std::invalid_argument("Adresa " + listen.host + " este accesibilă din rețea: acolo serverul pornește doar cu TLS "
+                                    "(--tls-cert FIȘIER --tls-key FIȘIER), ca tokenurile de acces să nu circule necriptate.");
     return listen;
 }
 
 } // namespace
+
+bool isLoopbackHost(const std::string &host)
+{
+    if (asciiLower(host) == "localhost")
+        return true;
+    in_addr v4{};
+    if (::inet_pton(AF_INET, host.c_str(), &v4) == 1)
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    if (::inet_pton(AF_INET6, host.c_str(), &v6) == 1)
+        return IN6_IS_ADDR_LOOPBACK(&v6) || (IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127);
+    return false;
+}
 
 Command parseCommandLine(const std::vector<std::string> &arguments)
 {
@@ -102,5 +124,6 @@ std::string usageText()
     return "Utilizare:\n"
            "  scrivela-server serve --data DIR [--listen HOST:PORT] [--tls-cert FILE --tls-key FILE]\n"
            "  scrivela-server create-account --data DIR --email EMAIL [--denumire NAME] [--superadmin]\n"
-           "  scrivela-server seed-demo --data DIR\n";
+           "  scrivela-server seed-demo --data DIR\n"
+           "Fără TLS, serve ascultă doar pe adrese locale (127.x.x.x, ::1, localhost).\n";
 }

@@ -12,7 +12,8 @@ struct DemoCredentials {
 };
 
 // Creates, once, a demo subscriber with Romanian sample data (clients, categories, services,
-// the three module catalogues, contracts, PVs, letters, personal documents) and a few global
+// the three module catalogues, contracts, PVs and letters in every status, saved content for the
+// newest contract, a signature and a stamp, personal templates and documents) and global
 // templates with real .docx files. Every run issues a fresh demo password, since only its hash
 // is kept; the data is never duplicated.
 DemoCredentials seedDemo(Storage &storage, PasswordHasher &hasher);

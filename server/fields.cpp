@@ -14,8 +14,7 @@ SqlValue readText(const FieldRule &field, const Json &value)
     if (!value.is_string())
         throw ApiError::badRequest(fieldMessage(field.key, "trebuie să fie text."));
     const std::string &text = value.get_ref<const std::string &>();
-    if (characterCount(text) > field.maxLength)
-        throw ApiError::badRequest(fieldMessage(field.key, "depășește " + std::to_string(field.maxLength) + " de caractere."));
+    checkText(field.key, text, field.maxLength);
     if (field.notBlank && text.find_first_not_of(" \t\r\n") == std::string::npos)
         throw ApiError::badRequest(fieldMessage(field.key, "nu poate fi gol."));
     if (!field.vocabulary.empty() && std::find(field.vocabulary.begin(), field.vocabulary.end(), text) == field.vocabulary.end())
@@ -108,6 +107,16 @@ ReferenceTarget targetOf(Reference reference)
 std::string fieldMessage(std::string_view key, std::string_view rest)
 {
     return "Câmpul „" + std::string(key) + "” " + std::string(rest);
+}
+
+void checkText(std::string_view key, const std::string &text, std::size_t maxLength)
+{
+    // SQLite would keep the NUL and everything after it, while most readers stop at it: the text
+    // would show differently from what was stored.
+    if (text.find('\0') != std::string::npos)
+        throw ApiError::badRequest(fieldMessage(key, "conține caracterul NUL (\\u0000), care nu este permis."));
+    if (characterCount(text) > maxLength)
+        throw ApiError::badRequest(fieldMessage(key, "depășește " + std::to_string(maxLength) + " de caractere."));
 }
 
 std::vector<ColumnValue> parseFields(const Json &body, std::span<const FieldRule> fields, ParseMode mode)

@@ -47,6 +47,10 @@ std::vector<ColumnValue> parseFields(const Json &body, std::span<const FieldRule
 void checkReferences(Database &db, std::int64_t abonatId, std::span<const FieldRule> fields,
                      const std::vector<ColumnValue> &values);
 
+// Throws ApiError (400) naming the field when a text holds a NUL character or is longer than
+// maxLength characters.
+void checkText(std::string_view key, const std::string &text, std::size_t maxLength);
+
 // Text of a message naming a field: Câmpul „key” ...
 std::string fieldMessage(std::string_view key, std::string_view rest);
 

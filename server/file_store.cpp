@@ -85,17 +85,20 @@ std::string FileStore::store(std::string_view bytes)
     return key;
 }
 
-std::string FileStore::read(const std::string &key) const
+std::optional<std::ifstream> FileStore::open(const std::string &key) const
 {
     std::ifstream in(pathOf(key), std::ios::binary);
     if (!in)
-        throw std::runtime_error("fișierul stocat " + key + " lipsește");
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        return std::nullopt;
+    return in;
 }
 
-std::string FileStore::copy(const std::string &key)
+std::string FileStore::readAll(std::ifstream &file)
 {
-    return store(read(key));
+    std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    if (file.bad())
+        throw std::runtime_error("citirea unui fișier stocat a eșuat");
+    return bytes;
 }
 
 void FileStore::remove(const std::string &key) noexcept

@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -16,9 +18,14 @@ public:
 
     // Stores the bytes and answers the new file's key.
     [[nodiscard]] std::string store(std::string_view bytes);
-    [[nodiscard]] std::string read(const std::string &key) const;
-    [[nodiscard]] std::string copy(const std::string &key);
+    // Opens a stored file; nothing when it is missing. An open file stays readable to its end even
+    // when it is replaced or removed meanwhile, so a caller opens it while the row that names it
+    // cannot change and reads it afterwards.
+    [[nodiscard]] std::optional<std::ifstream> open(const std::string &key) const;
     void remove(const std::string &key) noexcept;
+
+    // Everything left to read in an open file.
+    [[nodiscard]] static std::string readAll(std::ifstream &file);
 
     // Deletes every file older than `minimumAge` whose key is not in `referenced` (half-written
     // files included). The age spares a file that another process has just written and is about

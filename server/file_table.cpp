@@ -42,8 +42,8 @@ public:
     {
     }
     // A copy of a file that another row keeps.
-    PendingFile(FileStore &files, const StoredFile &source)
-        : m_files(files), m_name(source.name), m_size(source.size), m_key(files.copy(source.key))
+    PendingFile(FileStore &files, OpenedFile &source)
+        : m_files(files), m_name(source.name), m_size(source.size), m_key(files.store(FileStore::readAll(*source.content)))
     {
     }
     ~PendingFile()
@@ -93,13 +93,30 @@ Statement FileTable::rowStatement(Database &db, const std::string &head, const R
     return statement;
 }
 
-StoredFile FileTable::find(Database &db, const RequestContext &request, std::int64_t id) const
+Statement FileTable::readRow(Database &db, const RequestContext &request, std::int64_t id, std::string_view columns) const
 {
-    Statement statement =
-        rowStatement(db, "SELECT fisier_cheie, fisier_nume, fisier_dimensiune FROM " + std::string(table), request, id);
+    Statement statement = rowStatement(db, "SELECT " + std::string(columns) + " FROM " + std::string(table), request, id);
     if (!statement.step())
         throw ApiError::notFound(std::string(notFound));
+    return statement;
+}
+
+StoredFile FileTable::find(Database &db, const RequestContext &request, std::int64_t id) const
+{
+    const Statement statement = readRow(db, request, id, "fisier_cheie, fisier_nume, fisier_dimensiune");
     return StoredFile{statement.optionalText(0).value_or(""), statement.optionalText(1).value_or(""), statement.integer(2)};
+}
+
+OpenedFile FileTable::open(Database &db, const FileStore &files, const RequestContext &request, std::int64_t id) const
+{
+    const StoredFile stored = find(db, request, id);
+    OpenedFile opened{stored.name, stored.size, std::nullopt};
+    if (stored.key.empty())
+        return opened;
+    opened.content = files.open(stored.key);
+    if (!opened.content)
+        throw ApiError::notFound("Fișierul „" + stored.name + "” nu mai există pe server.");
+    return opened;
 }
 
 std::int64_t FileTable::insert(Storage &storage, const RequestContext &request, std::vector<ColumnValue> values,
@@ -110,7 +127,7 @@ std::int64_t FileTable::insert(Storage &storage, const RequestContext &request, 
 }
 
 std::int64_t FileTable::insert(Storage &storage, const RequestContext &request, std::vector<ColumnValue> values,
-                               const StoredFile &source, const RowStep &check) const
+                               OpenedFile &source, const RowStep &check) const
 {
     PendingFile file(storage.files(), source);
     return insertWith(storage, request, std::move(values), file, check);
@@ -173,14 +190,14 @@ void FileTable::remove(Storage &storage, const RequestContext &request, std::int
 
 Reply FileTable::download(Storage &storage, const RequestContext &request, std::int64_t id, const RowStep &alongside) const
 {
-    StoredFile file;
+    OpenedFile file;
     {
         auto access = storage.lock();
-        file = find(access.db(), request, id);
+        file = open(access.db(), storage.files(), request, id);
         if (alongside)
             alongside(access.db());
     }
-    if (file.key.empty() && !withoutFile.empty())
-        throw ApiError::notFound(std::string(withoutFile));
-    return Reply::download({storage.files().read(file.key), mimeTypeForFileName(file.name), file.name});
+    if (!file.content)
+        throw ApiError::notFound(std::string(withoutFile.empty() ? notFound : withoutFile));
+    return Reply::download({FileStore::readAll(*file.content), mimeTypeForFileName(file.name), file.name});
 }

@@ -5,12 +5,14 @@
 #include "sqlite.h"
 
 #include <cstdint>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+class FileStore;
 class Storage;
 
 struct UploadedFile {
@@ -27,6 +29,14 @@ struct StoredFile {
     std::string key;
     std::string name;
     std::int64_t size = 0;
+};
+
+// A row's file, opened while the row was read: a replacement committed afterwards cannot take
+// it away before it is read.
+struct OpenedFile {
+    std::string name;
+    std::int64_t size = 0;
+    std::optional<std::ifstream> content; // nothing when the row has no file
 };
 
 // Work of a script on the table's database, done under the same lock as the step it is given to
@@ -47,15 +57,20 @@ struct FileTable {
     // The answer to a download of a row that has no file; empty where every row has one.
     std::string_view withoutFile = {};
 
-    // The row's file; throws ApiError (404, notFound) when the row is missing or not the caller's.
+    // The named columns of the row, the statement standing on it; throws ApiError (404, notFound)
+    // when the row is missing or not the caller's.
+    [[nodiscard]] Statement readRow(Database &db, const RequestContext &request, std::int64_t id, std::string_view columns) const;
+    // The row's file; throws as readRow.
     [[nodiscard]] StoredFile find(Database &db, const RequestContext &request, std::int64_t id) const;
+    // The row's file, opened; throws as readRow, and ApiError (404) when the file is missing.
+    [[nodiscard]] OpenedFile open(Database &db, const FileStore &files, const RequestContext &request, std::int64_t id) const;
 
     // Inserts a row of `values` with the uploaded file, or with a copy of a file that another row
     // keeps; `check` runs inside the write transaction just before the insertion. Answers the id.
     std::int64_t insert(Storage &storage, const RequestContext &request, std::vector<ColumnValue> values,
                         const UploadedFile &upload) const;
     std::int64_t insert(Storage &storage, const RequestContext &request, std::vector<ColumnValue> values,
-                        const StoredFile &source, const RowStep &check = {}) const;
+                        OpenedFile &source, const RowStep &check = {}) const;
 
     // Changes `values` of the row and, when a file comes, puts it in place of the old one.
     void update(Storage &storage, const RequestContext &request, std::int64_t id, std::vector<ColumnValue> values,

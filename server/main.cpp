@@ -57,11 +57,12 @@ int serve(const ServeCommand &command)
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
+    // The hashing cost is settled first: a refused setting leaves the data folder untouched.
+    PasswordHasher hasher(PasswordHasher::costFromEnvironment());
     Storage storage(command.dataFolder);
     FolderLock folderLock(command.dataFolder);
     storage.tidyUp();
 
-    PasswordHasher hasher(PasswordHasher::costFromEnvironment());
     if (hasher.cost() == PasswordHasher::Cost::TestMinimal)
         std::clog << "ATENȚIE: hash-uri de parolă cu cost minim (SCRIVELA_TEST_FAST_PWHASH=1), doar pentru teste." << std::endl;
     Sessions sessions(Sessions::lifetimeFromEnvironment());
@@ -102,10 +103,10 @@ int createAccount(const CreateAccountCommand &command)
 {
     if (!isPlausibleEmail(command.email))
         throw std::invalid_argument("Adresa de email nu este validă: " + command.email);
-    Storage storage(command.dataFolder);
     PasswordHasher hasher(PasswordHasher::costFromEnvironment());
+    Storage storage(command.dataFolder);
     const std::string password = newPassword();
-    const std::string hash = hasher.hash(password);
+    const std::string hash = hasher.hash(password, HashPurpose::OtherWork);
     std::int64_t id = 0;
     {
         auto access = storage.lock();
@@ -123,8 +124,8 @@ int createAccount(const CreateAccountCommand &command)
 
 int seedDemoCommand(const SeedDemoCommand &command)
 {
-    Storage storage(command.dataFolder);
     PasswordHasher hasher(PasswordHasher::costFromEnvironment());
+    Storage storage(command.dataFolder);
     const DemoCredentials credentials = seedDemo(storage, hasher);
     std::cout << (credentials.created ? "Contul demo a fost creat cu date de exemplu."
                                       : "Contul demo există deja; datele nu au fost dublate, parola a fost reînnoită.")

@@ -90,7 +90,7 @@ void RecordTable::remove(Database &db, std::int64_t abonatId, std::int64_t id) c
     requireOwned(db, abonatId, id);
     for (const DeleteBlocker &blocker : deleteBlockers) {
         Statement count = db.prepare(blocker.countSql);
-        count.bind(1, id);
+        count.bindAll(id, abonatId);
         count.step();
         if (count.integer(0) > 0)
             throw ApiError::conflict(std::string(blocker.message));

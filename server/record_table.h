@@ -25,8 +25,9 @@ struct RecordMessages {
     std::string_view notFound;
 };
 
-// A reason not to delete a record: countSql counts the rows that still need it (parameter ?1 is
-// the record's id); when the count is not zero the deletion is refused with `message`.
+// A reason not to delete a record: countSql counts the caller's rows that still need it
+// (parameter ?1 is the record's id, ?2 the caller's abonat_id); when the count is not zero the
+// deletion is refused with `message`.
 struct DeleteBlocker {
     std::string_view countSql;
     std::string_view message;

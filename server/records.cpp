@@ -70,11 +70,11 @@ const RecordTable &clientTable()
         .orderBy = "t.denumire COLLATE NOCASE, t.id",
         .messages = {"Client adăugat", "Client actualizat", "Client șters", "Clientul nu a fost găsit."},
         .deleteBlockers = {
-            {"SELECT COUNT(*) FROM contracte WHERE client_id = ?1",
+            {"SELECT COUNT(*) FROM contracte WHERE client_id = ?1 AND abonat_id = ?2",
              "Clientul nu poate fi șters: are contracte. Ștergeți întâi contractele lui."},
-            {"SELECT COUNT(*) FROM procese_verbale WHERE client_id = ?1",
+            {"SELECT COUNT(*) FROM procese_verbale WHERE client_id = ?1 AND abonat_id = ?2",
              "Clientul nu poate fi șters: are procese verbale. Ștergeți întâi procesele verbale."},
-            {"SELECT COUNT(*) FROM adrese WHERE client_id = ?1",
+            {"SELECT COUNT(*) FROM adrese WHERE client_id = ?1 AND abonat_id = ?2",
              "Clientul nu poate fi șters: are adrese. Ștergeți întâi adresele lui."},
         },
     };
@@ -119,7 +119,7 @@ const RecordTable &contractTable()
         .joins = clientAndCategoryJoins,
         .orderBy = "COALESCE(t.data_inregistrare, t.data_inceput) DESC, t.id DESC",
         .messages = {"Contract creat", "Contract actualizat", "Contract șters", "Contractul nu a fost găsit."},
-        .deleteBlockers = {{"SELECT COUNT(*) FROM procese_verbale WHERE contract_id = ?1",
+        .deleteBlockers = {{"SELECT COUNT(*) FROM procese_verbale WHERE contract_id = ?1 AND abonat_id = ?2",
                             "Contractul nu poate fi șters: are procese verbale care îl menționează."}},
     };
     return records;
@@ -193,19 +193,19 @@ const RecordTable &moduleTable(Catalogue catalogue)
     };
     static const RecordTable contract = [&] {
         RecordTable records = make("module_contract");
-        records.deleteBlockers = {{"SELECT COUNT(*) FROM contract_module WHERE modul_id = ?1",
+        records.deleteBlockers = {{"SELECT COUNT(*) FROM contract_module WHERE modul_id = ?1 AND abonat_id = ?2",
                                 "Modulul nu poate fi șters: este atașat la contracte. Scoateți-l întâi din ele."}};
         return records;
     }();
     static const RecordTable pv = [&] {
         RecordTable records = make("module_pv");
-        records.deleteBlockers = {{"SELECT COUNT(*) FROM pv_module WHERE modul_id = ?1",
+        records.deleteBlockers = {{"SELECT COUNT(*) FROM pv_module WHERE modul_id = ?1 AND abonat_id = ?2",
                                 "Modulul nu poate fi șters: este atașat la procese verbale. Scoateți-l întâi din ele."}};
         return records;
     }();
     static const RecordTable letter = [&] {
         RecordTable records = make("module_adresa");
-        records.deleteBlockers = {{"SELECT COUNT(*) FROM adresa_module WHERE modul_id = ?1",
+        records.deleteBlockers = {{"SELECT COUNT(*) FROM adresa_module WHERE modul_id = ?1 AND abonat_id = ?2",
                                 "Modulul nu poate fi șters: este atașat la adrese. Scoateți-l întâi din ele."}};
         return records;
     }();

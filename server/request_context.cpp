@@ -2,7 +2,6 @@
 
 #include "api_error.h"
 #include "fields.h"
-#include "text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -76,8 +75,7 @@ std::optional<std::string> RequestContext::optionalBodyText(std::string_view key
     if (!found->is_string())
         throw ApiError::badRequest(fieldMessage(key, "trebuie să fie text."));
     const std::string &text = found->get_ref<const std::string &>();
-    if (characterCount(text) > maxLength)
-        throw ApiError::badRequest(fieldMessage(key, "depășește " + std::to_string(maxLength) + " de caractere."));
+    checkText(key, text, maxLength);
     return text;
 }
 

@@ -60,6 +60,11 @@ public:
     Reply resetPassword(RequestContext &request);
 
 private:
+    // The subscriber whose live reset code matches, or nothing; a mismatch counts as one attempt
+    // against each of that e-mail's codes.
+    static std::optional<std::int64_t> matchResetCode(Database &db, const std::string &email, const std::string &codeHash);
+    [[noreturn]] void refuseResetCode(const std::string &account, const RequestContext &request);
+
     Backend &m_backend;
 };
 
@@ -80,7 +85,7 @@ Reply AuthScript::login(RequestContext &request)
     if (!credentials) {
         m_backend.hasher.verifyDummy(password);
     }
-    if (!credentials || !m_backend.hasher.verify(credentials->passwordHash, password)) {
+    if (!credentials || !m_backend.hasher.verify(credentials->passwordHash, password, HashPurpose::Login)) {
         m_backend.throttle.recordFailure(account, request.clientAddress());
         throw ApiError::unauthorized(wrongCredentials);
     }
@@ -88,7 +93,7 @@ Reply AuthScript::login(RequestContext &request)
 
     // A hash made with other limits (an older cost) is brought up to today's on the way in.
     const std::optional<std::string> upgradedHash =
-        m_backend.hasher.needsRehash(credentials->passwordHash) ? std::optional(m_backend.hasher.hash(password)) : std::nullopt;
+        m_backend.hasher.needsRehash(credentials->passwordHash) ? std::optional(m_backend.hasher.hash(password, HashPurpose::Login)) : std::nullopt;
 
     auto access = m_backend.storage.lock();
     Database &db = access.db();
@@ -116,11 +121,11 @@ Reply AuthScript::changePassword(RequestContext &request)
         auto access = m_backend.storage.lock();
         credentials = credentialsOf(access.db(), request.abonatId());
     }
-    if (!credentials || !m_backend.hasher.verify(credentials->passwordHash, current)) {
+    if (!credentials || !m_backend.hasher.verify(credentials->passwordHash, current, HashPurpose::OtherWork)) {
         m_backend.throttle.recordFailure(account, request.clientAddress());
         throw ApiError::badRequest("Parola actuală este incorectă.");
     }
-    const std::string hash = m_backend.hasher.hash(next);
+    const std::string hash = m_backend.hasher.hash(next, HashPurpose::OtherWork);
 
     auto access = m_backend.storage.lock();
     Database &db = access.db();
@@ -176,41 +181,61 @@ Reply AuthScript::recoverPassword(RequestContext &request)
 Reply AuthScript::resetPassword(RequestContext &request)
 {
     const std::string email = trimmed(request.bodyText("email", 254));
-    const std::string code = trimmed(request.bodyText("token", 100));
+    const std::string codeHash = sha256Hex(trimmed(request.bodyText("token", 100)));
     const std::string next = request.bodyText("parola_noua", 1024);
     checkNewPassword(next);
     const std::string account = "resetare:" + asciiLower(email);
     refuseIfLockedOut(m_backend.throttle, account, request.clientAddress());
-    // Hashed before the code is checked, so that checking and using the code happen in one
-    // transaction and a code can never be used twice.
-    const std::string hash = m_backend.hasher.hash(next);
+
+    // The code is checked before the costly hash, so that anonymous requests with made-up codes
+    // cannot keep the hashing slots busy. It is checked again, and used up, in the transaction
+    // that stores the new password, so that two requests with one code cannot both succeed.
+    std::optional<std::int64_t> abonatId;
+    {
+        auto access = m_backend.storage.lock();
+        Transaction transaction(access.db());
+        abonatId = matchResetCode(access.db(), email, codeHash);
+        transaction.commit();
+    }
+    if (!abonatId)
+        refuseResetCode(account, request);
+    const std::string hash = m_backend.hasher.hash(next, HashPurpose::OtherWork);
 
     auto access = m_backend.storage.lock();
     Database &db = access.db();
     Transaction transaction(db);
-    const auto credentials = findCredentials(db, email);
-    bool matched = false;
-    if (credentials) {
-        Statement codes = db.prepare("SELECT cod_hash FROM coduri_resetare WHERE abonat_id = ? AND expira_la > ? AND incercari < ?");
-        codes.bindAll(credentials->abonatId, unixNow(), std::int64_t(resetCodeAttempts));
-        const std::string given = sha256Hex(code);
-        while (codes.step())
-            matched = sameSecret(codes.text(0), given) || matched;
-    }
-    if (!matched) {
-        if (credentials)
-            db.prepare("UPDATE coduri_resetare SET incercari = incercari + 1 WHERE abonat_id = ?")
-                .bindAll(credentials->abonatId)
-                .run();
+    if (matchResetCode(db, email, codeHash) != abonatId) {
         transaction.commit();
-        m_backend.throttle.recordFailure(account, request.clientAddress());
-        throw ApiError::badRequest(invalidResetCode);
+        refuseResetCode(account, request);
     }
-    storePassword(db, credentials->abonatId, hash, false);
-    db.prepare("DELETE FROM coduri_resetare WHERE abonat_id = ?").bindAll(credentials->abonatId).run();
-    m_backend.sessions.closeAll(db, credentials->abonatId);
+    storePassword(db, *abonatId, hash, false);
+    db.prepare("DELETE FROM coduri_resetare WHERE abonat_id = ?").bindAll(*abonatId).run();
+    m_backend.sessions.closeAll(db, *abonatId);
     transaction.commit();
     return Reply::ok("Parola a fost resetată. Vă puteți autentifica cu parola nouă.");
+}
+
+std::optional<std::int64_t> AuthScript::matchResetCode(Database &db, const std::string &email, const std::string &codeHash)
+{
+    const auto credentials = findCredentials(db, email);
+    if (!credentials)
+        return std::nullopt;
+    Statement codes = db.prepare("SELECT cod_hash FROM coduri_resetare WHERE abonat_id = ? AND expira_la > ? AND incercari < ?");
+    codes.bindAll(credentials->abonatId, unixNow(), std::int64_t(resetCodeAttempts));
+    bool matched = false;
+    // Every live code is compared, so that the time taken does not tell which one matched.
+    while (codes.step())
+        matched = sameSecret(codes.text(0), codeHash) || matched;
+    if (matched)
+        return credentials->abonatId;
+    db.prepare("UPDATE coduri_resetare SET incercari = incercari + 1 WHERE abonat_id = ?").bindAll(credentials->abonatId).run();
+    return std::nullopt;
+}
+
+void AuthScript::refuseResetCode(const std::string &account, const RequestContext &request)
+{
+    m_backend.throttle.recordFailure(account, request.clientAddress());
+    throw ApiError::badRequest(invalidResetCode);
 }
 
 // The subscriber's signature and stamp, kept as the uploaded image bytes.

@@ -149,11 +149,8 @@ Reply PersonalDocumentsScript::update(RequestContext &request)
 Reply PersonalDocumentsScript::remove(RequestContext &request)
 {
     const std::int64_t id = request.bodyId("id");
-    personalDocumentFiles.remove(m_backend.storage, request, id, [id](Database &db) {
-        Statement status = db.prepare("SELECT status FROM documente_mele WHERE id = ?");
-        status.bindAll(id);
-        status.step();
-        if (status.text(0) == "finalizat")
+    personalDocumentFiles.remove(m_backend.storage, request, id, [id, &request](Database &db) {
+        if (personalDocumentFiles.readRow(db, request, id, "status").text(0) == "finalizat")
             throw ApiError::conflict("Documentul este finalizat și nu poate fi șters. Marchează-l ca Draft întâi.");
     });
     return Reply::ok("Document șters");
@@ -163,15 +160,13 @@ Reply PersonalDocumentsScript::duplicate(RequestContext &request)
 {
     const std::int64_t sourceId = request.bodyId("id");
     auto values = parseFields(request.body(), fields(), ParseMode::Create);
-    StoredFile source;
+    OpenedFile source;
     {
         auto access = m_backend.storage.lock();
         Database &db = access.db();
-        source = personalDocumentFiles.find(db, request, sourceId);
+        source = personalDocumentFiles.open(db, m_backend.storage.files(), request, sourceId);
         // The copy stays tied to the template its source was made from.
-        Statement origin = db.prepare("SELECT template_global_id, template_denumire FROM documente_mele WHERE id = ?");
-        origin.bindAll(sourceId);
-        origin.step();
+        const Statement origin = personalDocumentFiles.readRow(db, request, sourceId, "template_global_id, template_denumire");
         values.push_back({"template_global_id", origin.isNull(0) ? SqlValue(nullptr) : SqlValue(origin.integer(0))});
         values.push_back({"template_denumire", origin.isNull(1) ? SqlValue(nullptr) : SqlValue(origin.text(1))});
     }
@@ -192,21 +187,18 @@ Reply PersonalDocumentsScript::createFromTemplate(RequestContext &request, const
 {
     const std::int64_t templateId = request.bodyId(origin.idKey);
     auto values = parseFields(request.body(), fields(), ParseMode::Create);
-    StoredFile source;
+    OpenedFile source;
     {
         auto access = m_backend.storage.lock();
         Database &db = access.db();
-        source = origin.files.find(db, request, templateId); // refuses another subscriber's template
-        Statement statement = db.prepare("SELECT " + std::string(origin.typeColumn) + ", denumire FROM " +
-                                         std::string(origin.files.table) + " WHERE id = ?");
-        statement.bindAll(templateId);
-        statement.step();
+        source = origin.files.open(db, m_backend.storage.files(), request, templateId); // refuses another subscriber's template
+        const Statement statement = origin.files.readRow(db, request, templateId, std::string(origin.typeColumn) + ", denumire");
         takeTemplateType(values, request, statement.text(0));
         if (origin.keepsGlobalId)
             values.push_back({"template_global_id", templateId});
         values.push_back({"template_denumire", statement.text(1)});
     }
-    if (source.key.empty())
+    if (!source.content)
         throw ApiError::conflict("Template-ul nu are un fișier din care să se creeze documentul.");
     return Reply::created("Document creat din template",
                           personalDocumentFiles.insert(m_backend.storage, request, std::move(values), source));
@@ -343,15 +335,13 @@ Reply GlobalTemplatesScript::clone(RequestContext &request)
 {
     const std::int64_t id = request.bodyId("id");
     std::vector<ColumnValue> values;
-    StoredFile source;
+    OpenedFile source;
     {
         auto access = m_backend.storage.lock();
         Database &db = access.db();
-        source = globalTemplateFiles.find(db, request, id);
+        source = globalTemplateFiles.open(db, m_backend.storage.files(), request, id);
         refuseIfCloned(db, request, id);
-        Statement statement = db.prepare("SELECT categorie, denumire, descriere FROM templates_global WHERE id = ?");
-        statement.bindAll(id);
-        statement.step();
+        const Statement statement = globalTemplateFiles.readRow(db, request, id, "categorie, denumire, descriere");
         values = {{"template_global_id", id},
                   {"template_global_denumire", statement.text(1)},
                   {"tip", statement.text(0)},

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <stdexcept>
+
 namespace {
 
 ApiResponse fromResult(const httplib::Result &result)
@@ -137,6 +139,28 @@ std::string base64(const std::string &bytes)
         encoded += '=';
     }
     return encoded;
+}
+
+std::string unbase64(const std::string &text)
+{
+    static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string bytes;
+    unsigned value = 0;
+    int bits = 0;
+    for (const char c : text) {
+        if (c == '=')
+            break;
+        const std::size_t index = alphabet.find(c);
+        if (index == std::string::npos)
+            throw std::invalid_argument("not base64: " + text.substr(0, 20));
+        value = (value << 6) | static_cast<unsigned>(index);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            bytes += static_cast<char>((value >> bits) & 0xFF);
+        }
+    }
+    return bytes;
 }
 
 std::string tinyPng()

@@ -63,5 +63,7 @@ private:
 
 std::string urlEncode(const std::string &text);
 std::string base64(const std::string &bytes);
+// The bytes of standard base64 text; throws std::invalid_argument on other characters.
+std::string unbase64(const std::string &text);
 // A real 1×1 PNG image.
 std::string tinyPng();

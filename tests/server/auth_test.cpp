@@ -3,6 +3,8 @@
 
 #include "server_fixture.h"
 
+#include <algorithm>
+#include <array>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -226,6 +228,23 @@ TEST_F(AuthTest, PasswordRecoveryAnswersAlikeForAnAddressWithoutAccount)
     EXPECT_EQ(unknown.status, known.status);
     EXPECT_EQ(unknown.json, known.json);
     EXPECT_TRUE(unknown.success());
+}
+
+TEST_F(AuthTest, AResetCodeWorksOnceForRequestsThatArriveTogether)
+{
+    Subscriber subscriber = newSubscriber();
+    ASSERT_TRUE(anonymous().post("auth.php", "recover_password", {{"email", subscriber.email}}).success());
+    const std::string code = resetCodesFor(subscriber.email).at(0);
+    const auto passwordOf = [](int request) { return "parola nouă " + std::to_string(request); };
+    std::array<bool, 4> succeeded{};
+    std::vector<std::thread> requests;
+    for (int request = 0; request < static_cast<int>(succeeded.size()); ++request)
+        requests.emplace_back([&, request] { succeeded[request] = resetPassword(subscriber.email, code, passwordOf(request)).success(); });
+    for (std::thread &thread : requests)
+        thread.join();
+    EXPECT_EQ(std::count(succeeded.begin(), succeeded.end(), true), 1);
+    for (int request = 0; request < static_cast<int>(succeeded.size()); ++request)
+        EXPECT_EQ(login(subscriber.email, passwordOf(request)).success(), succeeded[request]) << "request " << request;
 }
 
 TEST_F(AuthTest, ResetCodeStopsWorkingAfterTooManyWrongAttempts)

@@ -5,9 +5,14 @@
 
 #include <httplib.h>
 #include <sqlite3.h>
+#include <zlib.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
+#include <ctime>
+#include <functional>
+#include <optional>
 #include <fstream>
 #include <mutex>
 #include <map>
@@ -127,6 +132,23 @@ TEST_F(CommandLineTest, MistakesAreExplainedWithTheUsage)
         EXPECT_TRUE(result.out.empty()) << joined;
     }
     EXPECT_FALSE(std::filesystem::exists(data())) << "nothing was created";
+}
+
+TEST_F(CommandLineTest, ANetworkAddressIsServedOnlyOverTls)
+{
+    for (const char *address : {"0.0.0.0:0", "192.168.1.20:8787", "[::]:0", "scrivela.example.ro:443"}) {
+        const CommandResult result = run({"serve", "--listen", address});
+        EXPECT_EQ(result.exitCode, 2) << address;
+        EXPECT_NE(result.err.find("--tls-cert"), std::string::npos) << address << ": " << result.err;
+        EXPECT_NE(result.err.find("--tls-key"), std::string::npos) << address << ": " << result.err;
+        EXPECT_TRUE(result.out.empty()) << address << " announced nothing";
+    }
+    EXPECT_FALSE(std::filesystem::exists(data())) << "refused before anything was created";
+
+    // With a certificate named, the same address gets past the rule (here to the missing file).
+    const CommandResult withTls = run({"serve", "--listen", "0.0.0.0:0", "--tls-cert", "lipsa.pem", "--tls-key", "lipsa.key"});
+    EXPECT_EQ(withTls.exitCode, 1);
+    EXPECT_NE(withTls.err.find("Certificatul sau cheia TLS nu pot fi încărcate"), std::string::npos) << withTls.err;
 }
 
 TEST_F(CommandLineTest, CreateAccountPrintsTheFirstPasswordAloneOnTheLastLine)
@@ -314,6 +336,284 @@ TEST_F(DemoTest, DemoTemplatesAreWordDocumentsLibreOfficeCanRead)
         EXPECT_GT(text.size(), 50u) << row["denumire"];
         EXPECT_NE(text.find("____"), std::string::npos) << "the form's blanks survive: " << text;
     }
+}
+
+// The local date `days` from today, counted as the demo counts it.
+std::string localDate(int days)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm day{};
+    localtime_r(&now, &day);
+    day.tm_mday += days;
+    day.tm_hour = 12;
+    day.tm_isdst = -1;
+    std::mktime(&day);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y-%m-%d", &day);
+    return text;
+}
+
+std::map<std::string, int> countBy(const Json &rows, const std::string &key)
+{
+    std::map<std::string, int> counts;
+    for (const Json &row : rows)
+        ++counts[row[key].is_string() ? row[key].get<std::string>() : row[key].dump()];
+    return counts;
+}
+
+bool anyRow(const Json &rows, const std::function<bool(const Json &)> &test)
+{
+    return std::any_of(rows.begin(), rows.end(), test);
+}
+
+// The one row whose `key` is `value`; null (and a failure) when there is not exactly one.
+Json rowWith(const Json &rows, const std::string &key, const std::string &value)
+{
+    Json found;
+    int count = 0;
+    for (const Json &row : rows)
+        if (row[key] == value) {
+            found = row;
+            ++count;
+        }
+    EXPECT_EQ(count, 1) << key << " = " << value;
+    return count == 1 ? found : Json();
+}
+
+// The register's order: newest registration date first (the start date when there is none); on one
+// day, whole numbers larger first, other numbers greater text first.
+bool comesFirstInRegister(const Json &a, const Json &b)
+{
+    const auto day = [](const Json &row) {
+        return row["data_inregistrare"].is_string() ? row["data_inregistrare"].get<std::string>() : row["data_inceput"].get<std::string>();
+    };
+    if (day(a) != day(b))
+        return day(a) > day(b);
+    static const std::regex whole("\\d{1,18}");
+    const std::string numberA = a["numar_contract"];
+    const std::string numberB = b["numar_contract"];
+    if (std::regex_match(numberA, whole) && std::regex_match(numberB, whole))
+        return std::stoll(numberA) > std::stoll(numberB);
+    return numberA > numberB;
+}
+
+struct RgbaImage {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::vector<std::uint8_t> pixels; // RGBA, row by row
+};
+
+std::uint32_t bigEndian(const std::string &bytes, std::size_t at)
+{
+    return (std::uint32_t(std::uint8_t(bytes[at])) << 24) | (std::uint32_t(std::uint8_t(bytes[at + 1])) << 16) |
+           (std::uint32_t(std::uint8_t(bytes[at + 2])) << 8) | std::uint32_t(std::uint8_t(bytes[at + 3]));
+}
+
+// Undoes the PNG row filters (none, sub, up, average, Paeth) of 8-bit RGBA rows in place.
+bool unfilter(std::vector<std::uint8_t> &raw, std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> &pixels)
+{
+    const std::size_t stride = std::size_t(width) * 4;
+    pixels.assign(stride * height, 0);
+    for (std::size_t y = 0; y < height; ++y) {
+        const std::uint8_t filter = raw[y * (stride + 1)];
+        const std::uint8_t *in = &raw[y * (stride + 1) + 1];
+        std::uint8_t *out = &pixels[y * stride];
+        for (std::size_t x = 0; x < stride; ++x) {
+            const int left = x >= 4 ? out[x - 4] : 0;
+            const int up = y > 0 ? out[x - stride] : 0;
+            const int upLeft = y > 0 && x >= 4 ? out[x - stride - 4] : 0;
+            const int estimate = left + up - upLeft;
+            const int pa = std::abs(estimate - left), pb = std::abs(estimate - up), pc = std::abs(estimate - upLeft);
+            const int paeth = pa <= pb && pa <= pc ? left : (pb <= pc ? up : upLeft);
+            const int predictions[] = {0, left, up, (left + up) / 2, paeth};
+            if (filter > 4)
+                return false;
+            out[x] = std::uint8_t(in[x] + predictions[filter]);
+        }
+    }
+    return true;
+}
+
+// An 8-bit RGBA PNG whose chunks all carry correct checksums; nothing for anything else.
+std::optional<RgbaImage> decodeRgbaPng(const std::string &bytes)
+{
+    if (bytes.size() < 8 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0)
+        return std::nullopt;
+    RgbaImage image;
+    std::string packed;
+    bool ended = false;
+    for (std::size_t at = 8; !ended && at + 12 <= bytes.size();) {
+        const std::uint32_t length = bigEndian(bytes, at);
+        if (at + 12 + length > bytes.size())
+            return std::nullopt;
+        const std::string typed = bytes.substr(at + 4, 4 + length);
+        if (crc32(0, reinterpret_cast<const Bytef *>(typed.data()), uInt(typed.size())) != bigEndian(bytes, at + 8 + length))
+            return std::nullopt;
+        const std::string type = typed.substr(0, 4);
+        const std::string data = typed.substr(4);
+        if (type == "IHDR") {
+            if (data.size() != 13 || data.substr(8) != std::string("\x08\x06\x00\x00\x00", 5))
+                return std::nullopt;
+            image.width = bigEndian(data, 0);
+            image.height = bigEndian(data, 4);
+        }
+        packed += type == "IDAT" ? data : "";
+        ended = type == "IEND";
+        at += 12 + length;
+    }
+    if (!ended || image.width == 0 || image.height == 0)
+        return std::nullopt;
+    std::vector<std::uint8_t> raw(std::size_t(image.height) * (1 + std::size_t(image.width) * 4));
+    uLongf rawSize = uLongf(raw.size());
+    if (uncompress(raw.data(), &rawSize, reinterpret_cast<const Bytef *>(packed.data()), uLong(packed.size())) != Z_OK ||
+        rawSize != raw.size() || !unfilter(raw, image.width, image.height, image.pixels))
+        return std::nullopt;
+    return image;
+}
+
+// The demo, seeded and logged in.
+class DemoDataTest : public DemoTest {
+protected:
+    void SetUp() override
+    {
+        const Credentials demo = seed();
+        m_server = startServer();
+        m_api = std::make_unique<ApiClient>(loggedIn(*m_server, demo.email, demo.password));
+    }
+
+    [[nodiscard]] const ApiClient &api() const { return *m_api; }
+
+private:
+    std::unique_ptr<ServerProcess> m_server;
+    std::unique_ptr<ApiClient> m_api;
+};
+
+TEST_F(DemoDataTest, RegistersShowEveryStatusAndTheCasesOfTheirOrder)
+{
+    const Json contracts = api().list("contracte.php");
+    const auto contractStatuses = countBy(contracts, "status");
+    for (const char *status : {"draft", "activ", "expirat", "reziliat", "suspendat"})
+        EXPECT_GE(contractStatuses.count(status), 1u) << "a contract in status " << status;
+    EXPECT_TRUE(anyRow(contracts, [](const Json &row) { return row["status"] == "activ" && row["data_sfarsit"] == localDate(-1); }))
+        << "an active contract that ended yesterday";
+    EXPECT_TRUE(anyRow(contracts, [](const Json &row) {
+        return row["tip_periodicitate"] == "lunar" && row["luna_regenerare"].is_number_integer() && row["an_regenerare"].is_number_integer();
+    })) << "a monthly contract";
+    const Json nine = rowWith(contracts, "numar_contract", "9");
+    const Json ten = rowWith(contracts, "numar_contract", "10");
+    const Json textNine = rowWith(contracts, "numar_contract", "C-9");
+    const Json textTen = rowWith(contracts, "numar_contract", "C-10");
+    EXPECT_EQ(nine["data_inregistrare"], ten["data_inregistrare"]);
+    EXPECT_EQ(textNine["data_inregistrare"], textTen["data_inregistrare"]);
+    EXPECT_NE(nine["data_inregistrare"], textNine["data_inregistrare"]);
+
+    const Json pvs = api().list("procese_verbale.php");
+    const auto pvStatuses = countBy(pvs, "status");
+    for (const char *status : {"draft", "finalizat", "trimis"})
+        EXPECT_GE(pvStatuses.count(status), 1u) << "a PV in status " << status;
+    EXPECT_TRUE(anyRow(pvs, [](const Json &row) { return row["perioada_referinta_luna"] == 12; })) << "a PV of December";
+    EXPECT_TRUE(anyRow(pvs, [](const Json &row) {
+        return row["perioada_referinta_luna"].is_null() && row["perioada_referinta_an"].is_null();
+    })) << "a PV without a reference period";
+
+    const Json letters = api().list("adrese.php");
+    const auto letterStatuses = countBy(letters, "status");
+    for (const char *status : {"draft", "trimisa", "arhivata"})
+        EXPECT_GE(letterStatuses.count(status), 1u) << "a letter in status " << status;
+    EXPECT_TRUE(anyRow(letters, [](const Json &row) {
+        return row["client_id"].is_null() && row["destinatar"].is_string() && !row["destinatar"].get<std::string>().empty();
+    })) << "a letter to an addressee who is not a client";
+    EXPECT_EQ(rowWith(letters, "numar_adresa", "7")["data_adresa"], rowWith(letters, "numar_adresa", "12")["data_adresa"]);
+}
+
+TEST_F(DemoDataTest, TheRegistersFirstContractHasSavedContentStoredAsTheAppSavesIt)
+{
+    Json contracts = api().list("contracte.php");
+    ASSERT_FALSE(contracts.empty());
+    std::sort(contracts.begin(), contracts.end(), comesFirstInRegister);
+    const Json first = contracts.front();
+    const std::string id = std::to_string(first["id"].get<std::int64_t>());
+
+    std::set<std::int64_t> attached;
+    for (const Json &module : api().get("contracte.php", "get_module", {{"contract_id", id}}).data())
+        attached.insert(module["modul_id"].get<std::int64_t>());
+    const Json content = api().get("contracte.php", "get_content", {{"contract_id", id}}).data();
+    ASSERT_TRUE(content.is_array() && content.size() >= 2) << content.dump();
+
+    const Json signatories = content.back();
+    EXPECT_EQ(signatories.value("_semnatari", Json()), true);
+    EXPECT_EQ(signatories.value("beneficiar", Json()), first["client_denumire"]);
+    for (const char *key : {"prestator", "beneficiar_functie"})
+        EXPECT_TRUE(signatories.value(key, Json()).is_string() && !signatories.value(key, Json()).get<std::string>().empty()) << key;
+    for (const char *key : {"aplica_semnatura", "aplica_stampila"})
+        EXPECT_TRUE(signatories.value(key, Json()).is_boolean()) << key;
+    for (std::size_t i = 0; i + 1 < content.size(); ++i) {
+        const Json &section = content[i];
+        EXPECT_FALSE(section.contains("_semnatari")) << "one signatories entry, at the end";
+        EXPECT_TRUE(section.value("titlu", Json()).is_string()) << section.dump();
+        ASSERT_TRUE(section.value("continut", Json()).is_string()) << section.dump();
+        EXPECT_EQ(section.value("continut", Json()).get<std::string>().find("{{"), std::string::npos) << "placeholders are filled: " << section.dump();
+        EXPECT_TRUE(attached.contains(section.value("modul_id", Json()).get<std::int64_t>())) << "a section of an attached module";
+    }
+
+    const std::string query = "SELECT continut_json FROM contracte WHERE id = " + id;
+    const auto stored = queryColumn(data() / "scrivela.db", query);
+    ASSERT_TRUE(api().post("contracte.php", "save_content", {{"contract_id", first["id"]}, {"continut", content}}).success());
+    EXPECT_EQ(queryColumn(data() / "scrivela.db", query), stored) << "saving it again as the app would changes nothing";
+}
+
+TEST_F(DemoDataTest, SignatureAndStampAreTransparentPngsInTheirInk)
+{
+    for (const auto &[slot, blueInk] : {std::pair{"semnatura", true}, std::pair{"stampila", false}}) {
+        const ApiResponse answer = api().get("auth.php", std::string("get_") + slot);
+        ASSERT_TRUE(answer.success() && answer.data().is_object()) << slot << ": " << answer.describe();
+        const auto image = decodeRgbaPng(unbase64(answer.data()["imagine"]));
+        ASSERT_TRUE(image) << slot << " is a well-formed RGBA PNG";
+        std::size_t transparent = 0;
+        std::size_t inked = 0;
+        std::size_t offColour = 0;
+        for (std::size_t at = 0; at < image->pixels.size(); at += 4) {
+            const std::uint8_t red = image->pixels[at], blue = image->pixels[at + 2], alpha = image->pixels[at + 3];
+            transparent += alpha == 0 ? 1 : 0;
+            inked += alpha >= 128 ? 1 : 0;
+            offColour += alpha > 0 && (blueInk ? blue <= red : red <= blue) ? 1 : 0;
+        }
+        EXPECT_GT(transparent, image->pixels.size() / 8) << slot << " has a transparent ground";
+        EXPECT_GT(inked, 200u) << slot << " has visible ink";
+        EXPECT_EQ(offColour, 0u) << slot;
+        EXPECT_TRUE(api().post("auth.php", std::string("upload_") + slot, {{"imagine", answer.data()["imagine"]}}).success())
+            << "the server's image check accepts " << slot;
+    }
+}
+
+TEST_F(DemoDataTest, EveryLibraryScreenHasSeveralEntriesWithTheirFiles)
+{
+    const Json library = api().list("templates_global.php");
+    const auto categories = countBy(library, "categorie");
+    EXPECT_GE(categories.size(), 5u);
+    EXPECT_TRUE(std::any_of(categories.begin(), categories.end(), [](const auto &category) { return category.second >= 2; }))
+        << "a category with several templates";
+    EXPECT_TRUE(anyRow(library, [](const Json &row) { return row["deja_clonat"] == true; }));
+    EXPECT_TRUE(anyRow(library, [](const Json &row) { return row["deja_clonat"] == false; }));
+
+    const Json templates = api().list("templateuri.php");
+    EXPECT_GE(countBy(templates, "tip").size(), 3u);
+    EXPECT_TRUE(anyRow(templates, [](const Json &row) { return row["template_global_id"].is_null(); })) << "a template of one's own";
+
+    const Json documents = api().list("documente_mele.php");
+    EXPECT_GE(countBy(documents, "tip").size(), 4u);
+    const auto statuses = countBy(documents, "status");
+    EXPECT_TRUE(statuses.contains("draft") && statuses.contains("finalizat"));
+    EXPECT_TRUE(anyRow(documents, [](const Json &row) { return row["data_document"].is_null(); })) << "a document without a date";
+    EXPECT_TRUE(anyRow(documents, [](const Json &row) { return row["numar_document"].is_string(); })) << "a numbered document";
+
+    for (const auto &[script, rows] : {std::pair{"templates_global.php", library}, std::pair{"templateuri.php", templates},
+                                       std::pair{"documente_mele.php", documents}})
+        for (const Json &row : rows) {
+            const ApiResponse file = api().download(script, row["id"], api().token());
+            EXPECT_EQ(file.status, 200) << script << " " << row["id"];
+            EXPECT_EQ(static_cast<std::int64_t>(file.body.size()), row["fisier_dimensiune"].get<std::int64_t>()) << script << " " << row["id"];
+        }
 }
 
 class RestartTest : public DataFolderTest {};

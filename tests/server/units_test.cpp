@@ -1,0 +1,194 @@
+// Rules of the server that the protocol cannot show, tested on the server's own code: which
+// addresses count as local, when the weak test hashes are allowed, how the hashing slots are
+// shared, that a password reset checks its code before it hashes, and how a stored file is read
+// while it is being replaced.
+
+#include "accounts.h"
+#include "api_error.h"
+#include "command_line.h"
+#include "file_table.h"
+#include "login_throttle.h"
+#include "outbox.h"
+#include "passwords.h"
+#include "router.h"
+#include "scripts.h"
+#include "server_process.h"
+#include "sessions.h"
+#include "storage.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <iterator>
+#include <stdexcept>
+
+namespace {
+
+TEST(ListenAddress, OnlyAddressesOfThisMachineCountAsLocal)
+{
+    const std::pair<const char *, bool> hosts[] = {
+        {"127.0.0.1", true},        {"127.45.6.7", true},     {"localhost", true},        {"LocalHost", true},
+        {"::1", true},              {"::ffff:127.0.0.1", true}, {"0.0.0.0", false},       {"::", false},
+        {"192.168.1.20", false},    {"10.0.0.1", false},      {"128.0.0.1", false},       {"::2", false},
+        {"::ffff:10.0.0.1", false}, {"127.0.0.1.nip.io", false}, {"localhost.example.ro", false}, {"", false},
+    };
+    for (const auto &[host, local] : hosts)
+        EXPECT_EQ(isLoopbackHost(host), local) << "'" << host << "'";
+}
+
+TEST(TestHashCost, OnlyABuildForTestsAcceptsTheWeakCost)
+{
+    using Cost = PasswordHasher::Cost;
+    EXPECT_EQ(PasswordHasher::costFor(nullptr, true), Cost::Interactive);
+    EXPECT_EQ(PasswordHasher::costFor("0", true), Cost::Interactive);
+    EXPECT_EQ(PasswordHasher::costFor("1", true), Cost::TestMinimal);
+    EXPECT_EQ(PasswordHasher::costFor(nullptr, false), Cost::Interactive);
+    EXPECT_EQ(PasswordHasher::costFor("0", false), Cost::Interactive);
+    try {
+        (void)PasswordHasher::costFor("1", false);
+        ADD_FAILURE() << "a release build accepted the weak test cost";
+    } catch (const std::runtime_error &error) {
+        EXPECT_NE(std::string(error.what()).find("SCRIVELA_TEST_FAST_PWHASH"), std::string::npos) << error.what();
+    }
+}
+
+TEST(HashingSlots, OtherWorkNeverTakesTheSlotKeptForLogins)
+{
+    struct Case {
+        int busy;
+        int busyOtherWork;
+        HashPurpose purpose;
+        bool admitted;
+    };
+    const HashingSlots::Limits limits{.capacity = 3, .keptForLogins = 1};
+    const Case cases[] = {
+        {0, 0, HashPurpose::OtherWork, true},  {1, 1, HashPurpose::OtherWork, true},  {2, 2, HashPurpose::OtherWork, false},
+        {2, 2, HashPurpose::Login, true},      {2, 0, HashPurpose::OtherWork, true},  {2, 1, HashPurpose::OtherWork, true},
+        {3, 0, HashPurpose::Login, false},     {3, 2, HashPurpose::Login, false},     {3, 0, HashPurpose::OtherWork, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(HashingSlots::admits(limits, c.busy, c.busyOtherWork, c.purpose), c.admitted)
+            << c.busy << " busy, " << c.busyOtherWork << " by other work, asking for "
+            << (c.purpose == HashPurpose::Login ? "a login" : "other work");
+}
+
+TEST(HashingSlots, ALoginGetsItsSlotWhileOtherWorkHoldsTheRest)
+{
+    HashingSlots slots({.capacity = 2, .keptForLogins = 1});
+    const auto otherWork = slots.acquire(HashPurpose::OtherWork);
+    const auto login = slots.acquire(HashPurpose::Login); // would wait forever if other work had taken it
+}
+
+TEST(HashingSlots, WorkThatLimitsLeaveWithoutAnySlotIsRefusedRatherThanKeptWaiting)
+{
+    HashingSlots slots({.capacity = 1, .keptForLogins = 1});
+    EXPECT_THROW((void)slots.acquire(HashPurpose::OtherWork), std::logic_error);
+    const auto login = slots.acquire(HashPurpose::Login);
+}
+
+// auth.php on a backend whose hasher gives work other than logins no slot at all: any hash
+// outside a login fails with std::logic_error instead of an answer.
+class LoginsOnlyBackend : public ::testing::Test {
+protected:
+    LoginsOnlyBackend()
+    {
+        registerAuthScript(m_router, m_backend);
+        auto access = m_storage.lock();
+        // Made through the login slot, the only one this hasher has.
+        insertAccount(access.db(), {.email = email, .passwordIsDefault = false}, m_hasher.hash(password, HashPurpose::Login));
+    }
+
+    Reply call(const std::string &action, Json body)
+    {
+        RequestContext request({}, std::move(body), std::nullopt, "", "127.0.0.1");
+        return m_router.find("auth.php", action)->handler(request);
+    }
+
+    const std::string email = "resetare@firma.ro";
+    const std::string password = "parola de azi";
+
+private:
+    TempFolder m_folder;
+    Storage m_storage{m_folder.path() / "data"};
+    PasswordHasher m_hasher{PasswordHasher::Cost::TestMinimal, {.capacity = 1, .keptForLogins = 1}};
+    Sessions m_sessions{std::chrono::hours(1)};
+    LoginThrottle m_throttle{{.maxFailures = 5, .window = std::chrono::minutes(15), .lockout = std::chrono::minutes(15)},
+                             {.maxFailures = 100, .window = std::chrono::minutes(15), .lockout = std::chrono::minutes(15)}};
+    Outbox m_outbox{m_folder.path() / "outbox"};
+    Backend m_backend{m_storage, m_hasher, m_sessions, m_throttle, m_outbox};
+    Router m_router;
+};
+
+TEST_F(LoginsOnlyBackend, AResetWithAWrongCodeIsRefusedWithoutHashing)
+{
+    ASSERT_TRUE(call("recover_password", {{"email", email}}).success) << "a live code exists for the account";
+    try {
+        (void)call("reset_password", {{"email", email}, {"token", "00000000"}, {"parola_noua", "parola de mâine"}});
+        ADD_FAILURE() << "a wrong code was accepted";
+    } catch (const ApiError &error) {
+        EXPECT_EQ(error.status(), 400);
+        EXPECT_STREQ(error.what(), "Codul de resetare este invalid sau a expirat.");
+    }
+    EXPECT_TRUE(call("login", {{"email", email}, {"parola", password}}).success) << "logins still hash";
+}
+
+// A personal document of one subscriber, kept through the same steps the scripts use.
+class StoredDocument : public ::testing::Test {
+protected:
+    std::int64_t storeDocument(const std::string &bytes)
+    {
+        return m_documents.insert(m_storage, m_request, {{"titlu", std::string("Contract semnat")}}, UploadedFile{"c.docx", bytes});
+    }
+
+    std::size_t storedFileCount() const
+    {
+        const auto files = std::filesystem::directory_iterator(m_folder.path() / "data" / "files");
+        return static_cast<std::size_t>(std::distance(begin(files), end(files)));
+    }
+
+    TempFolder m_folder;
+    Storage m_storage{m_folder.path() / "data"};
+    RequestContext m_request{{}, Json::object(), Caller{.abonatId = newAccount(m_storage)}, "", "127.0.0.1"};
+    const FileTable m_documents{.table = "documente_mele", .notFound = "Documentul nu a fost găsit."};
+
+private:
+    static std::int64_t newAccount(Storage &storage)
+    {
+        auto access = storage.lock();
+        return insertAccount(access.db(), {.email = "fisiere@firma.ro"}, "hash");
+    }
+};
+
+TEST_F(StoredDocument, AFileOpenedBeforeItsReplacementIsStillReadWhole)
+{
+    const std::int64_t id = storeDocument("versiunea veche");
+    OpenedFile opened;
+    {
+        auto access = m_storage.lock();
+        opened = m_documents.open(access.db(), m_storage.files(), m_request, id);
+    }
+    m_documents.update(m_storage, m_request, id, {}, UploadedFile{"c.docx", "versiunea nouă"});
+    EXPECT_EQ(storedFileCount(), 1u) << "the replaced file is gone from the store";
+    ASSERT_TRUE(opened.content);
+    EXPECT_EQ(FileStore::readAll(*opened.content), "versiunea veche");
+    EXPECT_EQ(m_documents.download(m_storage, m_request, id).file->bytes, "versiunea nouă");
+}
+
+TEST_F(StoredDocument, ADownloadWhoseFileIsMissingIsRefusedAsNotFound)
+{
+    const std::int64_t id = storeDocument("octeți");
+    {
+        auto access = m_storage.lock();
+        m_storage.files().remove(m_documents.find(access.db(), m_request, id).key);
+    }
+    try {
+        (void)m_documents.download(m_storage, m_request, id);
+        ADD_FAILURE() << "a download without its file was answered";
+    } catch (const ApiError &error) {
+        EXPECT_EQ(error.status(), 404);
+        EXPECT_NE(std::string(error.what()).find("nu mai există"), std::string::npos) << error.what();
+    }
+}
+
+} // namespace
