@@ -88,12 +88,15 @@ Rectangle {
                 Layout.fillWidth: true
                 spacing: 8
                 Label {
+                    id: title
                     objectName: "cardTitle"
-                    Layout.fillWidth: card.eticheta === ""
-                    Layout.maximumWidth: implicitWidth
+                    // As wide as its text where it fits, so that the badge follows it closely.
+                    Layout.fillWidth: true
+                    Layout.maximumWidth: titleMetrics.advanceWidth + 2
                     text: card.titlu
                     font.bold: true
                     elide: Text.ElideRight
+                    TextMetrics { id: titleMetrics; font: title.font; text: card.titlu }
                 }
                 Rectangle {
                     objectName: "monthBadge"
@@ -111,7 +114,7 @@ Rectangle {
                         color: Theme.indigo
                     }
                 }
-                Item { Layout.fillWidth: card.eticheta !== "" }
+                Item { Layout.fillWidth: true }
             }
             Label {
                 objectName: "cardDetail"

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Scrivela
 
@@ -28,23 +29,31 @@ ListPage {
             clip: true
             model: register.registerState.chips
             delegate: Button {
+                id: chip
                 required property var modelData
                 readonly property bool selected: register.registerState.filtru === modelData.value
                 objectName: "chip_" + modelData.value
                 checkable: true
                 checked: selected
-                flat: !selected
-                highlighted: selected
+                flat: true
                 text: modelData.label
+                font.capitalization: Font.MixedCase
+                Material.foreground: selected ? Theme.indigo : Theme.grey
                 // The calendar icon shows beside "Lunare" while it is not selected.
-                icon.source: ""
                 leftPadding: chipIcon.visible ? 36 : 16
+                rightPadding: 16
+                background: Rectangle {
+                    implicitHeight: 36
+                    radius: 8
+                    color: chip.selected ? Theme.indigo50 : "white"
+                    border.color: chip.selected ? Theme.indigo : Theme.lightGrey
+                }
                 Icon {
                     id: chipIcon
-                    visible: parent.modelData.icon !== "" && !parent.selected
-                    name: parent.modelData.icon
+                    visible: chip.modelData.icon !== "" && !chip.selected
+                    name: chip.modelData.icon
                     size: 16
-                    color: Theme.indigo
+                    color: Theme.grey
                     anchors.left: parent.left
                     anchors.leftMargin: 14
                     anchors.verticalCenter: parent.verticalCenter
