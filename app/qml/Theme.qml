@@ -33,6 +33,6 @@ QtObject {
         "exchange": "\uF4E1", "stamp": "\uF124", "close": "\uF156", "calendar": "\uF0ED",
         "plus": "\uF415", "search": "\uF349", "left": "\uF141", "right": "\uF142",
         "building": "\uF1D7", "edit": "\uF3EB", "dragHandle": "\uF1DC",
-        "arrowLeft": "\uF04D", "copy": "\uF18F"
+        "arrowLeft": "\uF04D", "copy": "\uF18F", "save": "\uF193"
     })
 }

@@ -5,11 +5,11 @@ namespace PageRegistry {
 const QList<Page> &pages()
 {
     static const QList<Page> all{
-        {QStringLiteral("contract-formular"), QStringLiteral("DocumentPlaceholderPage.qml")},
+        {QStringLiteral("contract-formular"), QStringLiteral("ContractFormScreen.qml")},
         {QStringLiteral("contract-detalii"), QStringLiteral("DocumentPlaceholderPage.qml")},
-        {QStringLiteral("pv-formular"), QStringLiteral("DocumentPlaceholderPage.qml")},
+        {QStringLiteral("pv-formular"), QStringLiteral("ProcesVerbalFormScreen.qml")},
         {QStringLiteral("pv-detalii"), QStringLiteral("DocumentPlaceholderPage.qml")},
-        {QStringLiteral("adresa-formular"), QStringLiteral("DocumentPlaceholderPage.qml")},
+        {QStringLiteral("adresa-formular"), QStringLiteral("AdresaFormScreen.qml")},
         {QStringLiteral("adresa-detalii"), QStringLiteral("DocumentPlaceholderPage.qml")},
     };
     return all;

@@ -43,6 +43,12 @@ public:
     // A card's duplicate button: the dialog, then the copy with the source's modules.
     Q_INVOKABLE virtual void _duplica(int row) = 0;
 
+    // The pages of the register's documents and the arguments that open one on a row's
+    // document: its record in JSON form.
+    [[nodiscard]] virtual QString paginaFormular() const = 0;
+    [[nodiscard]] virtual QString paginaDetalii() const = 0;
+    [[nodiscard]] virtual QVariantMap argumente(int row) const = 0;
+
 Q_SIGNALS:
     void filtruChanged();
 
@@ -115,6 +121,9 @@ public:
     }
     void _adauga() override { deschidePagina(m_kind.paginaFormular, {}, true); }
     void _deschide(int row) override;
+    [[nodiscard]] QString paginaFormular() const override { return m_kind.paginaFormular; }
+    [[nodiscard]] QString paginaDetalii() const override { return m_kind.paginaDetalii; }
+    [[nodiscard]] QVariantMap argumente(int row) const override;
     void _duplica(int row) override;
     void _sterge(int row) override;
 
@@ -158,14 +167,21 @@ void RegisterOf<Record>::setRecords(QList<Record> records)
 }
 
 template<typename Record>
+QVariantMap RegisterOf<Record>::argumente(int row) const
+{
+    if (m_model.recordAt(row) < 0)
+        return {};
+    return {{m_kind.argument, recordAt(row).toJson().toObject().toVariantMap()}};
+}
+
+template<typename Record>
 void RegisterOf<Record>::_deschide(int row)
 {
     if (m_model.recordAt(row) < 0)
         return;
-    const Record &record = recordAt(row);
-    deschidePagina(m_kind.paginaDetalii, {{m_kind.argument, record.toJson().toObject().toVariantMap()},
-                                          {QStringLiteral("titlu"), m_model.cardAt(row).titlu}},
-                   false);
+    QVariantMap detalii = argumente(row);
+    detalii.insert(QStringLiteral("titlu"), m_model.cardAt(row).titlu);
+    deschidePagina(m_kind.paginaDetalii, detalii, false);
 }
 
 template<typename Record>

@@ -1,6 +1,7 @@
 #include "screens/screenshot_driver.h"
 
 #include "screens/dashboard_screen.h"
+#include "screens/register_state.h"
 
 #include <QCoreApplication>
 #include <QQuickItem>
@@ -30,6 +31,55 @@ QQuickItem *ScreenshotDriver::currentRootPage() const
     return stack->property("currentItem").value<QQuickItem *>();
 }
 
+namespace {
+
+// A page above a register: the register it is opened from, and whether it shows the
+// register's first document.
+struct PageAboveRegister {
+    QString page;
+    QString destination;
+    bool form;
+    bool firstDocument;
+};
+
+const QList<PageAboveRegister> &pagesAboveRegisters()
+{
+    static const QList<PageAboveRegister> pages{
+        {QStringLiteral("contract-nou"), QStringLiteral("contracte"), true, false},
+        {QStringLiteral("contract-editare"), QStringLiteral("contracte"), true, true},
+        {QStringLiteral("pv-nou"), QStringLiteral("procese-verbale"), true, false},
+        {QStringLiteral("pv-editare"), QStringLiteral("procese-verbale"), true, true},
+        {QStringLiteral("adresa-noua"), QStringLiteral("adrese"), true, false},
+        {QStringLiteral("adresa-editare"), QStringLiteral("adrese"), true, true},
+    };
+    return pages;
+}
+
+const PageAboveRegister *pageAboveRegister(const QString &name)
+{
+    for (const PageAboveRegister &page : pagesAboveRegisters())
+        if (page.page == name)
+            return &page;
+    return nullptr;
+}
+
+} // namespace
+
+bool ScreenshotDriver::openAboveRegister(QQuickItem *dashboard)
+{
+    const PageAboveRegister *wanted = pageAboveRegister(m_request.page);
+    QQuickItem *destination = dashboard->findChild<QQuickItem *>(QStringLiteral("destination"));
+    QObject *screen = destination ? destination->property("item").value<QObject *>() : nullptr;
+    auto *state = screen ? qobject_cast<RegisterListState *>(screen->property("listState").value<QObject *>()) : nullptr;
+    if (!state || state->loading() || state->cards().rowCount() == 0)
+        return false;
+    if (wanted->form && !wanted->firstDocument)
+        state->_adauga();
+    else if (wanted->form)
+        (void)Ports::current().navigator->push(state->paginaFormular(), state->argumente(0));
+    return true;
+}
+
 void ScreenshotDriver::step()
 {
     QQuickItem *page = currentRootPage();
@@ -57,6 +107,13 @@ void ScreenshotDriver::step()
         m_loginSent = true;
         return;
     }
+    if (m_pageOpened) {
+        // The pushed page is shown once the stack settles and its form has loaded.
+        QObject *form = page->property("form").value<QObject *>();
+        if (page->property("pagina").toInt() > 0 && !(form && form->property("loading").toBool()))
+            capture();
+        return;
+    }
     if (current != QStringLiteral("dashboard"))
         return;
 
@@ -72,9 +129,11 @@ void ScreenshotDriver::step()
             capture();
         return;
     }
+    const PageAboveRegister *above = pageAboveRegister(wanted);
     if (!m_destinationChosen) {
         QVariant known;
-        QMetaObject::invokeMethod(page, "selectKey", Q_RETURN_ARG(QVariant, known), Q_ARG(QVariant, wanted));
+        QMetaObject::invokeMethod(page, "selectKey", Q_RETURN_ARG(QVariant, known),
+                                  Q_ARG(QVariant, above ? above->destination : wanted));
         if (!known.toBool()) {
             fail(QStringLiteral("unknown page \"%1\"").arg(wanted));
             return;
@@ -82,7 +141,10 @@ void ScreenshotDriver::step()
         m_destinationChosen = true;
         return;
     }
-    capture();
+    if (above)
+        m_pageOpened = openAboveRegister(page);
+    else
+        capture();
 }
 
 void ScreenshotDriver::capture()

@@ -9,7 +9,9 @@ class QQuickWindow;
 
 // Drives the running window to one page, the way a user would, and writes a picture of it:
 // logs in through the login form, then opens a dashboard destination or the signature dialog.
-// Pages: "splash", "login", "dashboard", "semnatura", or a destination key ("clienti", ...).
+// Pages: "splash", "login", "dashboard", "semnatura", a destination key ("clienti", ...), or
+// a page above a register: "contract-nou", "contract-editare" and their PV and letter kin
+// (the edited record is the register's first).
 class ScreenshotDriver : public QObject {
     Q_OBJECT
 
@@ -29,6 +31,8 @@ private:
     void fail(const QString &why);
     [[nodiscard]] QQuickItem *find(const QString &name) const;
     [[nodiscard]] QQuickItem *currentRootPage() const;
+    // Opens a page above a register once the register has loaded; true when it is open.
+    bool openAboveRegister(QQuickItem *dashboard);
 
     QQuickWindow *m_window;
     Request m_request;
@@ -36,5 +40,6 @@ private:
     QTimer m_deadline;
     bool m_loginSent = false;
     bool m_destinationChosen = false;
+    bool m_pageOpened = false;
     QObject *m_dialog = nullptr;
 };

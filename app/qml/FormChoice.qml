@@ -1,0 +1,29 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Scrivela
+
+// A drop-down of a document form over the entries its state offers for the field.
+ColumnLayout {
+    id: field
+    required property DocumentFormState form
+    required property string cheie
+    property string label
+
+    objectName: "form_" + cheie
+    spacing: 4
+    Layout.fillWidth: true
+
+    Label { text: field.label; color: Theme.grey; font.pointSize: 9; Accessible.ignored: true }
+    ComboBox {
+        id: combo
+        objectName: "choice_" + field.cheie
+        Layout.fillWidth: true
+        model: field.form.optiuni[field.cheie] || []
+        textRole: "label"
+        valueRole: "value"
+        currentIndex: indexOfValue(field.form.valori[field.cheie])
+        onActivated: field.form.setValoare(field.cheie, currentValue)
+        Accessible.name: field.label
+    }
+}

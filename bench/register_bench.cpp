@@ -1,0 +1,294 @@
+// How long the contracts register takes with 20,000 contracts: reading the backend's answer
+// into contracts and building their cards, then one keystroke of the search with a filter chip
+// selected. The answer is read by the same functions the contracts service reads it with, so
+// the figures are those of a real load. Run on demand:
+//   cmake --build BUILD --target bench_register
+#include "screens/register_screens.h"
+#include "services/api_service.h"
+#include "services/endpoint.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr int contractCount = 20000;
+constexpr int clientCount = 300;
+constexpr int loadRounds = 5;
+constexpr int keystrokeRounds = 20;
+constexpr double loadTargetMs = 150;
+constexpr double keystrokeTargetMs = 8;
+
+// Statuses are derived against this moment, so every run lists the same cards.
+class FixedClock : public Clock {
+public:
+    [[nodiscard]] QDateTime now() const override
+    {
+        return QDateTime(QDate(2025, 6, 16), QTime(10, 30));
+    }
+};
+
+// A value the backend sends as null when absent.
+QJsonValue orNull(bool present, const QJsonValue &value)
+{
+    return present ? value : QJsonValue(QJsonValue::Null);
+}
+
+QString isoDate(QDate date)
+{
+    return date.toString(Qt::ISODate);
+}
+
+// The body of the contracts script's `list` answer, with every column the backend lists for a
+// contract (its own, the joined client and category, and the bookkeeping ones).
+QByteArray sampleAnswer()
+{
+    const QStringList firmWords{QStringLiteral("Alfa"),      QStringLiteral("Construct"), QStringLiteral("Logistic"),
+                                QStringLiteral("Medical"),   QStringLiteral("Agro"),      QStringLiteral("Soft"),
+                                QStringLiteral("Transport"), QStringLiteral("Consult"),   QStringLiteral("Design"),
+                                QStringLiteral("Energie"),   QStringLiteral("Service"),   QStringLiteral("Impex")};
+    const QStringList firmForms{QStringLiteral("SRL"), QStringLiteral("SA"), QStringLiteral("PFA"),
+                                QStringLiteral("SRL-D")};
+    struct Category {
+        int id;
+        QString tip;
+        QString obiect;
+    };
+    const QList<Category> categories{
+        {1, QStringLiteral("Prestări servicii"), QStringLiteral("Servicii de contabilitate")},
+        {2, QStringLiteral("Prestări servicii"), QStringLiteral("Consultanță juridică")},
+        {3, QStringLiteral("Prestări servicii"), QStringLiteral("Mentenanță IT")},
+        {4, QStringLiteral("Vânzare-cumpărare"), QStringLiteral("Echipamente de birou")},
+        {5, QStringLiteral("Închiriere"), QStringLiteral("Spațiu comercial")},
+        {6, QStringLiteral("Închiriere"), QStringLiteral("Autoturisme")},
+        {7, QStringLiteral("Colaborare"), QStringLiteral("Marketing online")},
+        {8, QStringLiteral("Furnizare"), QStringLiteral("Materiale de construcții")},
+    };
+    const QStringList titleStarts{QStringLiteral("Contract de prestări servicii"),
+                                  QStringLiteral("Contract de închiriere"),
+                                  QStringLiteral("Contract de mentenanță"),
+                                  QStringLiteral("Contract de furnizare"),
+                                  QStringLiteral("Contract de colaborare"),
+                                  QStringLiteral("Contract de vânzare-cumpărare"),
+                                  QStringLiteral("Abonament lunar"),
+                                  QStringLiteral("Act de consultanță")};
+    const QStringList statuses{QStringLiteral("draft"), QStringLiteral("activ"), QStringLiteral("expirat"),
+                               QStringLiteral("reziliat"), QStringLiteral("suspendat")};
+    // Mostly active contracts, as in a working register; the rest spread over the other statuses.
+    const QList<int> statusWeights{15, 50, 20, 10, 5};
+    const QStringList numberPrefixes{QStringLiteral("C"), QStringLiteral("PS-"), QStringLiteral("INCH/")};
+
+    QRandomGenerator random(20250616);
+    QList<QString> clients;
+    for (int i = 0; i < clientCount; ++i)
+        clients.append(QStringLiteral("%1 %2 %3")
+                           .arg(firmWords.at(int(random.bounded(firmWords.size()))),
+                                firmWords.at(int(random.bounded(firmWords.size()))),
+                                firmForms.at(int(random.bounded(firmForms.size())))));
+
+    const QDate firstDay(2019, 1, 1);
+    const qint64 daySpan = firstDay.daysTo(QDate(2025, 12, 31));
+    QJsonArray rows;
+    for (int i = 0; i < contractCount; ++i) {
+        const int client = int(random.bounded(clientCount));
+        int weight = int(random.bounded(100));
+        int statusIndex = 0;
+        while (weight >= statusWeights.at(statusIndex))
+            weight -= statusWeights.at(statusIndex++);
+        const QString status = statuses.at(statusIndex);
+        const int kind = int(random.bounded(10)); // 0-1 monthly, 2-3 one-off, the rest yearly
+        const QString periodicitate = kind < 2 ? QStringLiteral("lunar") : kind < 4 ? QStringLiteral("unic")
+                                                                               : QStringLiteral("anual");
+        const QDate inceput = firstDay.addDays(random.bounded(daySpan));
+        const bool hasEnd = periodicitate != QStringLiteral("unic") || random.bounded(2) == 0;
+        const QDate sfarsit = periodicitate == QStringLiteral("lunar") ? inceput.addMonths(1).addDays(-1)
+                                                                       : inceput.addYears(1 + int(random.bounded(3)));
+        const bool registered = random.bounded(5) != 0;
+        const QDate inregistrare = inceput.addDays(-qint64(random.bounded(15)));
+        // Numbers as firms keep them: mostly a prefix with a padded counter, else plain
+        // numbers, numbers with the year, or another prefix.
+        QString numar;
+        const int scheme = int(random.bounded(10));
+        if (scheme < 4)
+            numar = QStringLiteral("CTR-%1").arg(i % 1000, 3, 10, QLatin1Char('0'));
+        else if (scheme < 7)
+            numar = QString::number(i + 1);
+        else if (scheme < 9)
+            numar = QStringLiteral("%1/%2").arg(i % 500 + 1).arg(inceput.year());
+        else
+            numar = numberPrefixes.at(int(random.bounded(numberPrefixes.size())))
+                    + QStringLiteral("%1").arg(i % 1000, 3, 10, QLatin1Char('0'));
+        const bool categorised = random.bounded(6) != 0;
+        const Category &category = categories.at(int(random.bounded(categories.size())));
+        QString titlu = titleStarts.at(int(random.bounded(titleStarts.size())));
+        if (categorised)
+            titlu += QStringLiteral(" – ") + category.obiect;
+        if (periodicitate == QStringLiteral("lunar"))
+            titlu += QStringLiteral(" %1").arg(inceput.toString(QStringLiteral("MM/yyyy")));
+        const QString created =
+            isoDate(inregistrare) + QStringLiteral(" 09:%1:00").arg(i % 60, 2, 10, QLatin1Char('0'));
+
+        QJsonObject row;
+        row.insert(QStringLiteral("id"), i + 1);
+        row.insert(QStringLiteral("abonat_id"), 1);
+        row.insert(QStringLiteral("client_id"), client + 1);
+        row.insert(QStringLiteral("categorie_id"), orNull(categorised, category.id));
+        row.insert(QStringLiteral("numar_contract"), numar);
+        row.insert(QStringLiteral("titlu"), titlu);
+        row.insert(QStringLiteral("data_inregistrare"), orNull(registered, isoDate(inregistrare)));
+        row.insert(QStringLiteral("data_inceput"), isoDate(inceput));
+        row.insert(QStringLiteral("data_sfarsit"), orNull(hasEnd, isoDate(sfarsit)));
+        row.insert(QStringLiteral("tip_periodicitate"), periodicitate);
+        const bool regenerare = periodicitate == QStringLiteral("lunar") && random.bounded(2) == 0;
+        row.insert(QStringLiteral("regenerare_automata"), regenerare);
+        row.insert(QStringLiteral("luna_regenerare"), orNull(regenerare, sfarsit.addDays(1).month()));
+        row.insert(QStringLiteral("an_regenerare"), orNull(regenerare, sfarsit.addDays(1).year()));
+        row.insert(QStringLiteral("valoare_totala"),
+                   orNull(random.bounded(8) != 0, double(random.bounded(50, 2000000)) / 100.0));
+        row.insert(QStringLiteral("moneda"), random.bounded(5) == 0 ? QStringLiteral("EUR") : QStringLiteral("RON"));
+        row.insert(QStringLiteral("status"), status);
+        row.insert(QStringLiteral("observatii"),
+                   orNull(random.bounded(4) == 0, QStringLiteral("Plata la 30 de zile de la emiterea facturii.")));
+        row.insert(QStringLiteral("aplica_semnatura"), random.bounded(3) == 0);
+        row.insert(QStringLiteral("created_at"), created);
+        row.insert(QStringLiteral("updated_at"), created);
+        row.insert(QStringLiteral("client_denumire"), clients.at(client));
+        row.insert(QStringLiteral("categorie_tip"), orNull(categorised, category.tip));
+        row.insert(QStringLiteral("categorie_obiect"), orNull(categorised, category.obiect));
+        rows.append(row);
+    }
+    const QJsonObject answer{{QStringLiteral("success"), true}, {QStringLiteral("data"), rows}};
+    return QJsonDocument(answer).toJson(QJsonDocument::Compact);
+}
+
+struct Stats {
+    double medianMs;
+    double p95Ms;
+    double maxMs;
+    double meanMs;
+};
+
+Stats statsOf(QList<qint64> nanoseconds)
+{
+    std::sort(nanoseconds.begin(), nanoseconds.end());
+    double sum = 0;
+    for (qint64 n : nanoseconds)
+        sum += double(n);
+    const auto ms = [](qint64 n) { return double(n) / 1e6; };
+    return {ms(nanoseconds.at(nanoseconds.size() / 2)), ms(nanoseconds.at(nanoseconds.size() * 95 / 100)),
+            ms(nanoseconds.constLast()), sum / double(nanoseconds.size()) / 1e6};
+}
+
+const char *verdict(double ms, double targetMs)
+{
+    return ms < targetMs ? "ok" : "OVER";
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const FixedClock clock;
+    Ports ports;
+    ports.clock = &clock;
+    ContracteListScreenState state(ports);
+
+    const QByteArray body = sampleAnswer();
+    const HttpResponse response{200, QByteArrayLiteral("application/json; charset=utf-8"), body};
+
+    // A load as the service and the screen run it: the body becomes the envelope, the envelope
+    // the contracts, the contracts the register's sorted cards.
+    QList<qint64> parseTimes, readTimes, cardTimes, loadTimes;
+    QElapsedTimer timer;
+    for (int round = 0; round < loadRounds; ++round) {
+        timer.start();
+        const Envelope envelope = ApiService::_parseResponse(response);
+        const qint64 parsed = timer.nsecsElapsed();
+        QList<Contract> contracts = Endpoint::records<Contract>(envelope);
+        const qint64 read = timer.nsecsElapsed();
+        state.setRecords(std::move(contracts));
+        const qint64 done = timer.nsecsElapsed();
+        parseTimes.append(parsed);
+        readTimes.append(read - parsed);
+        cardTimes.append(done - read);
+        loadTimes.append(done);
+    }
+    if (state.records().size() != contractCount || state.cards().rowCount() != contractCount) {
+        std::fprintf(stderr, "the register holds %lld contracts and %d cards, not %d\n",
+                     qlonglong(state.records().size()), state.cards().rowCount(), contractCount);
+        return 1;
+    }
+
+    std::printf("register: %d contracts, answer of %.1f MB, %d loads\n", contractCount, double(body.size()) / 1e6,
+                loadRounds);
+    std::printf("%-22s %10s %10s %10s %10s\n", "load", "median ms", "max ms", "target ms", "");
+    const auto loadRow = [](const char *name, const QList<qint64> &times, double targetMs) {
+        const Stats s = statsOf(times);
+        if (targetMs > 0)
+            std::printf("%-22s %10.1f %10.1f %10.0f %10s\n", name, s.medianMs, s.maxMs, targetMs,
+                        verdict(s.maxMs, targetMs));
+        else
+            std::printf("%-22s %10.1f %10.1f %10s %10s\n", name, s.medianMs, s.maxMs, "", "");
+    };
+    loadRow("  answer -> envelope", parseTimes, 0);
+    loadRow("  envelope -> records", readTimes, 0);
+    loadRow("  records -> cards", cardTimes, 0);
+    loadRow("read + cards", loadTimes, loadTargetMs);
+
+    // A chip narrows the list first; then what users type into the search: a client, a contract
+    // number, a word of the title or category, a year, and a search that finds nothing, each
+    // typed letter by letter and then erased letter by letter.
+    state.setFiltru(QStringLiteral("activ"));
+    const int underChip = state.cards().rowCount();
+    const QStringList searches{QStringLiteral("construct srl"), QStringLiteral("ctr-01"),
+                               QStringLiteral("mentenanță"), QStringLiteral("2023"), QStringLiteral("zzzz")};
+    std::printf("\nkeystroke, chip \"activ\" (%d of %d cards)\n", underChip, contractCount);
+    std::printf("%-16s %10s %10s %10s %10s %8s\n", "search", "median ms", "p95 ms", "max ms", "mean ms", "shown");
+    QList<qint64> all;
+    for (const QString &search : searches) {
+        QList<qint64> times;
+        int shown = 0;
+        for (int round = 0; round < keystrokeRounds; ++round) {
+            QStringList keystrokes;
+            for (qsizetype n = 1; n <= search.size(); ++n)
+                keystrokes.append(search.left(n));
+            for (qsizetype n = search.size() - 1; n >= 0; --n)
+                keystrokes.append(search.left(n));
+            for (const QString &text : std::as_const(keystrokes)) {
+                timer.restart();
+                state.setCautare(text);
+                times.append(timer.nsecsElapsed());
+                if (text == search)
+                    shown = state.cards().rowCount();
+            }
+        }
+        all += times;
+        const Stats s = statsOf(times);
+        // Padded as text: printf counts the bytes of "ță", not its letters.
+        std::printf("%s %10.2f %10.2f %10.2f %10.2f %8d\n", qPrintable(search.leftJustified(16)), s.medianMs,
+                    s.p95Ms, s.maxMs, s.meanMs, shown);
+    }
+    const Stats s = statsOf(all);
+    std::printf("%-16s %10.2f %10.2f %10.2f %10.2f\n", "every keystroke", s.medianMs, s.p95Ms, s.maxMs, s.meanMs);
+
+    std::printf("\n%-26s %10s %10s %8s\n", "figure", "ms", "target ms", "");
+    const Stats load = statsOf(loadTimes);
+    std::printf("%-26s %10.1f %10.0f %8s\n", "read + cards (median)", load.medianMs, loadTargetMs,
+                verdict(load.medianMs, loadTargetMs));
+    std::printf("%-26s %10.1f %10.0f %8s\n", "read + cards (max)", load.maxMs, loadTargetMs,
+                verdict(load.maxMs, loadTargetMs));
+    std::printf("%-26s %10.2f %10.0f %8s\n", "keystroke (median)", s.medianMs, keystrokeTargetMs,
+                verdict(s.medianMs, keystrokeTargetMs));
+    std::printf("%-26s %10.2f %10.0f %8s\n", "keystroke (p95)", s.p95Ms, keystrokeTargetMs,
+                verdict(s.p95Ms, keystrokeTargetMs));
+    std::printf("%-26s %10.2f %10.0f %8s\n", "keystroke (max)", s.maxMs, keystrokeTargetMs,
+                verdict(s.maxMs, keystrokeTargetMs));
+    return 0;
+}
