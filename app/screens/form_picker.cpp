@@ -29,7 +29,9 @@ QString FormPicker::afisareSelectie() const
 
 void FormPicker::arata(const QString &text)
 {
-    m_sugestii.filter(text.trimmed().toLower());
+    // The chosen record's own text offers every record again, for choosing another.
+    const bool textulSelectiei = m_id && text == afisareSelectie();
+    m_sugestii.filter(textulSelectiei ? QString() : text.trimmed().toLower());
     if (m_text == text)
         return;
     m_text = text;

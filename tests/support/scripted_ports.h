@@ -5,6 +5,7 @@
 #include <QList>
 #include <QQueue>
 #include <QUrl>
+#include <array>
 
 // Ports for state tests: messages and navigation are recorded, dialogs answer from queues
 // (an empty queue answers as a dismissal), and the clock shows a fixed moment when one is set.
@@ -31,8 +32,9 @@ public:
         confirms.append({title, text, noText, yesText, destructive ? QStringLiteral("destructive") : QString()});
         co_return confirmAnswers.isEmpty() ? false : confirmAnswers.dequeue();
     }
-    QCoro::Task<std::optional<QDate>> chooseDate(QDate, QDate, QDate) override
+    QCoro::Task<std::optional<QDate>> chooseDate(QDate initial, QDate first, QDate last) override
     {
+        dateRequests.append({initial, first, last});
         co_return dateAnswers.isEmpty() ? std::nullopt : dateAnswers.dequeue();
     }
     QCoro::Task<std::optional<std::pair<QDate, QDate>>> chooseDateRange(std::optional<std::pair<QDate, QDate>>, QDate,
@@ -86,6 +88,7 @@ public:
     QList<QStringList> confirms;
     QQueue<bool> confirmAnswers;
     QQueue<std::optional<QDate>> dateAnswers;
+    QList<std::array<QDate, 3>> dateRequests; // initial, first, last
     QQueue<std::optional<std::pair<QDate, QDate>>> rangeAnswers;
     QStringList openTitles;
     QList<QStringList> openFilters;
