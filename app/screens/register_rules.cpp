@@ -11,8 +11,6 @@ namespace RegisterRules {
 
 namespace {
 
-const QString isoDate = QStringLiteral("yyyy-MM-dd");
-
 std::optional<qlonglong> wholeNumber(const QString &text)
 {
     bool ok = false;
@@ -27,13 +25,18 @@ QString colour(const QHash<QString, QString> &colours, const QString &status)
 
 } // namespace
 
+NumarOrdonat::NumarOrdonat(QString numar) : text(std::move(numar)), intreg(wholeNumber(text)) {}
+
+bool numarInainte(const NumarOrdonat &a, const NumarOrdonat &b)
+{
+    if (a.intreg && b.intreg)
+        return *a.intreg > *b.intreg;
+    return a.text > b.text;
+}
+
 bool numarInainte(const QString &a, const QString &b)
 {
-    const std::optional<qlonglong> x = wholeNumber(a);
-    const std::optional<qlonglong> y = wholeNumber(b);
-    if (x && y)
-        return *x > *y;
-    return a > b;
+    return numarInainte(NumarOrdonat(a), NumarOrdonat(b));
 }
 
 QString sugestNumarUrmator(const QString &numar)
@@ -51,14 +54,29 @@ QString sugestNumarUrmator(const QString &numar)
 
 std::optional<QDate> citesteData(const QString &text)
 {
-    const QDate date = QDate::fromString(text, isoDate);
+    // Read by hand: a register reads two dates for each of thousands of documents, and the
+    // general date parser is many times slower.
+    if (text.size() != 10 || text[4] != u'-' || text[7] != u'-')
+        return std::nullopt;
+    const auto digits = [&text](int from, int count) {
+        int value = 0;
+        for (int i = from; i < from + count; ++i) {
+            const char16_t c = text[i].unicode();
+            if (c < u'0' || c > u'9')
+                return -1;
+            value = value * 10 + (c - u'0');
+        }
+        return value;
+    };
+    const QDate date(digits(0, 4), digits(5, 2), digits(8, 2));
     return date.isValid() ? std::optional(date) : std::nullopt;
 }
 
 QString formatData(const QString &text)
 {
-    const std::optional<QDate> date = citesteData(text);
-    return date ? date->toString(QStringLiteral("dd/MM/yyyy")) : text;
+    if (!citesteData(text))
+        return text;
+    return text.mid(8, 2) + u'/' + text.mid(5, 2) + u'/' + text.left(4);
 }
 
 QDate lunaUrmatoare(QDate date)
@@ -77,6 +95,8 @@ QString statusReal(const Contract &contract, const QDateTime &now)
     if (contract.status != activ || !contract.dataSfarsit)
         return contract.status;
     // A plain date is the first moment of that day; a date with a time is that moment.
+    if (const std::optional<QDate> day = citesteData(*contract.dataSfarsit))
+        return day->startOfDay() < now ? QStringLiteral("expirat") : activ;
     QDateTime end = QDateTime::fromString(*contract.dataSfarsit, Qt::ISODate);
     if (!end.isValid())
         end = QDateTime::fromString(*contract.dataSfarsit, QStringLiteral("yyyy-MM-dd HH:mm:ss"));

@@ -11,8 +11,16 @@ struct Contract;
 // offered to a duplicate, the dates they show and offer, and the derived status of a contract.
 namespace RegisterRules {
 
+// A document number as the list orders it, read once.
+struct NumarOrdonat {
+    explicit NumarOrdonat(QString numar);
+    QString text;
+    std::optional<qlonglong> intreg; // when the whole text reads as a whole number
+};
+
 // Whether number `a` is listed before `b`: two whole numbers larger first (10 before 9),
 // anything else as texts, greater first (C-9 before C-10).
+[[nodiscard]] bool numarInainte(const NumarOrdonat &a, const NumarOrdonat &b);
 [[nodiscard]] bool numarInainte(const QString &a, const QString &b);
 
 // The number offered to a duplicate: the trailing digits plus one, without leading zeros

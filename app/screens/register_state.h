@@ -7,6 +7,7 @@
 
 #include <QVariantList>
 #include <algorithm>
+#include <vector>
 #include <variant>
 
 // What a register's view binds to: the filter chips, the selected filter, its texts, and the
@@ -148,21 +149,31 @@ QCoro::Task<> creeazaCopia(QPointer<RegisterListState> screen, Ports ports, QCor
 template<typename Record>
 void RegisterOf<Record>::setRecords(QList<Record> records)
 {
-    const RegisterKind<Record> &kind = m_kind;
+    // The order's keys are read once per document, not once per comparison.
+    struct Cheie {
+        QString data;
+        RegisterRules::NumarOrdonat numar;
+        qsizetype index;
+    };
+    std::vector<Cheie> chei;
+    chei.reserve(records.size());
+    for (qsizetype i = 0; i < records.size(); ++i)
+        chei.push_back({m_kind.data(records.at(i)), RegisterRules::NumarOrdonat(m_kind.numar(records.at(i))), i});
     // Mixed numbers and texts need not order consistently; a stable merge sort stays safe.
-    std::stable_sort(records.begin(), records.end(), [&kind](const Record &a, const Record &b) {
-        const QString da = kind.data(a);
-        const QString db = kind.data(b);
-        if (da != db)
-            return da > db;
-        return RegisterRules::numarInainte(kind.numar(a), kind.numar(b));
+    std::stable_sort(chei.begin(), chei.end(), [](const Cheie &a, const Cheie &b) {
+        if (a.data != b.data)
+            return a.data > b.data;
+        return RegisterRules::numarInainte(a.numar, b.numar);
     });
-    m_records = std::move(records);
+    m_records.clear();
+    m_records.reserve(records.size());
+    for (const Cheie &cheie : chei)
+        m_records.append(std::move(records[cheie.index]));
     const QDateTime now = m_ports.now();
     QList<ListCard> cards;
     cards.reserve(m_records.size());
     for (const Record &record : std::as_const(m_records))
-        cards.append(kind.card(record, now));
+        cards.append(m_kind.card(record, now));
     m_model.setCards(std::move(cards));
 }
 

@@ -83,14 +83,14 @@ QCoro::Task<Envelope> ApiService::post(QString address, OrderedJsonObject body)
 
 Envelope ApiService::_parseResponse(const HttpResponse &response)
 {
-    const std::optional<QString> text = decodeText(response.body);
-    if (!text)
-        return networkError(QString::fromUtf8("răspunsul nu este text UTF-8"));
-
-    const bool declaredJson = QString::fromLatin1(response.contentType).contains(QString::fromUtf8("application/json"));
-    const QString trimmed = text->trimmed();
-    const bool looksJson = trimmed.startsWith(u'{') || trimmed.startsWith(u'[');
+    const QByteArray &body = response.body;
+    const bool declaredJson = response.contentType.contains("application/json");
+    const QByteArray start = body.left(64).trimmed();
+    const bool looksJson = start.startsWith('{') || start.startsWith('[');
     if (!declaredJson && !looksJson) {
+        const std::optional<QString> text = decodeText(body);
+        if (!text)
+            return networkError(QString::fromUtf8("răspunsul nu este text UTF-8"));
         const QString shortened = text->size() > 200 ? text->left(200) + QString::fromUtf8("...") : *text;
         QJsonObject envelope = Envelope::failure(
                                    QString::fromUtf8("Server %1: %2").arg(response.status).arg(_scurtExtract(shortened)))
@@ -99,14 +99,21 @@ Envelope ApiService::_parseResponse(const HttpResponse &response)
         return Envelope(envelope);
     }
 
-    // Wrapped in a list so that a lone number or text decodes too and is refused as "not an
-    // object" rather than as a syntax error.
+    // A body that opens as an object or a list is read as it came: large lists are never
+    // copied. Anything else is wrapped in a list so that a lone number or text decodes too and
+    // is refused as "not an object" rather than as a syntax error.
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson("[" + text->toUtf8() + "]", &error);
-    if (error.error != QJsonParseError::NoError)
+    const QJsonDocument document = QJsonDocument::fromJson(looksJson ? body : "[" + body + "]", &error);
+    if (error.error != QJsonParseError::NoError) {
+        // The reader checks the UTF-8 of every text it reads; a body that is not UTF-8 at all
+        // says so rather than where its syntax broke.
+        if (error.error == QJsonParseError::IllegalUTF8String || !decodeText(body))
+            return networkError(QString::fromUtf8("răspunsul nu este text UTF-8"));
         return Envelope::failure(QString::fromUtf8("Răspuns JSON invalid: %1").arg(error.errorString()));
-    const QJsonValue value = document.array().at(0);
-    if (!value.isObject() || document.array().size() != 1)
+    }
+    const QJsonValue value = looksJson ? (document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array()))
+                                       : document.array().at(0);
+    if (!value.isObject() || (!looksJson && document.array().size() != 1))
         return Envelope::failure(QString::fromUtf8("Răspuns JSON invalid: răspunsul nu este un obiect JSON"));
     return Envelope(value.toObject());
 }

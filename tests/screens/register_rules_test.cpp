@@ -73,7 +73,7 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, numbers);
         QFETCH(QStringList, listed);
-        std::stable_sort(numbers.begin(), numbers.end(), numarInainte);
+        std::stable_sort(numbers.begin(), numbers.end(), [](const QString &a, const QString &b) { return numarInainte(a, b); });
         QCOMPARE(numbers, listed);
         QVERIFY(!numarInainte(QStringLiteral("9"), QStringLiteral("9")));
     }
