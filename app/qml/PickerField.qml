@@ -47,10 +47,16 @@ ColumnLayout {
             suggestions.incrementCurrentIndex()
         }
         Keys.onUpPressed: suggestions.decrementCurrentIndex()
-        Keys.onEscapePressed: (event) => { event.accepted = panel.opened; panel.close() }
-        onAccepted: {
-            if (panel.opened && suggestions.count > 0)
-                field.choose(Math.max(0, suggestions.currentIndex))
+        Keys.onEscapePressed: (event) => { event.accepted = panel.visible; panel.close() }
+        Keys.onReturnPressed: (event) => field.chooseCurrent(event)
+        Keys.onEnterPressed: (event) => field.chooseCurrent(event)
+        // The picker decides the text once a record is chosen or cleared.
+        Connections {
+            target: field.picker
+            function onTextChanged() {
+                if (input.text !== field.picker.text)
+                    input.text = field.picker.text
+            }
         }
 
         Icon {
@@ -128,6 +134,12 @@ ColumnLayout {
         Layout.leftMargin: 12
     }
 
+    function chooseCurrent(event) {
+        // Visible, not yet "opened": a quick Enter comes while the panel still slides in.
+        event.accepted = panel.visible && suggestions.count > 0
+        if (event.accepted)
+            field.choose(Math.max(0, suggestions.currentIndex))
+    }
     function choose(row) {
         field.picker.alege(row)
         panel.close()
