@@ -22,8 +22,31 @@ Dialog {
     modal: true
     anchors.centerIn: Overlay.overlay
     width: Math.min(Overlay.overlay ? Overlay.overlay.width - 32 : draft.width, draft.width + leftPadding + rightPadding)
+    contentHeight: draft.height > 0 ? draft.height : contentItem.implicitHeight
+    height: Math.min(implicitHeight, Overlay.overlay ? Overlay.overlay.height - 32 : implicitHeight)
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     focus: true
+
+    header: RowLayout {
+        spacing: 12
+        Item { implicitWidth: 12 }
+        Icon {
+            visible: dialog.draft.icon !== ""
+            name: dialog.draft.icon
+            color: Theme.indigo
+            Layout.topMargin: 20
+        }
+        Label {
+            objectName: "draftTitle"
+            text: dialog.title
+            font.pointSize: 16
+            font.bold: true
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+            Layout.topMargin: 20
+            Layout.rightMargin: 24
+        }
+    }
 
     Component.onCompleted: {
         const initial = {}
@@ -60,8 +83,11 @@ Dialog {
         return parts.length === 3 ? parts[2] + "/" + parts[1] + "/" + parts[0] : iso
     }
 
-    contentItem: ColumnLayout {
-        spacing: 12
+    // Two columns: a half field takes one, any other field the whole row.
+    contentItem: GridLayout {
+        columns: 2
+        columnSpacing: 12
+        rowSpacing: 12
         // Enter anywhere but in a text area submits, as the filled button does.
         Keys.onReturnPressed: dialog.submit()
         Keys.onEnterPressed: dialog.submit()
@@ -71,7 +97,11 @@ Dialog {
                 id: row
                 required property var modelData
                 readonly property string error: dialog.errors[modelData.key] || ""
+                readonly property bool fills: modelData.kind === "multiline" && modelData.lines === 0
+                Layout.columnSpan: modelData.half ? 1 : 2
                 Layout.fillWidth: true
+                Layout.fillHeight: fills
+                Layout.preferredWidth: modelData.half ? 1 : 2
                 spacing: 4
 
                 Label {
@@ -92,16 +122,36 @@ Dialog {
                     onAccepted: dialog.submit()
                     Accessible.name: row.modelData.label
                 }
-                TextArea {
-                    objectName: "draftArea_" + row.modelData.key
+                ScrollView {
+                    objectName: "draftScroll_" + row.modelData.key
                     visible: row.modelData.kind === "multiline"
                     Layout.fillWidth: true
-                    Layout.preferredHeight: 96
-                    wrapMode: TextEdit.Wrap
-                    selectByMouse: true
-                    text: row.modelData.kind === "multiline" ? dialog.values[row.modelData.key] : ""
-                    onTextChanged: if (activeFocus) dialog.setValue(row.modelData.key, text)
-                    Accessible.name: row.modelData.label
+                    Layout.fillHeight: row.fills
+                    // The width comes from the dialog, never from the text, which wraps to it.
+                    implicitWidth: 120
+                    contentWidth: availableWidth
+                    Layout.preferredHeight: row.fills ? -1 : metrics.lineSpacing * row.modelData.lines + area.topPadding + area.bottomPadding
+                    TextArea {
+                        id: area
+                        objectName: "draftArea_" + row.modelData.key
+                        wrapMode: TextEdit.Wrap
+                        selectByMouse: true
+                        verticalAlignment: TextEdit.AlignTop
+                        leftPadding: 12
+                        rightPadding: 12
+                        topPadding: 10
+                        bottomPadding: 10
+                        text: row.modelData.kind === "multiline" ? dialog.values[row.modelData.key] : ""
+                        onTextChanged: if (activeFocus) dialog.setValue(row.modelData.key, text)
+                        Keys.onTabPressed: (event) => { nextItemInFocusChain().forceActiveFocus(Qt.TabFocusReason); event.accepted = true }
+                        Accessible.name: row.modelData.label
+                        background: Rectangle {
+                            border.color: area.activeFocus ? Theme.indigo : Theme.lightGrey
+                            border.width: area.activeFocus ? 2 : 1
+                            radius: 4
+                        }
+                        FontMetrics { id: metrics; font: area.font }
+                    }
                 }
                 ItemDelegate {
                     objectName: "draftDate_" + row.modelData.key

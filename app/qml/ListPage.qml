@@ -5,8 +5,8 @@ import Scrivela
 
 // The page of every list screen: the search field (where the screen has a search hint), the
 // screen's filters, the progress indicator while loading, the empty text, the cards, and the
-// floating "+" button. The screen gives its state, its texts and its form (or, for a register,
-// its filters and what a card opens); the state does the rest.
+// floating "+" button. The screen gives its state and its texts (and, for a register, its
+// filters); the state does the rest, forms included.
 Page {
     id: page
     required property ListScreenState listState
@@ -20,8 +20,6 @@ Page {
     property bool editable: true
     // A register: a tap opens the card's document and pulling the list down reloads it.
     property bool register: false
-    // The screen's form dialog; it receives listState, formular, valori and nou.
-    property Component form
     // Shown under the search field (a register's chips).
     property Component filters
 
@@ -35,15 +33,6 @@ Page {
             page.listState._adauga()
         else
             page.listState._formular(-1)
-    }
-
-    Connections {
-        target: page.listState
-        ignoreUnknownSignals: true
-        function onFormularCerut(formular, valori, nou) {
-            page.form.createObject(page, {
-                listState: page.listState, formular: formular, valori: valori, nou: nou }).open()
-        }
     }
 
     ColumnLayout {

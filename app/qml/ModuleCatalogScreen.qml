@@ -13,25 +13,4 @@ ListPage {
     emptyText: catalogState.textGol
     deletable: true
     reorderable: true
-
-    form: Component {
-        RecordFormDialog {
-            objectName: "modulForm"
-            icon: "modules"
-            heading: nou ? catalog.catalogState.titluNou : catalog.catalogState.titluEditare
-            contentWidthLimit: 500
-
-            ColumnLayout {
-                Layout.preferredWidth: 500
-                Layout.preferredHeight: 400
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                spacing: 8
-
-                LabeledField { cheie: "titlu"; label: "Titlu modul *" }
-                LabeledField { cheie: "ordine"; label: "Ordine"; numeric: true }
-                LabeledField { cheie: "continut"; label: "Conținut (cu {{placeholdere}})"; lines: 0 }
-            }
-        }
-    }
 }

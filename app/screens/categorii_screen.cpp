@@ -16,13 +16,16 @@ ListCard CategoriiScreenState::card(const CategorieContract &categorie) const
             .cautare = searchText({categorie.tip, categorie.obiect, categorie.descriere})};
 }
 
-QVariantMap CategoriiScreenState::valoriFormular(const CategorieContract *editat) const
+DialogDraft CategoriiScreenState::formular(const CategorieContract *editat) const
 {
-    QVariantMap valori;
-    valori.insert(QStringLiteral("tip"), editat ? editat->tip : QString());
-    valori.insert(QStringLiteral("obiect"), editat ? editat->obiect.value_or(QString()) : QString());
-    valori.insert(QStringLiteral("descriere"), editat ? editat->descriere.value_or(QString()) : QString());
-    return valori;
+    return {.title = editat ? QStringLiteral("Editează categorie") : QStringLiteral("Categorie nouă"),
+            .icon = QStringLiteral("category"),
+            .fields = {DraftField::text(QStringLiteral("tip"), QStringLiteral("Tip contract *"), editat ? editat->tip : QString()),
+                       DraftField::text(QStringLiteral("obiect"), QStringLiteral("Obiect contract"),
+                                        editat ? editat->obiect.value_or(QString()) : QString()),
+                       DraftField::area(QStringLiteral("descriere"), QStringLiteral("Descriere"),
+                                        editat ? editat->descriere.value_or(QString()) : QString(), 2)},
+            .submitText = QStringLiteral("Salvează")};
 }
 
 std::variant<CategorieContract, QString> CategoriiScreenState::dinFormular(const CategorieContract *editat,

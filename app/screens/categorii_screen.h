@@ -14,7 +14,7 @@ public:
 
 protected:
     [[nodiscard]] ListCard card(const CategorieContract &categorie) const override;
-    [[nodiscard]] QVariantMap valoriFormular(const CategorieContract *editat) const override;
+    [[nodiscard]] DialogDraft formular(const CategorieContract *editat) const override;
     [[nodiscard]] std::variant<CategorieContract, QString> dinFormular(const CategorieContract *editat,
                                                                        const QVariantMap &valori) const override;
 };

@@ -4,7 +4,6 @@
 
 namespace {
 
-// A new client, and one saved without a country, is in Romania until the user says otherwise.
 const QString taraImplicita = QStringLiteral("Romania");
 
 // The form's fields by their keys, each with the client's member it edits.
@@ -54,15 +53,32 @@ ListCard ClientiScreenState::card(const Client &client) const
     };
 }
 
-QVariantMap ClientiScreenState::valoriFormular(const Client *editat) const
+DialogDraft ClientiScreenState::formular(const Client *editat) const
 {
-    QVariantMap valori;
-    valori.insert(QStringLiteral("denumire"), editat ? editat->denumire : QString());
-    for (const Camp &camp : campuriOptionale)
-        valori.insert(QLatin1String(camp.cheie), editat ? (editat->*camp.membru).value_or(QString()) : QString());
-    if (!editat || !editat->tara)
-        valori.insert(QStringLiteral("tara"), taraImplicita);
-    return valori;
+    const auto valoare = [editat](std::optional<QString> Client::*membru) {
+        return editat ? (editat->*membru).value_or(QString()) : QString();
+    };
+    // A new client, and one saved without a country, is in Romania until the user says otherwise.
+    const QString tara = editat && editat->tara ? *editat->tara : taraImplicita;
+    return {.title = editat ? QStringLiteral("Editează client") : QStringLiteral("Client nou"),
+            .width = 500,
+            .icon = QStringLiteral("building"),
+            .fields = {DraftField::text(QStringLiteral("denumire"), QStringLiteral("Denumire *"), editat ? editat->denumire : QString()),
+                       DraftField::text(QStringLiteral("cif"), QStringLiteral("CIF/CUI"), valoare(&Client::cif), true),
+                       DraftField::text(QStringLiteral("reg_com"), QStringLiteral("Reg. comerț"), valoare(&Client::regCom), true),
+                       DraftField::text(QStringLiteral("cod_client"), QStringLiteral("Cod client"), valoare(&Client::codClient)),
+                       DraftField::area(QStringLiteral("adresa"), QStringLiteral("Adresa"), valoare(&Client::adresa), 2),
+                       DraftField::text(QStringLiteral("localitate"), QStringLiteral("Localitate"), valoare(&Client::localitate), true),
+                       DraftField::text(QStringLiteral("judet"), QStringLiteral("Județ"), valoare(&Client::judet), true),
+                       DraftField::text(QStringLiteral("tara"), QStringLiteral("Țara"), tara),
+                       DraftField::text(QStringLiteral("nume_contact"), QStringLiteral("Persoană contact"),
+                                        valoare(&Client::numeContact), true),
+                       DraftField::text(QStringLiteral("telefon"), QStringLiteral("Telefon"), valoare(&Client::telefon), true),
+                       DraftField::text(QStringLiteral("email"), QStringLiteral("Email"), valoare(&Client::email)),
+                       DraftField::text(QStringLiteral("banca"), QStringLiteral("Banca"), valoare(&Client::banca), true),
+                       DraftField::text(QStringLiteral("iban"), QStringLiteral("IBAN"), valoare(&Client::iban), true),
+                       DraftField::area(QStringLiteral("note"), QStringLiteral("Note"), valoare(&Client::note), 2)},
+            .submitText = editat ? QStringLiteral("Salvează") : QStringLiteral("Adaugă")};
 }
 
 std::variant<Client, QString> ClientiScreenState::dinFormular(const Client *editat, const QVariantMap &valori) const

@@ -94,28 +94,19 @@ void ListScreenState::incarcaDin(QCoro::Task<QList<Record>> request, std::functi
     }(QPointer<ListScreenState>(this), std::move(request), ++m_incarcare, std::move(apply));
 }
 
-// A list screen whose records are added and edited in a form dialog: the state hands out a
-// number when it asks the view to open the form, and that number comes back with the values.
+// A list screen whose records are added and edited in a form dialog.
 class FormListState : public ListScreenState {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Each list screen has a state of its own")
 
 public:
-    // Asks the view for the form: for the record a row shows, or a new record with row -1.
+    // The form of the record a row shows, or of a new record with row -1: its dialog keeps
+    // what is typed; a save the backend refuses says why and gives the form back as filled.
     Q_INVOKABLE virtual void _formular(int row) = 0;
-    // The form's filled button; answers whether the dialog closes.
-    Q_INVOKABLE virtual bool _salveaza(int formular, const QVariantMap &valori) = 0;
-    // The form closed; a form not saved by then is forgotten.
-    Q_INVOKABLE void _inchideFormular(int formular) { forgetForm(formular); }
-
-Q_SIGNALS:
-    // The view opens the screen's form filled with these values.
-    void formularCerut(int formular, const QVariantMap &valori, bool nou);
 
 protected:
     using ListScreenState::ListScreenState;
-    virtual void forgetForm(int formular) = 0;
 };
 
 // A list screen of one kind of record: the flows that every such screen runs, with what
@@ -139,9 +130,8 @@ public:
     void setRecords(QList<Record> records);
 
     void _incarca() override;
-    void _formular(int row) override;
-    bool _salveaza(int formular, const QVariantMap &valori) override;
     void _sterge(int row) override;
+    void _formular(int row) override;
 
 protected:
     RecordListState(Ports ports, Servicii servicii, QObject *parent)
@@ -150,24 +140,23 @@ protected:
     }
 
     [[nodiscard]] virtual ListCard card(const Record &record) const = 0;
-    // The form's values for the record being edited, or for a new record.
-    [[nodiscard]] virtual QVariantMap valoriFormular(const Record *editat) const = 0;
+    // The form's dialog, filled for the record being edited or for a new record.
+    [[nodiscard]] virtual DialogDraft formular(const Record *editat) const = 0;
     // The record that the form's values describe, or the message that refuses them.
     [[nodiscard]] virtual std::variant<Record, QString> dinFormular(const Record *editat,
                                                                     const QVariantMap &valori) const = 0;
     [[nodiscard]] virtual StergereTexte stergere(const Record &) const { return {}; }
 
-    void forgetForm(int formular) override { m_formulare.remove(formular); }
-
 private:
     using Screen = QPointer<RecordListState>;
 
-    void ceFormular(std::optional<Record> editat, const QVariantMap &valori);
+    static QCoro::Task<Envelope> trimite(const Servicii &servicii, bool existent, Record record)
+    {
+        return existent ? servicii.actualizeaza(std::move(record)) : servicii.adauga(std::move(record));
+    }
 
     Servicii m_servicii;
     QList<Record> m_records;
-    QHash<int, std::optional<Record>> m_formulare; // the open forms and the records they edit
-    int m_urmatorulFormular = 1;
 };
 
 template<typename Record>
@@ -188,62 +177,56 @@ void RecordListState<Record>::_incarca()
 }
 
 template<typename Record>
-void RecordListState<Record>::ceFormular(std::optional<Record> editat, const QVariantMap &valori)
-{
-    const int formular = m_urmatorulFormular++;
-    const bool nou = !editat;
-    m_formulare.insert(formular, std::move(editat));
-    Q_EMIT formularCerut(formular, valori, nou);
-}
-
-template<typename Record>
 void RecordListState<Record>::_formular(int row)
 {
-    if (row < 0) {
-        ceFormular(std::nullopt, valoriFormular(nullptr));
+    if (row >= 0 && m_model.recordAt(row) < 0)
         return;
-    }
-    if (m_model.recordAt(row) < 0)
-        return;
-    const Record &editat = recordAt(row);
-    ceFormular(editat, valoriFormular(&editat));
-}
-
-template<typename Record>
-bool RecordListState<Record>::_salveaza(int formular, const QVariantMap &valori)
-{
-    const auto open = m_formulare.constFind(formular);
-    if (open == m_formulare.cend())
-        return true;
-    const std::optional<Record> editat = *open;
-    auto built = dinFormular(editat ? &*editat : nullptr, valori);
-    if (const QString *refuz = std::get_if<QString>(&built)) {
-        m_ports.messenger->show(*refuz, MessageKind::Error);
-        return false;
-    }
-    m_formulare.remove(formular);
-    Record record = std::get<Record>(std::move(built));
-    auto request = editat ? m_servicii.actualizeaza(record) : m_servicii.adauga(record);
-    [](Screen screen, QCoro::Task<Envelope> request, std::optional<Record> editat, QVariantMap valori,
-       Ports ports) -> QCoro::Task<> {
-        Envelope answer;
-        try {
-            answer = co_await std::move(request);
-        } catch (const AppError &error) {
-            answer = Envelope::failure(QString::fromUtf8("Eroare: %1").arg(error.text()));
-        }
+    std::optional<Record> editat;
+    if (row >= 0)
+        editat = recordAt(row);
+    DialogDraft draft = formular(editat ? &*editat : nullptr);
+    // The state's own rules refuse the values while the dialog stays open.
+    draft.check = [screen = Screen(this), editat](const QVariantMap &valori) {
         if (!screen)
-            co_return;
-        // A refused save says why and gives the form back as it was filled, so that nothing
-        // typed is lost.
-        if (!answer.success()) {
+            return QVariantMap();
+        auto built = screen->dinFormular(editat ? &*editat : nullptr, valori);
+        const QString *refuz = std::get_if<QString>(&built);
+        if (!refuz)
+            return QVariantMap();
+        screen->m_ports.messenger->show(*refuz, MessageKind::Error);
+        return QVariantMap{{QString(), *refuz}};
+    };
+    [](Screen screen, Ports ports, Servicii servicii, std::optional<Record> editat, DialogDraft draft) -> QCoro::Task<> {
+        while (true) {
+            const std::optional<QVariantMap> valori = co_await ports.dialogs->editDraft(draft);
+            if (!valori || !screen)
+                co_return;
+            auto built = screen->dinFormular(editat ? &*editat : nullptr, *valori);
+            if (!std::holds_alternative<Record>(built))
+                co_return;
+            Record record = std::get<Record>(std::move(built));
+            Envelope answer;
+            try {
+                // g++ 12 loses the temporary of a conditional inside co_await: the request is
+                // chosen by a plain call first.
+                QCoro::Task<Envelope> request = trimite(servicii, editat.has_value(), std::move(record));
+                answer = co_await std::move(request);
+            } catch (const AppError &error) {
+                answer = Envelope::failure(QString::fromUtf8("Eroare: %1").arg(error.text()));
+            }
+            if (!screen)
+                co_return;
+            screen->_incarca();
+            if (answer.success())
+                co_return;
+            // A refused save says why and gives the form back as it was filled, so that
+            // nothing typed is lost.
             const QString message = answer.message();
             ports.messenger->show(message.isEmpty() ? QString::fromUtf8("Eroare") : message, MessageKind::Error);
-            screen->ceFormular(std::move(editat), valori);
+            for (DraftField &field : draft.fields)
+                field.value = valori->value(field.key, field.value);
         }
-        screen->_incarca();
-    }(Screen(this), std::move(request), editat, valori, m_ports);
-    return true;
+    }(Screen(this), m_ports, m_servicii, std::move(editat), std::move(draft));
 }
 
 template<typename Record>

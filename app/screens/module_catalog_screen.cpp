@@ -59,13 +59,18 @@ ListCard ModuleCatalogState::card(const ModulContract &modul) const
     return {.titlu = modul.titlu, .detaliu = extras(modul.continut), .insigna = QString::number(modul.ordine)};
 }
 
-QVariantMap ModuleCatalogState::valoriFormular(const ModulContract *editat) const
+DialogDraft ModuleCatalogState::formular(const ModulContract *editat) const
 {
-    QVariantMap valori;
-    valori.insert(QStringLiteral("titlu"), editat ? editat->titlu : QString());
-    valori.insert(QStringLiteral("ordine"), QString::number(editat ? editat->ordine : 0));
-    valori.insert(QStringLiteral("continut"), editat ? editat->continut : QString());
-    return valori;
+    // The text fills the height the title and the order leave.
+    return {.title = editat ? m_catalog.titluEditare : m_catalog.titluNou,
+            .width = 500,
+            .height = 400,
+            .icon = QStringLiteral("modules"),
+            .fields = {DraftField::text(QStringLiteral("titlu"), QStringLiteral("Titlu modul *"), editat ? editat->titlu : QString()),
+                       DraftField::text(QStringLiteral("ordine"), QStringLiteral("Ordine"), QString::number(editat ? editat->ordine : 0)),
+                       DraftField::area(QStringLiteral("continut"), QStringLiteral("Conținut (cu {{placeholdere}})"),
+                                        editat ? editat->continut : QString(), 0)},
+            .submitText = QStringLiteral("Salvează")};
 }
 
 std::variant<ModulContract, QString> ModuleCatalogState::dinFormular(const ModulContract *editat,

@@ -37,7 +37,7 @@ protected:
 
     // Its order in the badge, its title, and its text cut after 80 characters.
     [[nodiscard]] ListCard card(const ModulContract &modul) const override;
-    [[nodiscard]] QVariantMap valoriFormular(const ModulContract *editat) const override;
+    [[nodiscard]] DialogDraft formular(const ModulContract *editat) const override;
     [[nodiscard]] std::variant<ModulContract, QString> dinFormular(const ModulContract *editat,
                                                                    const QVariantMap &valori) const override;
     [[nodiscard]] StergereTexte stergere(const ModulContract &modul) const override;

@@ -29,3 +29,13 @@ QVariantMap DialogDraft::initialValues() const
     }
     return values;
 }
+
+DraftField DraftField::text(QString key, QString label, QString value, bool half)
+{
+    return {.key = std::move(key), .label = std::move(label), .value = std::move(value), .half = half};
+}
+
+DraftField DraftField::area(QString key, QString label, QString value, int lines)
+{
+    return {.key = std::move(key), .kind = Kind::Multiline, .label = std::move(label), .value = std::move(value), .lines = lines};
+}

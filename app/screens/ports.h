@@ -54,6 +54,11 @@ struct DraftField {
     QDate first;    // the picker's range, for dates
     QDate last;
     QVariantList options; // for choices: maps with "value" and "label"
+    bool half = false;    // shares its row with the next half field
+    int lines = 3;        // a text area's lines; 0 fills the height the dialog has left
+
+    [[nodiscard]] static DraftField text(QString key, QString label, QString value, bool half = false);
+    [[nodiscard]] static DraftField area(QString key, QString label, QString value, int lines);
 };
 
 // A dialog whose values live in the dialog until it closes: the state hands it over and
@@ -63,6 +68,8 @@ struct DraftField {
 struct DialogDraft {
     QString title;
     int width = 400;
+    int height = 0;    // the fields' height; 0: as tall as they need
+    QString icon;      // shown before the title
     QList<DraftField> fields;
     QString cancelText = QStringLiteral("Anulează"); // empty: an information dialog, OK only
     QString submitText = QStringLiteral("OK");

@@ -165,10 +165,14 @@ QVariantMap draftParameters(const DialogDraft &draft)
             {QStringLiteral("first"), field.first.toString(isoDate)},
             {QStringLiteral("last"), field.last.toString(isoDate)},
             {QStringLiteral("options"), field.options},
+            {QStringLiteral("half"), field.half},
+            {QStringLiteral("lines"), field.lines},
         });
     }
     return {{QStringLiteral("title"), draft.title},
             {QStringLiteral("width"), draft.width},
+            {QStringLiteral("height"), draft.height},
+            {QStringLiteral("icon"), draft.icon},
             {QStringLiteral("cancelText"), draft.cancelText},
             {QStringLiteral("submitText"), draft.submitText},
             {QStringLiteral("destructive"), draft.destructive},

@@ -36,14 +36,18 @@ ListCard ServiciiScreenState::card(const Serviciu &serviciu) const
     return {.titlu = serviciu.denumire, .detaliu = detaliu};
 }
 
-QVariantMap ServiciiScreenState::valoriFormular(const Serviciu *editat) const
+DialogDraft ServiciiScreenState::formular(const Serviciu *editat) const
 {
-    QVariantMap valori;
-    valori.insert(QStringLiteral("denumire"), editat ? editat->denumire : QString());
-    valori.insert(QStringLiteral("descriere"), editat ? editat->descriere.value_or(QString()) : QString());
-    valori.insert(QStringLiteral("unitate_masura"), editat ? editat->unitateMasura.value_or(QString()) : QString());
-    valori.insert(QStringLiteral("pret_unitar"), editat && editat->pretUnitar ? textPret(*editat->pretUnitar) : QString());
-    return valori;
+    return {.title = editat ? QStringLiteral("Editează serviciu") : QStringLiteral("Serviciu nou"),
+            .icon = QStringLiteral("wrench"),
+            .fields = {DraftField::text(QStringLiteral("denumire"), QStringLiteral("Denumire *"), editat ? editat->denumire : QString()),
+                       DraftField::area(QStringLiteral("descriere"), QStringLiteral("Descriere"),
+                                        editat ? editat->descriere.value_or(QString()) : QString(), 2),
+                       DraftField::text(QStringLiteral("unitate_masura"), QStringLiteral("UM (oră, lună, buc)"),
+                                        editat ? editat->unitateMasura.value_or(QString()) : QString(), true),
+                       DraftField::text(QStringLiteral("pret_unitar"), QStringLiteral("Preț unitar"),
+                                        editat && editat->pretUnitar ? textPret(*editat->pretUnitar) : QString(), true)},
+            .submitText = QStringLiteral("Salvează")};
 }
 
 std::variant<Serviciu, QString> ServiciiScreenState::dinFormular(const Serviciu *editat, const QVariantMap &valori) const

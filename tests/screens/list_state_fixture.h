@@ -74,33 +74,33 @@ private:
         SCRIVELA_WAIT_FOR(loadingSpy.count() >= 2 && !(state).loading(), "the screen reloaded");                       \
     } while (false)
 
-// The form the state asks the view to open, as the view receives it.
+// A form as its dialog opened: the row it edits (-1: a new record), its values and title.
 struct OpenedForm {
-    int formular = 0;
+    int row = -1;
     QVariantMap valori;
     bool nou = false;
+    QString titlu;
 };
 
-inline OpenedForm openForm(FormListState &state, int row)
+// Opens a row's form, looks at it and cancels it.
+inline OpenedForm openForm(ScriptedPorts &ports, FormListState &state, int row)
 {
-    QSignalSpy spy(&state, &FormListState::formularCerut);
+    const qsizetype before = ports.drafts.size();
+    ports.draftAnswers.enqueue(std::nullopt);
     state._formular(row);
-    if (spy.count() != 1)
+    if (ports.drafts.size() != before + 1)
         return {};
-    const QList<QVariant> arguments = spy.takeFirst();
-    return {arguments.at(0).toInt(), arguments.at(1).toMap(), arguments.at(2).toBool()};
+    const DialogDraft &draft = ports.drafts.constLast();
+    return {row, draft.initialValues(), row < 0, draft.title};
 }
 
-// Saves the form as the view does, with the values the form was opened with changed by
-// `changes`; true when the dialog closed and the reload that follows has ended.
-inline bool saveForm(FormListState &state, const OpenedForm &form, const QVariantMap &changes)
+// Opens the form again and saves it with its values changed by `changes`; true when the save
+// was sent and the reload that follows has ended.
+inline bool saveForm(ScriptedPorts &ports, FormListState &state, const OpenedForm &form, const QVariantMap &changes)
 {
-    QVariantMap valori = form.valori;
-    for (auto it = changes.begin(); it != changes.end(); ++it)
-        valori.insert(it.key(), it.value());
     QSignalSpy loadingSpy(state.model(), &CardListModel::loadingChanged);
-    if (!state._salveaza(form.formular, valori))
-        return false;
+    ports.draftAnswers.enqueue(changes); // a form given back after a refusal finds no answer: closed
+    state._formular(form.row);
     return QTest::qWaitFor([&] { return loadingSpy.count() >= 2 && !state.loading(); }, 10000);
 }
 

@@ -146,8 +146,8 @@ private Q_SLOTS:
         QFETCH(int, ordine);
         ModuleScreenState state(m_ports.ports());
         LOAD(state);
-        const OpenedForm form = openForm(state, -1);
-        QVERIFY(saveForm(state, form, {{QStringLiteral("titlu"), QStringLiteral("M")}, {QStringLiteral("ordine"), text}}));
+        const OpenedForm form = openForm(m_ports, state, -1);
+        QVERIFY(saveForm(m_ports, state, form, {{QStringLiteral("titlu"), QStringLiteral("M")}, {QStringLiteral("ordine"), text}}));
         const QList<ModulContract> stored = await(ContracteService::getModule());
         QCOMPARE(stored.size(), 1);
         QCOMPARE(stored.constFirst().ordine, ordine);
@@ -169,11 +169,12 @@ private Q_SLOTS:
         const auto state = c.screen(m_ports.ports());
         LOAD(*state);
 
-        const OpenedForm nou = openForm(*state, -1);
+        const OpenedForm nou = openForm(m_ports, *state, -1);
         QVERIFY(nou.nou);
+        QCOMPARE(nou.titlu, c.titluNou);
         QCOMPARE(nou.valori, (QVariantMap{{QStringLiteral("titlu"), QString()}, {QStringLiteral("ordine"), QStringLiteral("0")},
                                           {QStringLiteral("continut"), QString()}}));
-        QVERIFY(saveForm(*state, nou, {{QStringLiteral("continut"), QStringLiteral("  Text {{client_denumire}}\n ")},
+        QVERIFY(saveForm(m_ports, *state, nou, {{QStringLiteral("continut"), QStringLiteral("  Text {{client_denumire}}\n ")},
                                    {QStringLiteral("ordine"), QStringLiteral("9")}}));
         QList<ModulContract> stored = await(c.load());
         QCOMPARE(stored.size(), 2);
@@ -182,12 +183,13 @@ private Q_SLOTS:
         QCOMPARE(stored.at(1).ordine, 9);
         QVERIFY(!stored.at(1).categorieId);
 
-        const OpenedForm edit = openForm(*state, rowOf(*state, QStringLiteral("Cu categorie")));
+        const OpenedForm edit = openForm(m_ports, *state, rowOf(*state, QStringLiteral("Cu categorie")));
         QVERIFY(!edit.nou);
+        QCOMPARE(edit.titlu, c.titluEditare);
         QCOMPARE(edit.valori, (QVariantMap{{QStringLiteral("titlu"), QStringLiteral("Cu categorie")},
                                            {QStringLiteral("ordine"), QStringLiteral("5")},
                                            {QStringLiteral("continut"), QStringLiteral("x")}}));
-        QVERIFY(saveForm(*state, edit, {{QStringLiteral("titlu"), QStringLiteral("Schimbat")}}));
+        QVERIFY(saveForm(m_ports, *state, edit, {{QStringLiteral("titlu"), QStringLiteral("Schimbat")}}));
         stored = await(c.load());
         QCOMPARE(stored.size(), 2);
         QCOMPARE(stored.at(0).titlu, QStringLiteral("Schimbat"));
@@ -282,7 +284,7 @@ private Q_SLOTS:
         state.muta(2, 0); // C dropped at the top
         QCOMPARE(titles(state), (QStringList{QStringLiteral("C"), QStringLiteral("B"), QStringLiteral("A")}));
 
-        const OpenedForm form = openForm(state, 0);
+        const OpenedForm form = openForm(m_ports, state, 0);
         QCOMPARE(form.valori.value(QStringLiteral("titlu")).toString(), QStringLiteral("C"));
         QCOMPARE(form.valori.value(QStringLiteral("ordine")).toString(), QStringLiteral("3"));
         state._sterge(2); // dismissed

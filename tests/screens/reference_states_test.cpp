@@ -128,7 +128,7 @@ private Q_SLOTS:
                                            .email = QStringLiteral("a@b.ro")}));
         ClientiScreenState state(m_ports.ports());
         LOAD(state);
-        const OpenedForm form = openForm(state, 0);
+        const OpenedForm form = openForm(m_ports, state, 0);
         QVERIFY(!form.nou);
         QCOMPARE(form.valori.value(QStringLiteral("denumire")).toString(), QStringLiteral("Firma"));
         QCOMPARE(form.valori.value(QStringLiteral("cif")).toString(), QStringLiteral("123"));
@@ -142,11 +142,11 @@ private Q_SLOTS:
         QVERIFY(m_fixture.logInFresh());
         ClientiScreenState state(m_ports.ports());
         LOAD(state);
-        const OpenedForm form = openForm(state, -1);
+        const OpenedForm form = openForm(m_ports, state, -1);
         QVERIFY(form.nou);
         QCOMPARE(form.valori.value(QStringLiteral("tara")).toString(), QStringLiteral("Romania"));
         QCOMPARE(form.valori.value(QStringLiteral("denumire")).toString(), QString());
-        QVERIFY(saveForm(state, form, {{QStringLiteral("denumire"), QStringLiteral("  Nou SRL  ")}}));
+        QVERIFY(saveForm(m_ports, state, form, {{QStringLiteral("denumire"), QStringLiteral("  Nou SRL  ")}}));
 
         QCOMPARE(titles(state), QStringList{QStringLiteral("Nou SRL")});
         const Client stored = await(ContracteService::getClienti()).constFirst();
@@ -164,17 +164,19 @@ private Q_SLOTS:
         QVERIFY(m_fixture.logInFresh());
         ClientiScreenState state(m_ports.ports());
         LOAD(state);
-        OpenedForm form = openForm(state, -1);
-        form.valori.insert(QStringLiteral("denumire"), QStringLiteral("   "));
-        QVERIFY(!state._salveaza(form.formular, form.valori));
+        // The user types spaces for a name, then fills it in: the same dialog saves.
+        m_ports.draftAnswers.enqueue(QVariantMap{{QStringLiteral("denumire"), QStringLiteral("   ")}});
+        m_ports.draftAnswers.enqueue(QVariantMap{{QStringLiteral("denumire"), QStringLiteral("Acum cu nume")}});
+        AND_WAIT_FOR_RELOAD(state, state._formular(-1));
+        QCOMPARE(m_ports.drafts.size(), 1);
+        QCOMPARE(m_ports.draftErrors.size(), 2);
+        QVERIFY(!m_ports.draftErrors[0].isEmpty());
+        QVERIFY(m_ports.draftErrors[1].isEmpty());
         QCOMPARE(m_ports.messages.size(), 1);
         QCOMPARE(m_ports.lastMessage(), QStringLiteral("Denumirea este obligatorie"));
         QCOMPARE(m_ports.messages.constLast().kind, MessageKind::Error);
-        QVERIFY(await(ContracteService::getClienti()).isEmpty());
-
-        // The same form can still be saved once the name is filled in.
-        QVERIFY(saveForm(state, form, {{QStringLiteral("denumire"), QStringLiteral("Acum cu nume")}}));
         QCOMPARE(titles(state), QStringList{QStringLiteral("Acum cu nume")});
+        QCOMPARE(await(ContracteService::getClienti()).size(), 1);
     }
 
     void editingAClientKeepsItsIdAndContactNumber()
@@ -185,8 +187,8 @@ private Q_SLOTS:
         ClientiScreenState state(m_ports.ports());
         LOAD(state);
         const int id = state.records().constFirst().id.value_or(-1);
-        const OpenedForm form = openForm(state, 0);
-        QVERIFY(saveForm(state, form, {{QStringLiteral("denumire"), QStringLiteral("Nou")},
+        const OpenedForm form = openForm(m_ports, state, 0);
+        QVERIFY(saveForm(m_ports, state, form, {{QStringLiteral("denumire"), QStringLiteral("Nou")},
                                    {QStringLiteral("telefon"), QStringLiteral(" 0711 ")}}));
 
         const QList<Client> stored = await(ContracteService::getClienti());
@@ -202,24 +204,24 @@ private Q_SLOTS:
         QVERIFY(m_fixture.logInFresh());
         ClientiScreenState state(m_ports.ports());
         LOAD(state);
-        const OpenedForm form = openForm(state, -1);
-        QVariantMap valori = form.valori;
-        valori.insert(QStringLiteral("denumire"), QStringLiteral("Prea lung"));
-        valori.insert(QStringLiteral("cif"), QString(80, QLatin1Char('7'))); // longer than the backend takes
-        QSignalSpy reopened(&state, &FormListState::formularCerut);
-        QVERIFY(state._salveaza(form.formular, valori));
-        SCRIVELA_WAIT_FOR(reopened.count() == 1, "the form came back");
+        const QVariantMap typed{{QStringLiteral("denumire"), QStringLiteral("Prea lung")},
+                                {QStringLiteral("cif"), QString(80, QLatin1Char('7'))}}; // longer than the backend takes
+        m_ports.draftAnswers.enqueue(typed);
+        m_ports.draftAnswers.enqueue(QVariantMap{{QStringLiteral("cif"), QStringLiteral("RO7")}});
+        state._formular(-1);
+        SCRIVELA_WAIT_FOR(m_ports.drafts.size() == 2 && titles(state).size() == 1 && !state.loading(), "saved the second time");
 
         QCOMPARE(m_ports.messages.size(), 1);
         QCOMPARE(m_ports.messages.constFirst().kind, MessageKind::Error);
         QVERIFY2(m_ports.lastMessage().contains(QStringLiteral("cif")), qPrintable(m_ports.lastMessage()));
-        const QList<QVariant> again = reopened.takeFirst();
-        QCOMPARE(again.at(1).toMap(), valori);
-        QVERIFY(again.at(2).toBool());
-        // The form given back saves as the first one would have.
-        OpenedForm second{again.at(0).toInt(), again.at(1).toMap(), true};
-        QVERIFY(saveForm(state, second, {{QStringLiteral("cif"), QStringLiteral("RO7")}}));
+        // The form came back as it was filled.
+        const QVariantMap again = m_ports.drafts[1].initialValues();
+        for (auto it = typed.begin(); it != typed.end(); ++it)
+            QCOMPARE(again.value(it.key()), it.value());
+        QCOMPARE(again.value(QStringLiteral("tara")).toString(), QStringLiteral("Romania"));
+        QCOMPARE(m_ports.drafts[1].title, QStringLiteral("Client nou"));
         QCOMPARE(titles(state), QStringList{QStringLiteral("Prea lung")});
+        QCOMPARE(await(ContracteService::getClienti()).constFirst().cif, std::optional(QStringLiteral("RO7")));
     }
 
     void clientDeletion_data()
@@ -396,11 +398,11 @@ private Q_SLOTS:
         QVERIFY(m_fixture.logInFresh());
         CategoriiScreenState state(m_ports.ports());
         LOAD(state);
-        const OpenedForm nou = openForm(state, -1);
+        const OpenedForm nou = openForm(m_ports, state, -1);
         QVERIFY(nou.nou);
         QCOMPARE(nou.valori, (QVariantMap{{QStringLiteral("tip"), QString()}, {QStringLiteral("obiect"), QString()},
                                           {QStringLiteral("descriere"), QString()}}));
-        QVERIFY(saveForm(state, nou, {{QStringLiteral("obiect"), QStringLiteral(" fără tip ")}}));
+        QVERIFY(saveForm(m_ports, state, nou, {{QStringLiteral("obiect"), QStringLiteral(" fără tip ")}}));
         QVERIFY(m_ports.messages.isEmpty());
 
         QList<CategorieContract> stored = await(ContracteService::getCategorii());
@@ -409,10 +411,10 @@ private Q_SLOTS:
         QCOMPARE(stored.constFirst().obiect, std::optional<QString>(QStringLiteral("fără tip")));
         QCOMPARE(stored.constFirst().descriere, std::optional<QString>(QString()));
 
-        const OpenedForm edit = openForm(state, 0);
+        const OpenedForm edit = openForm(m_ports, state, 0);
         QVERIFY(!edit.nou);
         QCOMPARE(edit.valori.value(QStringLiteral("obiect")).toString(), QStringLiteral("fără tip"));
-        QVERIFY(saveForm(state, edit, {{QStringLiteral("tip"), QStringLiteral("Acum cu tip")}}));
+        QVERIFY(saveForm(m_ports, state, edit, {{QStringLiteral("tip"), QStringLiteral("Acum cu tip")}}));
         stored = await(ContracteService::getCategorii());
         QCOMPARE(stored.size(), 1);
         QCOMPARE(stored.constFirst().tip, QStringLiteral("Acum cu tip"));
@@ -494,9 +496,9 @@ private Q_SLOTS:
         ServiciiScreenState state(m_ports.ports());
         LOAD(state);
 
-        const OpenedForm nou = openForm(state, -1);
+        const OpenedForm nou = openForm(m_ports, state, -1);
         QCOMPARE(nou.valori.value(QStringLiteral("pret_unitar")).toString(), QString());
-        QVERIFY(saveForm(state, nou, {{QStringLiteral("denumire"), QStringLiteral("Nou")},
+        QVERIFY(saveForm(m_ports, state, nou, {{QStringLiteral("denumire"), QStringLiteral("Nou")},
                                   {QStringLiteral("unitate_masura"), QStringLiteral(" lună ")},
                                   {QStringLiteral("pret_unitar"), pretTastat}}));
         QList<Serviciu> stored = await(ContracteService::getServicii());
@@ -506,9 +508,9 @@ private Q_SLOTS:
         QCOMPARE(created.unitateMasura, std::optional<QString>(QStringLiteral("lună")));
         QCOMPARE(created.descriere, std::optional<QString>(QString()));
 
-        const OpenedForm edit = openForm(state, rowOf(state, QStringLiteral("În euro")));
+        const OpenedForm edit = openForm(m_ports, state, rowOf(state, QStringLiteral("În euro")));
         QCOMPARE(edit.valori.value(QStringLiteral("pret_unitar")).toString(), QStringLiteral("10.0"));
-        QVERIFY(saveForm(state, edit, {{QStringLiteral("pret_unitar"), pretTastat}}));
+        QVERIFY(saveForm(m_ports, state, edit, {{QStringLiteral("pret_unitar"), pretTastat}}));
         stored = await(ContracteService::getServicii());
         const Serviciu edited = found<Serviciu>(stored, [](const Serviciu &s) { return s.denumire == QStringLiteral("În euro"); });
         QCOMPARE(edited.moneda, QStringLiteral("EUR"));

@@ -155,9 +155,10 @@ class ListViewsTest : public QObject {
         return opened ? dialog : nullptr;
     }
 
-    static QQuickItem *field(QObject *dialog, const QString &cheie)
+    static QQuickItem *field(QObject *dialog, const QString &name)
     {
-        return dialog->findChild<QQuickItem *>(QStringLiteral("field_") + cheie);
+        // The dialog's header, body and buttons all live in its popup item.
+        return ViewHarness::find(qvariant_cast<QQuickItem *>(dialog->property("contentItem"))->parentItem(), name);
     }
 
 private Q_SLOTS:
@@ -325,29 +326,33 @@ private Q_SLOTS:
         QVERIFY(window);
 
         ViewHarness::click(ViewHarness::find(cardAt(listOf(window), 0), QStringLiteral("editButton")));
-        QObject *edit = waitForDialog(window, QStringLiteral("clientForm"));
+        QObject *edit = waitForDialog(window, QStringLiteral("draftDialog"));
         QVERIFY(edit);
-        QCOMPARE(edit->property("heading").toString(), QStringLiteral("Editează client"));
-        QCOMPARE(edit->property("submitText").toString(), QStringLiteral("Salvează"));
-        QCOMPARE(field(edit, QStringLiteral("denumire"))->property("text").toString(), QStringLiteral("Existent"));
-        QCOMPARE(field(edit, QStringLiteral("judet"))->property("text").toString(), QStringLiteral("Cluj"));
-        QCOMPARE(field(edit, QStringLiteral("tara"))->property("text").toString(), QStringLiteral("Romania"));
+        QCOMPARE(edit->property("title").toString(), QStringLiteral("Editează client"));
+        QCOMPARE(field(edit, QStringLiteral("draftSubmit"))->property("text").toString(), QStringLiteral("Salvează"));
+        QCOMPARE(field(edit, QStringLiteral("draft_denumire"))->property("text").toString(), QStringLiteral("Existent"));
+        QCOMPARE(field(edit, QStringLiteral("draft_judet"))->property("text").toString(), QStringLiteral("Cluj"));
+        QCOMPARE(field(edit, QStringLiteral("draft_tara"))->property("text").toString(), QStringLiteral("Romania"));
+        // Two fields share a row.
+        QCOMPARE(field(edit, QStringLiteral("draft_localitate"))->mapToScene({}).y(),
+                 field(edit, QStringLiteral("draft_judet"))->mapToScene({}).y());
         QMetaObject::invokeMethod(edit, "close");
-        QTRY_VERIFY(!window->findChild<QObject *>(QStringLiteral("clientForm")));
+        QTRY_VERIFY(!window->findChild<QObject *>(QStringLiteral("draftDialog")));
 
+        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
         ViewHarness::click(ViewHarness::find(window, QStringLiteral("addButton")));
-        QObject *nou = waitForDialog(window, QStringLiteral("clientForm"));
+        QObject *nou = waitForDialog(window, QStringLiteral("draftDialog"));
         QVERIFY(nou);
-        QCOMPARE(nou->property("heading").toString(), QStringLiteral("Client nou"));
-        QCOMPARE(nou->property("submitText").toString(), QStringLiteral("Adaugă"));
-        QCOMPARE(field(nou, QStringLiteral("denumire"))->property("text").toString(), QString());
-        QCOMPARE(field(nou, QStringLiteral("tara"))->property("text").toString(), QStringLiteral("Romania"));
-        field(nou, QStringLiteral("denumire"))->property("input").value<QQuickItem *>()->forceActiveFocus();
+        QCOMPARE(nou->property("title").toString(), QStringLiteral("Client nou"));
+        QCOMPARE(field(nou, QStringLiteral("draftSubmit"))->property("text").toString(), QStringLiteral("Adaugă"));
+        QCOMPARE(field(nou, QStringLiteral("draft_denumire"))->property("text").toString(), QString());
+        QCOMPARE(field(nou, QStringLiteral("draft_tara"))->property("text").toString(), QStringLiteral("Romania"));
+        field(nou, QStringLiteral("draft_denumire"))->forceActiveFocus();
         ViewHarness::type(window, QStringLiteral("Adaugat din formular"));
-        ViewHarness::click(nou->findChild<QQuickItem *>(QStringLiteral("dialogSubmit")));
+        ViewHarness::click(field(nou, QStringLiteral("draftSubmit")));
 
         QTRY_COMPARE(visibleTitles(window), (QStringList{QStringLiteral("Adaugat din formular"), QStringLiteral("Existent")}));
-        QTRY_VERIFY(!window->findChild<QObject *>(QStringLiteral("clientForm")));
+        QTRY_VERIFY(!window->findChild<QObject *>(QStringLiteral("draftDialog")));
     }
 
     // The module dialog: its three fields, the content filling the height that is left.
@@ -356,15 +361,19 @@ private Q_SLOTS:
         QQuickWindow *window = show(QStringLiteral("ModulePvScreen"));
         QVERIFY(window);
         ViewHarness::click(ViewHarness::find(cardAt(listOf(window), 1), QStringLiteral("editButton")));
-        QObject *dialog = waitForDialog(window, QStringLiteral("modulForm"));
+        QObject *dialog = waitForDialog(window, QStringLiteral("draftDialog"));
         QVERIFY(dialog);
-        QCOMPARE(dialog->property("heading").toString(), QStringLiteral("Editează modul PV"));
-        QCOMPARE(field(dialog, QStringLiteral("titlu"))->property("text").toString(), QStringLiteral("Servicii prestate"));
-        QCOMPARE(field(dialog, QStringLiteral("ordine"))->property("text").toString(), QStringLiteral("2"));
-        QVERIFY(field(dialog, QStringLiteral("continut"))->property("text").toString().startsWith(QStringLiteral("În perioada")));
-        QQuickItem *continut = field(dialog, QStringLiteral("continut"));
-        const qreal rest = 400 - field(dialog, QStringLiteral("titlu"))->height() - field(dialog, QStringLiteral("ordine"))->height() - 16;
-        QVERIFY2(qAbs(continut->height() - rest) < 1, qPrintable(QString::number(continut->height())));
+        QCOMPARE(dialog->property("title").toString(), QStringLiteral("Editează modul PV"));
+        QCOMPARE(field(dialog, QStringLiteral("draft_titlu"))->property("text").toString(), QStringLiteral("Servicii prestate"));
+        QCOMPARE(field(dialog, QStringLiteral("draft_ordine"))->property("text").toString(), QStringLiteral("2"));
+        QQuickItem *continut = field(dialog, QStringLiteral("draftArea_continut"));
+        QVERIFY(continut->property("text").toString().startsWith(QStringLiteral("În perioada")));
+        // The text area's frame reaches the foot of the 400-point body.
+        auto *body = qvariant_cast<QQuickItem *>(dialog->property("contentItem"));
+        QQuickItem *frame = field(dialog, QStringLiteral("draftScroll_continut"));
+        const qreal bottom = frame->mapToItem(body, QPointF(0, 0)).y() + frame->height();
+        QVERIFY2(qAbs(body->height() - 400) < 1 && qAbs(bottom - 400) < 2,
+                 qPrintable(QStringLiteral("body %1, text area's foot %2").arg(body->height()).arg(bottom)));
         QMetaObject::invokeMethod(dialog, "close");
     }
 
