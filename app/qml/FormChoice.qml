@@ -22,7 +22,8 @@ ColumnLayout {
         model: field.form.optiuni[field.cheie] || []
         textRole: "label"
         valueRole: "value"
-        currentIndex: indexOfValue(field.form.valori[field.cheie])
+        // Read again once the entries are in, not only when the value changes.
+        currentIndex: count > 0 ? indexOfValue(field.form.valori[field.cheie]) : -1
         onActivated: field.form.setValoare(field.cheie, currentValue)
         Accessible.name: field.label
     }

@@ -137,6 +137,8 @@ private Q_SLOTS:
             QCOMPARE(textOf(window, "pickerInput_contract"), QStringLiteral("125 — Mentenanță"));
         if (edit && argument == "adresa")
             QCOMPARE(textOf(window, "dateText_data_adresa"), QStringLiteral("01.03.2025"));
+        // Every drop-down shows its value, a new record's defaults included.
+        QCOMPARE(ViewHarness::find(window, "choice_status")->property("displayText").toString(), QStringLiteral("Ciornă"));
     }
 
     // Typing shows the suggestions that match; the arrows and Enter choose one; an empty save
