@@ -62,8 +62,8 @@ struct FileTable {
     [[nodiscard]] Statement readRow(Database &db, const RequestContext &request, std::int64_t id, std::string_view columns) const;
     // The row's file; throws as readRow.
     [[nodiscard]] StoredFile find(Database &db, const RequestContext &request, std::int64_t id) const;
-    // The row's file, opened in the same snapshot as the row; throws as readRow, and ApiError
-    // (404) when the file is missing.
+    // The row's file, opened in the same snapshot as the row (so outside any transaction); throws
+    // as readRow, and ApiError (404) when the file is missing.
     [[nodiscard]] OpenedFile open(Database &db, const FileStore &files, const RequestContext &request, std::int64_t id) const;
 
     // Inserts a row of `values` with the uploaded file, or with a copy of a file that another row

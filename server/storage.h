@@ -26,7 +26,8 @@ using StorageLocation = std::variant<DataFolder, SharedDatabase>;
 // (WAL), the files, the outbox folder, and the counters in this process's memory. With
 // PostgreSQL, everything a second server process must see lives in the database. One connection
 // serves the whole process; callers take it through lock(), which serialises its use between the
-// server's worker threads.
+// server's worker threads. The lock is not re-entrant, and with PostgreSQL the outbox and the
+// login counters take it themselves: they are called with it released.
 class Storage {
 public:
     explicit Storage(const StorageLocation &location);
