@@ -26,9 +26,6 @@ public:
     void setSchemaVersion(int version) override;
     [[nodiscard]] std::string schemaStep(int version, std::string_view sql) const override;
 
-    // The statement as PostgreSQL reads it: "?" and "?N" become "$N" (outside quoted text).
-    static std::string numberedParameters(std::string_view sql);
-
 protected:
     void beginWrite() override;
     void beginSnapshot() override;
@@ -37,6 +34,9 @@ protected:
 
 private:
     friend class PostgresCursor;
+
+    // The statement as PostgreSQL reads it: "?" and "?N" become "$N" (outside quoted text).
+    static std::string numberedParameters(std::string_view sql);
 
     // Reconnects a connection that was lost (a restarted database) before a new transaction or a
     // statement outside one; inside a transaction the loss is the caller's error.
