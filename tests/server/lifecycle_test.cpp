@@ -157,6 +157,24 @@ TEST_F(CommandLineTest, AnUnreachableDatabaseIsRefusedWithoutShowingItsPassword)
     EXPECT_EQ(result.out.find(password), std::string::npos) << result.out;
 }
 
+TEST_F(CommandLineTest, TheDatabaseAddressMayLeaveServerUserAndPasswordToThePgVariables)
+{
+    if (!store().isPostgres())
+        GTEST_SKIP() << "a PostgreSQL address";
+    const auto [arguments, variables] = store().argumentsWithPgVariables();
+    Environment environment = fastHashing;
+    environment.insert(variables.begin(), variables.end());
+    std::vector<std::string> command{"create-account", "--email", "pg@firma.ro"};
+    command.insert(command.begin() + 1, arguments.begin(), arguments.end());
+    const CommandResult created = runServerCommand(command, environment);
+    ASSERT_EQ(created.exitCode, 0) << created.err;
+
+    ServerProcess server({arguments, log(), environment});
+    loggedIn(server, "pg@firma.ro", created.outLines().back());
+    EXPECT_EQ(store().query("SELECT email FROM abonati"), std::vector<std::string>{"pg@firma.ro"}) << "the same database";
+    EXPECT_EQ(readFile(log()).find(variables.at("PGPASSWORD")), std::string::npos);
+}
+
 TEST_F(CommandLineTest, CreateAccountPrintsTheFirstPasswordAloneOnTheLastLine)
 {
     const CommandResult result = run({"create-account", "--email", "sef@firma.ro", "--denumire", "SC Firma SRL", "--superadmin"});

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <random>
+#include <regex>
 #include <stdexcept>
 
 namespace {
@@ -109,6 +110,18 @@ TestStore::~TestStore()
 std::string TestStore::url() const
 {
     return databaseUrl(environment("SCRIVELA_TEST_PG_URL"), m_database, m_password);
+}
+
+TestStore::AddressAndVariables TestStore::argumentsWithPgVariables() const
+{
+    // postgresql://USER@HOST:PORT/DB, as scripts/with_postgres.sh writes it.
+    static const std::regex cluster(R"(postgresql://([^@/:]+)@([^/:]+):(\d+)/.*)");
+    std::smatch parts;
+    const std::string address = environment("SCRIVELA_TEST_PG_URL");
+    if (!std::regex_match(address, parts, cluster))
+        throw std::runtime_error("SCRIVELA_TEST_PG_URL must be postgresql://USER@HOST:PORT/DB");
+    return {{"--database", "postgresql:///" + m_database},
+            {{"PGUSER", parts[1]}, {"PGHOST", parts[2]}, {"PGPORT", parts[3]}, {"PGPASSWORD", m_password}}};
 }
 
 std::vector<std::string> TestStore::arguments() const

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,13 @@ public:
     // The server's storage options: --data DIR or --database URL.
     [[nodiscard]] std::vector<std::string> arguments() const;
     [[nodiscard]] const std::filesystem::path &folder() const { return m_folder; }
+    // With PostgreSQL, the same database named by its address alone (postgresql:///NAME), the
+    // server, port, user and password given in the standard PG* variables instead.
+    struct AddressAndVariables {
+        std::vector<std::string> arguments;
+        std::map<std::string, std::string> variables;
+    };
+    [[nodiscard]] AddressAndVariables argumentsWithPgVariables() const;
     // The password the database address carries (the test cluster trusts local connections and
     // ignores it): it must never show in anything the server prints.
     [[nodiscard]] std::string databasePassword() const { return m_password; }
