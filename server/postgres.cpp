@@ -229,16 +229,26 @@ private:
             lengths.push_back(static_cast<int>(parameter.value.size()));
             formats.push_back(parameter.format);
         }
-        if (!m_db.m_inTransaction)
-            m_db.reconnectIfLost();
-        m_result.reset(PQexecParams(m_db.m_connection, m_sql.c_str(), static_cast<int>(m_parameters.size()), types.data(),
-                                    values.data(), lengths.data(), formats.data(), 0));
-        const ExecStatusType status = PQresultStatus(m_result.get());
-        if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+        const auto run = [&] {
+            if (!m_db.m_inTransaction)
+                m_db.reconnectIfLost();
+            m_result.reset(PQexecParams(m_db.m_connection, m_sql.c_str(), static_cast<int>(m_parameters.size()), types.data(),
+                                        values.data(), lengths.data(), formats.data(), 0));
+        };
+        run();
+        if (!succeeded() && m_db.mayRetry(m_sql))
+            run();
+        if (!succeeded()) {
             const Result failed = std::move(m_result);
             fail(m_db.m_connection, failed.get());
         }
         m_row = -1;
+    }
+
+    [[nodiscard]] bool succeeded() const
+    {
+        const ExecStatusType status = PQresultStatus(m_result.get());
+        return status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK;
     }
 
     PostgresDatabase &m_db;
@@ -273,6 +283,12 @@ PostgresDatabase::PostgresDatabase(const std::string &url)
 PostgresDatabase::~PostgresDatabase()
 {
     PQfinish(m_connection);
+}
+
+bool PostgresDatabase::mayRetry(std::string_view sql) const
+{
+    return !m_inTransaction && PQstatus(m_connection) == CONNECTION_BAD &&
+           (sql.starts_with("SELECT") || sql.starts_with("BEGIN"));
 }
 
 void PostgresDatabase::reconnectIfLost()
@@ -323,11 +339,19 @@ Statement PostgresDatabase::prepare(std::string_view sql)
 
 void PostgresDatabase::exec(const std::string &sql)
 {
-    if (!m_inTransaction)
-        reconnectIfLost();
-    const Result result(PQexec(m_connection, sql.c_str()));
-    const ExecStatusType status = PQresultStatus(result.get());
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+    const auto run = [&] {
+        if (!m_inTransaction)
+            reconnectIfLost();
+        return Result(PQexec(m_connection, sql.c_str()));
+    };
+    const auto succeeded = [](const Result &result) {
+        const ExecStatusType status = PQresultStatus(result.get());
+        return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+    };
+    Result result = run();
+    if (!succeeded(result) && mayRetry(sql))
+        result = run();
+    if (!succeeded(result))
         fail(m_connection, result.get());
 }
 

@@ -41,6 +41,10 @@ private:
     // Reconnects a connection that was lost (a restarted database) before a new transaction or a
     // statement outside one; inside a transaction the loss is the caller's error.
     void reconnectIfLost();
+    // A lost connection shows only when it is next used. A statement that failed that way is run
+    // again on a new connection when running it twice cannot change anything: a read or a BEGIN
+    // outside a transaction. A write might have been done before the connection broke.
+    [[nodiscard]] bool mayRetry(std::string_view sql) const;
 
     pg_conn *m_connection = nullptr;
     bool m_inTransaction = false;
