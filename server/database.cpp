@@ -45,8 +45,10 @@ Json Statement::rowJson(std::span<const std::string_view> flagColumns) const
             row[name] = real(column);
             break;
         case ColumnType::Text:
-        case ColumnType::Blob:
             row[name] = text(column);
+            break;
+        case ColumnType::Blob:
+            row[name] = blob(column);
             break;
         }
     }
