@@ -1,7 +1,7 @@
 #include "accounts.h"
 
 #include "api_error.h"
-#include "sqlite.h"
+#include "database.h"
 #include "text.h"
 
 namespace {
@@ -19,11 +19,12 @@ std::int64_t insertAccount(Database &db, const NewAccount &account, const std::s
     existing.bindAll(account.email);
     if (existing.step())
         throw ApiError::conflict("Există deja un cont cu adresa " + account.email + ".");
-    db.prepare("INSERT INTO abonati (email, parola_hash, parola_default, denumire, is_superadmin) VALUES (?, ?, ?, ?, ?)")
+    return db
+        .prepare("INSERT INTO abonati (email, parola_hash, parola_default, denumire, is_superadmin) VALUES (?, ?, ?, ?, ?) "
+                 "RETURNING id")
         .bindAll(account.email, passwordHash, std::int64_t(account.passwordIsDefault), account.denumire,
                  std::int64_t(account.superadmin))
-        .run();
-    return db.lastInsertId();
+        .insertedId();
 }
 
 std::optional<Credentials> findCredentials(Database &db, const std::string &email)

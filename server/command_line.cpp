@@ -1,5 +1,6 @@
 #include "command_line.h"
 
+#include "postgres.h"
 #include "text.h"
 
 #include <arpa/inet.h>
@@ -52,6 +53,15 @@ private:
     std::map<std::string, std::string> m_values;
 };
 
+SharedDatabase parseDatabase(const Options &options)
+{
+    const std::string url = options.required("--database");
+    // The address may carry a password: it is never repeated in a message.
+    if (!isPostgresUrl(url))
+        throw std::invalid_argument("--database așteaptă o adresă postgresql://UTILIZATOR@GAZDĂ/BAZĂ.");
+    return SharedDatabase{url};
+}
+
 ListenOptions parseListen(const Options &options)
 {
     ListenOptions listen;
@@ -83,6 +93,20 @@ ListenOptions parseListen(const Options &options)
     return listen;
 }
 
+// --data DIR (SQLite) or --database URL (PostgreSQL), exactly one of them.
+StorageLocation parseStorage(const Options &options)
+{
+    const auto folder = options.get("--data");
+    const auto database = options.get("--database");
+    if (folder && database)
+        throw std::invalid_argument("Se dă fie --data, fie --database, nu amândouă.");
+    if (database)
+        return parseDatabase(options);
+    if (!folder || folder->empty())
+        throw std::invalid_argument("Lipsește opțiunea --data (sau --database).");
+    return DataFolder{*folder};
+}
+
 } // namespace
 
 bool isLoopbackHost(const std::string &host)
@@ -104,17 +128,21 @@ Command parseCommandLine(const std::vector<std::string> &arguments)
         throw std::invalid_argument("Lipsește comanda.");
     const std::string &command = arguments.front();
     if (command == "serve") {
-        const Options options(arguments, {"--data", "--listen", "--tls-cert", "--tls-key"}, {});
-        return ServeCommand{options.required("--data"), parseListen(options)};
+        const Options options(arguments, {"--data", "--database", "--listen", "--tls-cert", "--tls-key"}, {});
+        return ServeCommand{parseStorage(options), parseListen(options)};
     }
     if (command == "create-account") {
-        const Options options(arguments, {"--data", "--email", "--denumire"}, {"--superadmin"});
-        return CreateAccountCommand{options.required("--data"), options.required("--email"),
+        const Options options(arguments, {"--data", "--database", "--email", "--denumire"}, {"--superadmin"});
+        return CreateAccountCommand{parseStorage(options), options.required("--email"),
                                     options.get("--denumire").value_or(""), options.has("--superadmin")};
     }
     if (command == "seed-demo") {
-        const Options options(arguments, {"--data"}, {});
-        return SeedDemoCommand{options.required("--data")};
+        const Options options(arguments, {"--data", "--database"}, {});
+        return SeedDemoCommand{parseStorage(options)};
+    }
+    if (command == "move-outbox") {
+        const Options options(arguments, {"--database", "--to"}, {});
+        return MoveOutboxCommand{parseDatabase(options), options.required("--to")};
     }
     throw std::invalid_argument("Comandă necunoscută: " + command);
 }
@@ -122,8 +150,11 @@ Command parseCommandLine(const std::vector<std::string> &arguments)
 std::string usageText()
 {
     return "Utilizare:\n"
-           "  scrivela-server serve --data DIR [--listen HOST:PORT] [--tls-cert FILE --tls-key FILE]\n"
-           "  scrivela-server create-account --data DIR --email EMAIL [--denumire NAME] [--superadmin]\n"
-           "  scrivela-server seed-demo --data DIR\n"
+           "  scrivela-server serve DATE [--listen HOST:PORT] [--tls-cert FILE --tls-key FILE]\n"
+           "  scrivela-server create-account DATE --email EMAIL [--denumire NAME] [--superadmin]\n"
+           "  scrivela-server seed-demo DATE\n"
+           "  scrivela-server move-outbox --database postgresql://USER@HOST/DB --to DIR\n"
+           "DATE este --data DIR (SQLite, un singur proces) sau --database postgresql://USER@HOST/DB (PostgreSQL,\n"
+           "oricâte procese); parola vine din adresă, dintr-un fișier de serviciu libpq sau din variabilele PG*.\n"
            "Fără TLS, serve ascultă doar pe adrese locale (127.x.x.x, ::1, localhost).\n";
 }

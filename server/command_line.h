@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api_server.h"
+#include "storage.h"
 
 #include <filesystem>
 #include <string>
@@ -8,22 +9,28 @@
 #include <vector>
 
 struct ServeCommand {
-    std::filesystem::path dataFolder;
+    StorageLocation storage;
     ListenOptions listen;
 };
 
 struct CreateAccountCommand {
-    std::filesystem::path dataFolder;
+    StorageLocation storage;
     std::string email;
     std::string denumire;
     bool superadmin = false;
 };
 
 struct SeedDemoCommand {
-    std::filesystem::path dataFolder;
+    StorageLocation storage;
 };
 
-using Command = std::variant<ServeCommand, CreateAccountCommand, SeedDemoCommand>;
+// Moves the messages waiting in a PostgreSQL database's outbox into a folder, as files.
+struct MoveOutboxCommand {
+    SharedDatabase database;
+    std::filesystem::path folder;
+};
+
+using Command = std::variant<ServeCommand, CreateAccountCommand, SeedDemoCommand, MoveOutboxCommand>;
 
 // Reads the command line (without the program name). Throws std::invalid_argument with a
 // message for the user when it is malformed.

@@ -345,13 +345,13 @@ std::vector<std::int64_t> DemoBuilder::addTemplates(StoredFiles &files)
     for (const DemoTemplate &demo : demoTemplates()) {
         const std::string bytes = buildDocx(demo.content);
         const std::string key = files.store(bytes);
-        m_db.prepare("INSERT INTO templates_global (categorie, denumire, descriere, sursa_oficiala, tags, fisier_nume, "
-                     "fisier_mime, fisier_dimensiune, fisier_cheie) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
-            .bindAll(std::string(demo.categorie), std::string(demo.denumire), std::string(demo.descriere),
-                     demo.sursa ? SqlValue(std::string(demo.sursa)) : SqlValue(nullptr), std::string(demo.tags),
-                     std::string(demo.fileName), mimeTypeForFileName(demo.fileName), static_cast<std::int64_t>(bytes.size()), key)
-            .run();
-        ids.push_back(m_db.lastInsertId());
+        ids.push_back(
+            m_db.prepare("INSERT INTO templates_global (categorie, denumire, descriere, sursa_oficiala, tags, fisier_nume, "
+                         "fisier_mime, fisier_dimensiune, fisier_cheie) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id")
+                .bindAll(std::string(demo.categorie), std::string(demo.denumire), std::string(demo.descriere),
+                         demo.sursa ? SqlValue(std::string(demo.sursa)) : SqlValue(nullptr), std::string(demo.tags),
+                         std::string(demo.fileName), mimeTypeForFileName(demo.fileName), static_cast<std::int64_t>(bytes.size()), key)
+                .insertedId());
     }
     return ids;
 }
@@ -377,13 +377,13 @@ SqlValue optionalValue(const std::optional<std::int64_t> &number)
 
 std::int64_t DemoBuilder::addPersonalTemplate(StoredFiles &files, const FileRow &row, const std::optional<std::string> &descriere)
 {
-    m_db.prepare("INSERT INTO templateuri (abonat_id, template_global_id, template_global_denumire, tip, denumire, descriere, "
-                 "fisier_nume, fisier_mime, fisier_dimensiune, fisier_cheie) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+    return m_db
+        .prepare("INSERT INTO templateuri (abonat_id, template_global_id, template_global_denumire, tip, denumire, descriere, "
+                 "fisier_nume, fisier_mime, fisier_dimensiune, fisier_cheie) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id")
         .bindAll(m_abonat, optionalValue(row.templateGlobalId), optionalValue(row.templateName), row.tip, row.name,
                  optionalValue(descriere), row.fileName, mimeTypeForFileName(row.fileName),
                  static_cast<std::int64_t>(row.bytes.size()), files.store(row.bytes))
-        .run();
-    return m_db.lastInsertId();
+        .insertedId();
 }
 
 void DemoBuilder::addDocument(StoredFiles &files, const FileRow &row, const DocumentDetails &details)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "json.h"
-#include "sqlite.h"
+#include "database.h"
 
 #include <cstdint>
 #include <limits>

@@ -1,5 +1,6 @@
 #include "file_store.h"
 
+#include "postgres.h"
 #include "secrets.h"
 
 #include <fcntl.h>
@@ -8,7 +9,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <stdexcept>
 #include <system_error>
@@ -16,13 +19,6 @@
 namespace {
 
 constexpr std::string_view partialSuffix = ".partial";
-
-bool isValidKey(const std::string &key)
-{
-    return key.size() == 32 && std::all_of(key.begin(), key.end(), [](char c) {
-               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-           });
-}
 
 void writeFully(int fd, std::string_view bytes, const std::filesystem::path &path)
 {
@@ -46,24 +42,62 @@ void syncFolder(const std::filesystem::path &folder)
     }
 }
 
+class OpenFile : public FileContent {
+public:
+    explicit OpenFile(std::ifstream file) : m_file(std::move(file)) {}
+
+    std::string readAll() override
+    {
+        std::string bytes{std::istreambuf_iterator<char>(m_file), std::istreambuf_iterator<char>()};
+        if (m_file.bad())
+            throw std::runtime_error("citirea unui fișier stocat a eșuat");
+        return bytes;
+    }
+
+private:
+    std::ifstream m_file;
+};
+
+class ReadBytes : public FileContent {
+public:
+    explicit ReadBytes(std::string bytes) : m_bytes(std::move(bytes)) {}
+
+    std::string readAll() override { return std::move(m_bytes); }
+
+private:
+    std::string m_bytes;
+};
+
 } // namespace
 
-FileStore::FileStore(std::filesystem::path folder) : m_folder(std::move(folder))
+std::string FileStore::newKey()
+{
+    return randomHex(16);
+}
+
+bool FileStore::isValidKey(const std::string &key)
+{
+    return key.size() == 32 && std::all_of(key.begin(), key.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
+}
+
+FolderFileStore::FolderFileStore(std::filesystem::path folder) : m_folder(std::move(folder))
 {
     std::filesystem::create_directories(m_folder);
     std::filesystem::permissions(m_folder, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
 }
 
-std::filesystem::path FileStore::pathOf(const std::string &key) const
+std::filesystem::path FolderFileStore::pathOf(const std::string &key) const
 {
     if (!isValidKey(key))
         throw std::runtime_error("cheie de fișier invalidă în baza de date");
     return m_folder / key;
 }
 
-std::string FileStore::store(std::string_view bytes)
+std::string FolderFileStore::store(std::string_view bytes)
 {
-    const std::string key = randomHex(16);
+    const std::string key = newKey();
     const std::filesystem::path target = pathOf(key);
     std::filesystem::path partial = target;
     partial += partialSuffix;
@@ -85,23 +119,15 @@ std::string FileStore::store(std::string_view bytes)
     return key;
 }
 
-std::optional<std::ifstream> FileStore::open(const std::string &key) const
+std::unique_ptr<FileContent> FolderFileStore::open(Database &, const std::string &key) const
 {
     std::ifstream in(pathOf(key), std::ios::binary);
     if (!in)
-        return std::nullopt;
-    return in;
+        return nullptr;
+    return std::make_unique<OpenFile>(std::move(in));
 }
 
-std::string FileStore::readAll(std::ifstream &file)
-{
-    std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    if (file.bad())
-        throw std::runtime_error("citirea unui fișier stocat a eșuat");
-    return bytes;
-}
-
-void FileStore::remove(const std::string &key) noexcept
+void FolderFileStore::remove(const std::string &key) noexcept
 {
     if (!isValidKey(key))
         return;
@@ -109,7 +135,7 @@ void FileStore::remove(const std::string &key) noexcept
     std::filesystem::remove(m_folder / key, ignored);
 }
 
-void FileStore::removeUnreferenced(const std::set<std::string> &referenced, std::chrono::seconds minimumAge)
+void FolderFileStore::removeUnreferenced(const std::set<std::string> &referenced, std::chrono::seconds minimumAge)
 {
     const auto cutoff = std::filesystem::file_time_type::clock::now() - minimumAge;
     for (const auto &entry : std::filesystem::directory_iterator(m_folder)) {
@@ -121,4 +147,53 @@ void FileStore::removeUnreferenced(const std::set<std::string> &referenced, std:
             std::filesystem::remove(entry.path(), ignored);
         }
     }
+}
+
+DatabaseFileStore::DatabaseFileStore(std::unique_ptr<PostgresDatabase> connection) : m_connection(std::move(connection)) {}
+
+DatabaseFileStore::~DatabaseFileStore() = default;
+
+std::string DatabaseFileStore::store(std::string_view bytes)
+{
+    const std::string key = newKey();
+    std::lock_guard lock(m_mutex);
+    m_connection->prepare("INSERT INTO fisiere (cheie, continut, creat_la) VALUES (?, ?, ?)")
+        .bindAll(key, Blob{std::string(bytes)}, static_cast<std::int64_t>(std::time(nullptr)))
+        .run();
+    return key;
+}
+
+std::unique_ptr<FileContent> DatabaseFileStore::open(Database &db, const std::string &key) const
+{
+    Statement statement = db.prepare("SELECT continut FROM fisiere WHERE cheie = ?");
+    statement.bindAll(key);
+    if (!statement.step())
+        return nullptr;
+    return std::make_unique<ReadBytes>(statement.blob(0));
+}
+
+void DatabaseFileStore::remove(const std::string &key) noexcept
+{
+    if (!isValidKey(key))
+        return;
+    try {
+        std::lock_guard lock(m_mutex);
+        m_connection->prepare("DELETE FROM fisiere WHERE cheie = ?").bindAll(key).run();
+    } catch (const std::exception &error) {
+        // Left for the next start's removeUnreferenced().
+        std::clog << "fișierul stocat nu a putut fi șters: " << error.what() << std::endl;
+    }
+}
+
+void DatabaseFileStore::removeUnreferenced(const std::set<std::string> &referenced, std::chrono::seconds minimumAge)
+{
+    std::lock_guard lock(m_mutex);
+    std::set<std::string> old;
+    Statement keys = m_connection->prepare("SELECT cheie FROM fisiere WHERE creat_la < ?");
+    keys.bindAll(static_cast<std::int64_t>(std::time(nullptr)) - static_cast<std::int64_t>(minimumAge.count()));
+    while (keys.step())
+        old.insert(keys.text(0));
+    for (const std::string &key : old)
+        if (!referenced.contains(key))
+            m_connection->prepare("DELETE FROM fisiere WHERE cheie = ?").bindAll(key).run();
 }

@@ -43,7 +43,7 @@ public:
     }
     // A copy of a file that another row keeps.
     PendingFile(FileStore &files, OpenedFile &source)
-        : m_files(files), m_name(source.name), m_size(source.size), m_key(files.store(FileStore::readAll(*source.content)))
+        : m_files(files), m_name(source.name), m_size(source.size), m_key(files.store(source.content->readAll()))
     {
     }
     ~PendingFile()
@@ -109,11 +109,15 @@ StoredFile FileTable::find(Database &db, const RequestContext &request, std::int
 
 OpenedFile FileTable::open(Database &db, const FileStore &files, const RequestContext &request, std::int64_t id) const
 {
+    // Another server process on a shared database may replace the file between the two reads;
+    // the snapshot keeps the row and its file together.
+    ReadSnapshot snapshot(db);
     const StoredFile stored = find(db, request, id);
-    OpenedFile opened{stored.name, stored.size, std::nullopt};
+    OpenedFile opened{stored.name, stored.size, nullptr};
     if (stored.key.empty())
         return opened;
-    opened.content = files.open(stored.key);
+    opened.content = files.open(db, stored.key);
+    snapshot.commit();
     if (!opened.content)
         throw ApiError::notFound("Fișierul „" + stored.name + "” nu mai există pe server.");
     return opened;
@@ -199,5 +203,5 @@ Reply FileTable::download(Storage &storage, const RequestContext &request, std::
     }
     if (!file.content)
         throw ApiError::notFound(std::string(withoutFile.empty() ? notFound : withoutFile));
-    return Reply::download({FileStore::readAll(*file.content), mimeTypeForFileName(file.name), file.name});
+    return Reply::download({file.content->readAll(), mimeTypeForFileName(file.name), file.name});
 }

@@ -1,18 +1,18 @@
 #pragma once
 
 #include "fields.h"
+#include "file_store.h"
 #include "request_context.h"
-#include "sqlite.h"
+#include "database.h"
 
 #include <cstdint>
-#include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-class FileStore;
 class Storage;
 
 struct UploadedFile {
@@ -36,7 +36,7 @@ struct StoredFile {
 struct OpenedFile {
     std::string name;
     std::int64_t size = 0;
-    std::optional<std::ifstream> content; // nothing when the row has no file
+    std::unique_ptr<FileContent> content; // nothing when the row has no file
 };
 
 // Work of a script on the table's database, done under the same lock as the step it is given to
@@ -62,7 +62,8 @@ struct FileTable {
     [[nodiscard]] Statement readRow(Database &db, const RequestContext &request, std::int64_t id, std::string_view columns) const;
     // The row's file; throws as readRow.
     [[nodiscard]] StoredFile find(Database &db, const RequestContext &request, std::int64_t id) const;
-    // The row's file, opened; throws as readRow, and ApiError (404) when the file is missing.
+    // The row's file, opened in the same snapshot as the row (so outside any transaction); throws
+    // as readRow, and ApiError (404) when the file is missing.
     [[nodiscard]] OpenedFile open(Database &db, const FileStore &files, const RequestContext &request, std::int64_t id) const;
 
     // Inserts a row of `values` with the uploaded file, or with a copy of a file that another row

@@ -23,6 +23,7 @@
 #include <chrono>
 #include <csignal>
 #include <iostream>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -59,17 +60,20 @@ int serve(const ServeCommand &command)
 
     // The hashing cost is settled first: a refused setting leaves the data folder untouched.
     PasswordHasher hasher(PasswordHasher::costFromEnvironment());
-    Storage storage(command.dataFolder);
-    FolderLock folderLock(command.dataFolder);
+    Storage storage(command.storage);
+    // Any number of processes share a PostgreSQL database; a data folder has one.
+    std::optional<FolderLock> folderLock;
+    if (const auto *folder = std::get_if<DataFolder>(&command.storage))
+        folderLock.emplace(folder->path);
     storage.tidyUp();
 
     if (hasher.cost() == PasswordHasher::Cost::TestMinimal)
         std::clog << "ATENȚIE: hash-uri de parolă cu cost minim (SCRIVELA_TEST_FAST_PWHASH=1), doar pentru teste." << std::endl;
     Sessions sessions(Sessions::lifetimeFromEnvironment());
     LoginThrottle throttle({.maxFailures = 5, .window = std::chrono::minutes(15), .lockout = std::chrono::minutes(15)},
-                           {.maxFailures = 100, .window = std::chrono::minutes(15), .lockout = std::chrono::minutes(15)});
-    Outbox outbox(storage.outboxFolder());
-    Backend backend{storage, hasher, sessions, throttle, outbox};
+                           {.maxFailures = 100, .window = std::chrono::minutes(15), .lockout = std::chrono::minutes(15)},
+                           storage.throttleCounters());
+    Backend backend{storage, hasher, sessions, throttle, storage.outbox()};
 
     Router router;
     registerAuthScript(router, backend);
@@ -104,7 +108,7 @@ int createAccount(const CreateAccountCommand &command)
     if (!isPlausibleEmail(command.email))
         throw std::invalid_argument("Adresa de email nu este validă: " + command.email);
     PasswordHasher hasher(PasswordHasher::costFromEnvironment());
-    Storage storage(command.dataFolder);
+    Storage storage(command.storage);
     const std::string password = newPassword();
     const std::string hash = hasher.hash(password, HashPurpose::OtherWork);
     std::int64_t id = 0;
@@ -125,11 +129,20 @@ int createAccount(const CreateAccountCommand &command)
 int seedDemoCommand(const SeedDemoCommand &command)
 {
     PasswordHasher hasher(PasswordHasher::costFromEnvironment());
-    Storage storage(command.dataFolder);
+    Storage storage(command.storage);
     const DemoCredentials credentials = seedDemo(storage, hasher);
     std::cout << (credentials.created ? "Contul demo a fost creat cu date de exemplu."
                                       : "Contul demo există deja; datele nu au fost dublate, parola a fost reînnoită.")
               << "\nemail: " << credentials.email << "\nparola: " << credentials.password << std::endl;
+    return 0;
+}
+
+int moveOutbox(const MoveOutboxCommand &command)
+{
+    Storage storage(command.database);
+    FolderOutbox folder(command.folder);
+    const int moved = DatabaseOutbox::moveToFolder(storage, folder);
+    std::cout << "Mesaje mutate în " << command.folder.string() << ": " << moved << std::endl;
     return 0;
 }
 
@@ -155,8 +168,10 @@ int main(int argc, char **argv)
                     return serve(chosen);
                 else if constexpr (std::is_same_v<Chosen, CreateAccountCommand>)
                     return createAccount(chosen);
-                else
+                else if constexpr (std::is_same_v<Chosen, SeedDemoCommand>)
                     return seedDemoCommand(chosen);
+                else
+                    return moveOutbox(chosen);
             },
             command);
     } catch (const std::exception &error) {

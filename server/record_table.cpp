@@ -47,17 +47,17 @@ std::int64_t insertRow(Database &db, std::string_view table, const std::vector<C
         columns += (columns.empty() ? "" : ", ") + std::string(value.column);
         placeholders += placeholders.empty() ? "?" : ", ?";
     }
-    Statement statement = db.prepare("INSERT INTO " + std::string(table) + " (" + columns + ") VALUES (" + placeholders + ")");
+    Statement statement =
+        db.prepare("INSERT INTO " + std::string(table) + " (" + columns + ") VALUES (" + placeholders + ") RETURNING id");
     for (std::size_t i = 0; i < values.size(); ++i)
         statement.bind(static_cast<int>(i) + 1, values[i].value);
-    statement.run();
-    return db.lastInsertId();
+    return statement.insertedId();
 }
 
 void updateRow(Database &db, std::string_view table, const std::vector<ColumnValue> &values, std::string_view where,
                const std::vector<SqlValue> &whereArguments)
 {
-    std::string assignments = "updated_at = datetime('now')";
+    std::string assignments = "updated_at = " + std::string(db.currentTimeSql());
     for (const ColumnValue &value : values)
         assignments += ", " + std::string(value.column) + " = ?";
     Statement statement = db.prepare("UPDATE " + std::string(table) + " SET " + assignments + " WHERE " + std::string(where));

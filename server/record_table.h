@@ -2,7 +2,7 @@
 
 #include "fields.h"
 #include "json.h"
-#include "sqlite.h"
+#include "database.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 #include "schema.h"
 
-#include "sqlite.h"
+#include "database.h"
 
 #include <array>
 #include <stdexcept>
@@ -276,16 +276,10 @@ CREATE INDEX )SQL" + kind.catalogue + "_abonat ON " + kind.catalogue + "(abonat_
     return sql;
 }
 
+// Each step is written in SQLite's dialect; PostgresDatabase::schemaStep says it in PostgreSQL's.
 std::array<std::string, 1> migrations()
 {
     return {std::string(version1) + catalogueTables()};
-}
-
-int userVersion(Database &db)
-{
-    Statement statement = db.prepare("PRAGMA user_version");
-    statement.step();
-    return static_cast<int>(statement.integer(0));
 }
 
 } // namespace
@@ -294,13 +288,13 @@ void migrateSchema(Database &db)
 {
     const auto steps = migrations();
     Transaction transaction(db);
-    const int version = userVersion(db);
+    const int version = db.schemaVersion();
     if (version > static_cast<int>(steps.size()))
         throw std::runtime_error("Baza de date are schema versiunea " + std::to_string(version) +
                                  ", mai nouă decât acest server (" + std::to_string(steps.size()) + ").");
     for (std::size_t step = static_cast<std::size_t>(version); step < steps.size(); ++step) {
-        db.exec(steps[step]);
-        db.exec("PRAGMA user_version = " + std::to_string(step + 1));
+        db.exec(db.schemaStep(static_cast<int>(step) + 1, steps[step]));
+        db.setSchemaVersion(static_cast<int>(step) + 1);
     }
     transaction.commit();
 }

@@ -201,17 +201,22 @@ Reply AuthScript::resetPassword(RequestContext &request)
         refuseResetCode(account, request);
     const std::string hash = m_backend.hasher.hash(next, HashPurpose::OtherWork);
 
-    auto access = m_backend.storage.lock();
-    Database &db = access.db();
-    Transaction transaction(db);
-    if (matchResetCode(db, email, codeHash) != abonatId) {
+    bool stillValid = false;
+    {
+        auto access = m_backend.storage.lock();
+        Database &db = access.db();
+        Transaction transaction(db);
+        stillValid = matchResetCode(db, email, codeHash) == abonatId;
+        if (stillValid) {
+            storePassword(db, *abonatId, hash, false);
+            db.prepare("DELETE FROM coduri_resetare WHERE abonat_id = ?").bindAll(*abonatId).run();
+            m_backend.sessions.closeAll(db, *abonatId);
+        }
         transaction.commit();
-        refuseResetCode(account, request);
     }
-    storePassword(db, *abonatId, hash, false);
-    db.prepare("DELETE FROM coduri_resetare WHERE abonat_id = ?").bindAll(*abonatId).run();
-    m_backend.sessions.closeAll(db, *abonatId);
-    transaction.commit();
+    // Outside the lock: with a shared database the throttle keeps its counters there.
+    if (!stillValid)
+        refuseResetCode(account, request);
     return Reply::ok("Parola a fost resetată. Vă puteți autentifica cu parola nouă.");
 }
 

@@ -87,8 +87,8 @@ Reply DocumentScript::saveContent(RequestContext &request)
     Transaction transaction(access.db());
     m_kind.record.requireOwned(access.db(), request.abonatId(), id);
     access.db()
-        .prepare("UPDATE " + std::string(m_kind.record.table) +
-                 " SET continut_json = ?, updated_at = datetime('now') WHERE id = ? AND abonat_id = ?")
+        .prepare("UPDATE " + std::string(m_kind.record.table) + " SET continut_json = ?, updated_at = " +
+                 std::string(access.db().currentTimeSql()) + " WHERE id = ? AND abonat_id = ?")
         .bindAll(stored, id, request.abonatId())
         .run();
     transaction.commit();

@@ -95,7 +95,7 @@ const std::vector<FieldRule> &PersonalDocumentsScript::fields()
 
 Reply PersonalDocumentsScript::list(RequestContext &request)
 {
-    std::string condition = "1";
+    std::string condition = "TRUE";
     std::vector<SqlValue> arguments{request.abonatId()};
     if (const auto tip = request.query("tip")) {
         arguments.push_back(*tip);
@@ -107,7 +107,7 @@ Reply PersonalDocumentsScript::list(RequestContext &request)
                                                static_cast<int>(arguments.size()));
     }
     // A document without a date of its own counts by the day it was created.
-    const std::string documentDay = "COALESCE(data_document, date(created_at))";
+    const std::string documentDay = "COALESCE(data_document, substr(created_at, 1, 10))";
     if (const std::string start = isoDateParameter(request, "data_start"); !start.empty()) {
         arguments.push_back(start);
         condition += " AND " + documentDay + " >= ?" + std::to_string(arguments.size());
@@ -272,7 +272,7 @@ void GlobalTemplatesScript::requireSuperadmin(const RequestContext &request)
 
 Reply GlobalTemplatesScript::list(RequestContext &request)
 {
-    std::string condition = "1";
+    std::string condition = "TRUE";
     std::vector<SqlValue> arguments{request.abonatId()};
     if (const auto categorie = request.query("categorie")) {
         arguments.push_back(*categorie);

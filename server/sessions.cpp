@@ -1,7 +1,7 @@
 #include "sessions.h"
 
 #include "secrets.h"
-#include "sqlite.h"
+#include "database.h"
 
 #include <cstdlib>
 #include <ctime>

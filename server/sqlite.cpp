@@ -4,7 +4,6 @@
 
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -14,143 +13,98 @@ namespace {
     throw std::runtime_error(std::string("SQLite: ") + (db ? sqlite3_errmsg(db) : sqlite3_errstr(code)));
 }
 
-} // namespace
-
-Statement::Statement(sqlite3 *db, std::string_view sql) : m_db(db)
-{
-    const int code = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &m_statement, nullptr);
-    if (code != SQLITE_OK)
-        fail(db, code);
-}
-
-Statement::~Statement()
-{
-    sqlite3_finalize(m_statement);
-}
-
-Statement::Statement(Statement &&other) noexcept : m_db(other.m_db), m_statement(other.m_statement)
-{
-    other.m_statement = nullptr;
-}
-
-void Statement::check(int code) const
-{
-    if (code != SQLITE_OK)
-        fail(m_db, code);
-}
-
-Statement &Statement::bind(int index, const SqlValue &value)
-{
-    struct Binder {
-        sqlite3_stmt *statement;
-        int index;
-        int operator()(std::nullptr_t) const { return sqlite3_bind_null(statement, index); }
-        int operator()(std::int64_t v) const { return sqlite3_bind_int64(statement, index, v); }
-        int operator()(double v) const { return sqlite3_bind_double(statement, index, v); }
-        int operator()(const std::string &v) const
-        {
-            return sqlite3_bind_text64(statement, index, v.data(), v.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
-        }
-        int operator()(const Blob &v) const
-        {
-            return sqlite3_bind_blob64(statement, index, v.bytes.data(), v.bytes.size(), SQLITE_TRANSIENT);
-        }
-    };
-    check(std::visit(Binder{m_statement, index}, value));
-    return *this;
-}
-
-bool Statement::step()
-{
-    const int code = sqlite3_step(m_statement);
-    if (code == SQLITE_ROW)
-        return true;
-    if (code == SQLITE_DONE)
-        return false;
-    fail(m_db, code);
-}
-
-void Statement::run()
-{
-    while (step()) {
+class SqliteCursor : public StatementCursor {
+public:
+    SqliteCursor(sqlite3 *db, std::string_view sql) : m_db(db)
+    {
+        const int code = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &m_statement, nullptr);
+        if (code != SQLITE_OK)
+            fail(db, code);
     }
-}
+    ~SqliteCursor() override { sqlite3_finalize(m_statement); }
+    SqliteCursor(const SqliteCursor &) = delete;
+    SqliteCursor &operator=(const SqliteCursor &) = delete;
 
-void Statement::reset()
-{
-    sqlite3_reset(m_statement);
-    sqlite3_clear_bindings(m_statement);
-}
+    void bind(int index, const SqlValue &value) override
+    {
+        struct Binder {
+            sqlite3_stmt *statement;
+            int index;
+            int operator()(std::nullptr_t) const { return sqlite3_bind_null(statement, index); }
+            int operator()(std::int64_t v) const { return sqlite3_bind_int64(statement, index, v); }
+            int operator()(double v) const { return sqlite3_bind_double(statement, index, v); }
+            int operator()(const std::string &v) const
+            {
+                return sqlite3_bind_text64(statement, index, v.data(), v.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+            }
+            int operator()(const Blob &v) const
+            {
+                return sqlite3_bind_blob64(statement, index, v.bytes.data(), v.bytes.size(), SQLITE_TRANSIENT);
+            }
+        };
+        const int code = std::visit(Binder{m_statement, index}, value);
+        if (code != SQLITE_OK)
+            fail(m_db, code);
+    }
 
-int Statement::columnCount() const
-{
-    return sqlite3_column_count(m_statement);
-}
+    bool step() override
+    {
+        const int code = sqlite3_step(m_statement);
+        if (code == SQLITE_ROW)
+            return true;
+        if (code == SQLITE_DONE)
+            return false;
+        fail(m_db, code);
+    }
 
-std::string_view Statement::columnName(int column) const
-{
-    return sqlite3_column_name(m_statement, column);
-}
+    void reset() override
+    {
+        sqlite3_reset(m_statement);
+        sqlite3_clear_bindings(m_statement);
+    }
 
-bool Statement::isNull(int column) const
-{
-    return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
-}
+    [[nodiscard]] int columnCount() const override { return sqlite3_column_count(m_statement); }
+    [[nodiscard]] std::string columnName(int column) const override { return sqlite3_column_name(m_statement, column); }
 
-std::int64_t Statement::integer(int column) const
-{
-    return sqlite3_column_int64(m_statement, column);
-}
-
-double Statement::real(int column) const
-{
-    return sqlite3_column_double(m_statement, column);
-}
-
-std::string Statement::text(int column) const
-{
-    const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
-    return data ? std::string(data, static_cast<std::size_t>(sqlite3_column_bytes(m_statement, column))) : std::string();
-}
-
-std::optional<std::string> Statement::optionalText(int column) const
-{
-    if (isNull(column))
-        return std::nullopt;
-    return text(column);
-}
-
-std::string Statement::blob(int column) const
-{
-    const auto *data = static_cast<const char *>(sqlite3_column_blob(m_statement, column));
-    return data ? std::string(data, static_cast<std::size_t>(sqlite3_column_bytes(m_statement, column))) : std::string();
-}
-
-Json Statement::rowJson(std::span<const std::string_view> flagColumns) const
-{
-    Json row = Json::object();
-    for (int column = 0; column < columnCount(); ++column) {
-        const std::string name(columnName(column));
-        const bool isFlag = std::find(flagColumns.begin(), flagColumns.end(), name) != flagColumns.end();
+    [[nodiscard]] ColumnType columnType(int column) const override
+    {
         switch (sqlite3_column_type(m_statement, column)) {
         case SQLITE_NULL:
-            row[name] = isFlag ? Json(false) : Json(nullptr);
-            break;
+            return ColumnType::Null;
         case SQLITE_INTEGER:
-            row[name] = isFlag ? Json(integer(column) != 0) : Json(integer(column));
-            break;
+            return ColumnType::Integer;
         case SQLITE_FLOAT:
-            row[name] = real(column);
-            break;
+            return ColumnType::Real;
+        case SQLITE_BLOB:
+            return ColumnType::Blob;
         default:
-            row[name] = text(column);
-            break;
+            return ColumnType::Text;
         }
     }
-    return row;
-}
 
-Database::Database(const std::filesystem::path &file)
+    [[nodiscard]] std::int64_t integer(int column) const override { return sqlite3_column_int64(m_statement, column); }
+    [[nodiscard]] double real(int column) const override { return sqlite3_column_double(m_statement, column); }
+
+    [[nodiscard]] std::string text(int column) const override
+    {
+        const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
+        return data ? std::string(data, static_cast<std::size_t>(sqlite3_column_bytes(m_statement, column))) : std::string();
+    }
+
+    [[nodiscard]] std::string blob(int column) const override
+    {
+        const auto *data = static_cast<const char *>(sqlite3_column_blob(m_statement, column));
+        return data ? std::string(data, static_cast<std::size_t>(sqlite3_column_bytes(m_statement, column))) : std::string();
+    }
+
+private:
+    sqlite3 *m_db;
+    sqlite3_stmt *m_statement = nullptr;
+};
+
+} // namespace
+
+SqliteDatabase::SqliteDatabase(const std::filesystem::path &file)
 {
     const int code = sqlite3_open_v2(file.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                                      nullptr);
@@ -169,17 +123,17 @@ Database::Database(const std::filesystem::path &file)
     registerTextFunctions(m_db);
 }
 
-Database::~Database()
+SqliteDatabase::~SqliteDatabase()
 {
     sqlite3_close_v2(m_db);
 }
 
-Statement Database::prepare(std::string_view sql)
+Statement SqliteDatabase::prepare(std::string_view sql)
 {
-    return Statement(m_db, sql);
+    return Statement(std::make_unique<SqliteCursor>(m_db, sql));
 }
 
-void Database::exec(const std::string &sql)
+void SqliteDatabase::exec(const std::string &sql)
 {
     char *error = nullptr;
     if (sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
@@ -189,29 +143,43 @@ void Database::exec(const std::string &sql)
     }
 }
 
-std::int64_t Database::lastInsertId() const
+int SqliteDatabase::schemaVersion()
 {
-    return sqlite3_last_insert_rowid(m_db);
+    Statement statement = prepare("PRAGMA user_version");
+    statement.step();
+    return static_cast<int>(statement.integer(0));
 }
 
-Transaction::Transaction(Database &db) : m_db(db)
+void SqliteDatabase::setSchemaVersion(int version)
 {
-    m_db.exec("BEGIN IMMEDIATE");
+    exec("PRAGMA user_version = " + std::to_string(version));
 }
 
-Transaction::~Transaction()
+std::string SqliteDatabase::schemaStep(int, std::string_view sql) const
 {
-    if (!m_done) {
-        try {
-            m_db.exec("ROLLBACK");
-        } catch (...) {
-            // The connection already rolled back on its own (for example after SQLITE_FULL).
-        }
+    return std::string(sql);
+}
+
+void SqliteDatabase::beginWrite()
+{
+    exec("BEGIN IMMEDIATE");
+}
+
+void SqliteDatabase::beginSnapshot()
+{
+    exec("BEGIN");
+}
+
+void SqliteDatabase::commit()
+{
+    exec("COMMIT");
+}
+
+void SqliteDatabase::rollback() noexcept
+{
+    try {
+        exec("ROLLBACK");
+    } catch (...) {
+        // The connection already rolled back on its own (for example after SQLITE_FULL).
     }
-}
-
-void Transaction::commit()
-{
-    m_db.exec("COMMIT");
-    m_done = true;
 }

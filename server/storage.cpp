@@ -1,12 +1,16 @@
 #include "storage.h"
 
+#include "postgres.h"
 #include "schema.h"
+#include "sqlite.h"
 
 #include <chrono>
 #include <ctime>
 #include <set>
 
-std::filesystem::path Storage::prepareFolder(const std::filesystem::path &folder)
+namespace {
+
+std::filesystem::path prepareFolder(const std::filesystem::path &folder)
 {
     // A folder we create is private; an existing one keeps the permissions its owner chose.
     if (std::filesystem::create_directories(folder))
@@ -14,12 +18,32 @@ std::filesystem::path Storage::prepareFolder(const std::filesystem::path &folder
     return folder;
 }
 
-Storage::Storage(const std::filesystem::path &dataFolder)
-    : m_dataFolder(prepareFolder(dataFolder))
-    , m_db(m_dataFolder / "scrivela.db")
-    , m_files(m_dataFolder / "files")
+} // namespace
+
+Storage::Storage(const StorageLocation &location)
 {
-    migrateSchema(m_db);
+    if (const auto *folder = std::get_if<DataFolder>(&location)) {
+        const std::filesystem::path data = prepareFolder(folder->path);
+        m_db = std::make_unique<SqliteDatabase>(data / "scrivela.db");
+        m_files = std::make_unique<FolderFileStore>(data / "files");
+        m_outbox = std::make_unique<FolderOutbox>(data / "outbox");
+    } else {
+        const std::string &url = std::get<SharedDatabase>(location).url;
+        m_db = std::make_unique<PostgresDatabase>(url);
+        m_files = std::make_unique<DatabaseFileStore>(std::make_unique<PostgresDatabase>(url));
+        m_outbox = std::make_unique<DatabaseOutbox>(*this);
+        m_shared = true;
+    }
+    migrateSchema(*m_db);
+}
+
+Storage::~Storage() = default;
+
+std::unique_ptr<LoginThrottle::Counters> Storage::throttleCounters()
+{
+    if (m_shared)
+        return std::make_unique<DatabaseThrottleCounters>(*this);
+    return LoginThrottle::inMemory();
 }
 
 void Storage::tidyUp()
@@ -36,5 +60,5 @@ void Storage::tidyUp()
         while (keys.step())
             referenced.insert(keys.text(0));
     }
-    m_files.removeUnreferenced(referenced, std::chrono::minutes(10));
+    m_files->removeUnreferenced(referenced, std::chrono::minutes(10));
 }

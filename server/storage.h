@@ -1,17 +1,40 @@
 #pragma once
 
+#include "database.h"
 #include "file_store.h"
-#include "sqlite.h"
+#include "login_throttle.h"
+#include "outbox.h"
 
 #include <filesystem>
+#include <memory>
 #include <mutex>
+#include <string>
+#include <variant>
 
-// The data folder: the SQLite database (WAL), the stored files and the outbox of messages.
-// One connection serves the whole process; callers take it through lock(), which serialises
-// its use between the server's worker threads.
+// Where a server keeps its data: a data folder (SQLite, the default) or a PostgreSQL database
+// named by its postgresql:// address.
+struct DataFolder {
+    std::filesystem::path path;
+};
+struct SharedDatabase {
+    std::string url;
+};
+using StorageLocation = std::variant<DataFolder, SharedDatabase>;
+
+// The database, the stored files, the outbox of messages and the login-failure counters, in the
+// form the location calls for. With a data folder, everything lives in it: the SQLite database
+// (WAL), the files, the outbox folder, and the counters in this process's memory. With
+// PostgreSQL, everything a second server process must see lives in the database. One connection
+// serves the whole process; callers take it through lock(), which serialises its use between the
+// server's worker threads. The lock is not re-entrant, and with PostgreSQL the outbox and the
+// login counters take it themselves: they are called with it released.
 class Storage {
 public:
-    explicit Storage(const std::filesystem::path &dataFolder);
+    explicit Storage(const StorageLocation &location);
+    explicit Storage(const std::filesystem::path &dataFolder) : Storage(DataFolder{dataFolder}) {}
+    ~Storage();
+    Storage(const Storage &) = delete;
+    Storage &operator=(const Storage &) = delete;
 
     class Access {
     public:
@@ -23,19 +46,20 @@ public:
         Database &m_db;
     };
 
-    [[nodiscard]] Access lock() { return Access(m_mutex, m_db); }
-    [[nodiscard]] FileStore &files() { return m_files; }
-    [[nodiscard]] std::filesystem::path outboxFolder() const { return m_dataFolder / "outbox"; }
+    [[nodiscard]] Access lock() { return Access(m_mutex, *m_db); }
+    [[nodiscard]] FileStore &files() { return *m_files; }
+    [[nodiscard]] Outbox &outbox() { return *m_outbox; }
+    // The counters a LoginThrottle of this storage keeps its failures in.
+    [[nodiscard]] std::unique_ptr<LoginThrottle::Counters> throttleCounters();
 
     // Start-up housekeeping of a serving process: drops expired sessions and reset codes, and
     // stored files that no row references (left behind by a crash).
     void tidyUp();
 
 private:
-    static std::filesystem::path prepareFolder(const std::filesystem::path &folder);
-
-    std::filesystem::path m_dataFolder;
     std::mutex m_mutex;
-    Database m_db;
-    FileStore m_files;
+    std::unique_ptr<Database> m_db;
+    std::unique_ptr<FileStore> m_files;
+    std::unique_ptr<Outbox> m_outbox;
+    bool m_shared = false;
 };

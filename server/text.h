@@ -8,6 +8,8 @@ struct sqlite3;
 
 // Search key of a text: lower case, Romanian letters without their diacritics (ă â → a, î → i,
 // ș ş → s, ț ţ → t), so that "sectiune" finds "Secțiune".
+// Only ASCII letters change case; other letters stay as they are. PostgreSQL's fold() (see
+// postgres.cpp) answers the same, so a search finds the same rows on both backends.
 std::string foldForSearch(std::string_view text);
 
 // Makes fold(text) available to SQL on this connection.

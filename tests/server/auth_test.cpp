@@ -17,7 +17,7 @@ protected:
     static std::vector<std::filesystem::path> outboxMessages()
     {
         std::vector<std::filesystem::path> files;
-        const auto outbox = dataFolder() / "outbox";
+        const auto outbox = store().outbox();
         if (std::filesystem::exists(outbox))
             for (const auto &entry : std::filesystem::directory_iterator(outbox))
                 files.push_back(entry.path());
@@ -310,7 +310,10 @@ TEST_F(AuthTest, TokensAndPasswordsNeverReachTheLog)
 
     const std::string log = readFile(logFile());
     EXPECT_NE(log.find("documente_mele.php action=download"), std::string::npos) << "the log does record requests";
-    for (const std::string &secret : {subscriber.api.token(), subscriber.password, code, std::string("parola din jurnal")})
+    std::vector<std::string> secrets{subscriber.api.token(), subscriber.password, code, "parola din jurnal"};
+    if (store().isPostgres())
+        secrets.push_back(store().databasePassword());
+    for (const std::string &secret : secrets)
         EXPECT_EQ(log.find(secret), std::string::npos) << "found a secret in the log: " << secret;
 }
 
@@ -319,13 +322,17 @@ class ShortSessionTest : public ::testing::Test {};
 
 TEST_F(ShortSessionTest, ExpiredSessionIsRefusedAndChangesNothing)
 {
+    SCRIVELA_SKIP_WITHOUT_BACKEND();
     TempFolder folder;
+    const TestStore store(folder.path() / "data");
     Environment environment{{"SCRIVELA_TEST_FAST_PWHASH", "1"}, {"SCRIVELA_SESSION_TTL_SECONDS", "1"}};
     const std::string email = "expira@exemplu.ro";
-    const CommandResult account =
-        runServerCommand({"create-account", "--data", (folder.path() / "data").string(), "--email", email}, environment);
+    std::vector<std::string> arguments{"create-account", "--email", email};
+    const auto storage = store.arguments();
+    arguments.insert(arguments.begin() + 1, storage.begin(), storage.end());
+    const CommandResult account = runServerCommand(arguments, environment);
     ASSERT_EQ(account.exitCode, 0) << account.err;
-    ServerProcess process({folder.path() / "data", folder.path() / "server.log", environment});
+    ServerProcess process({store.arguments(), folder.path() / "server.log", environment});
     ApiClient api(process.port());
     const ApiResponse logged = api.post("auth.php", "login", {{"email", email}, {"parola", account.outLines().back()}});
     ASSERT_TRUE(logged.success()) << logged.describe();

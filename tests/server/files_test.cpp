@@ -168,6 +168,7 @@ TEST_F(PersonalDocumentsTest, ListIsFilteredByTypeTextAndPeriod)
         {"text without diacritics or case", {{"q", "SECTIUNEA tarm"}}, {sectiune}},
         {"text in the remarks", {{"q", "URGENT"}}, {cerere}},
         {"text with diacritics", {{"q", "fără"}}, {fara}},
+        {"text with the old cedilla letters", {{"q", "SECŢIUNEA ŢĂRM"}}, {sectiune}},
         {"period start", {{"data_start", "2025-02-01"}}, {cerere, fara}},
         {"period end", {{"data_end", "2025-02-01"}}, {sectiune}},
         {"period of one day", {{"data_start", "2025-03-01"}, {"data_end", "2025-03-01"}}, {cerere}},

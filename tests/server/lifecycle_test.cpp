@@ -4,7 +4,6 @@
 #include "server_fixture.h"
 
 #include <httplib.h>
-#include <sqlite3.h>
 #include <zlib.h>
 #include <signal.h>
 
@@ -25,25 +24,6 @@ namespace {
 
 const Environment fastHashing{{"SCRIVELA_TEST_FAST_PWHASH", "1"}};
 
-// Read-only look at the server's database, for what the protocol cannot show.
-std::vector<std::string> queryColumn(const std::filesystem::path &database, const std::string &sql)
-{
-    sqlite3 *db = nullptr;
-    std::vector<std::string> values;
-    if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt *statement = nullptr;
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK) {
-            while (sqlite3_step(statement) == SQLITE_ROW) {
-                const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, 0));
-                values.emplace_back(text ? text : "");
-            }
-        }
-        sqlite3_finalize(statement);
-    }
-    sqlite3_close(db);
-    return values;
-}
-
 std::string readFile(const std::filesystem::path &path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -52,21 +32,30 @@ std::string readFile(const std::filesystem::path &path)
     return text.str();
 }
 
-// A data folder of its own, with helpers to run the commands and the server on it.
+// A store of its own (a data folder, or a PostgreSQL database when the run chose it), with
+// helpers to run the commands and the server on it.
 class DataFolderTest : public ::testing::Test {
 protected:
+    void SetUp() override
+    {
+        SCRIVELA_SKIP_WITHOUT_BACKEND();
+        m_store = std::make_unique<TestStore>(data());
+    }
+
     [[nodiscard]] std::filesystem::path data() const { return m_folder.path() / "data"; }
     [[nodiscard]] std::filesystem::path log() const { return m_folder.path() / "server.log"; }
+    [[nodiscard]] const TestStore &store() const { return *m_store; }
 
     std::unique_ptr<ServerProcess> startServer(const Environment &environment = fastHashing,
                                                const std::vector<std::string> &extra = {}) const
     {
-        return std::make_unique<ServerProcess>(ServerProcess::Options{data(), log(), environment, extra});
+        return std::make_unique<ServerProcess>(ServerProcess::Options{store().arguments(), log(), environment, extra});
     }
 
     CommandResult run(std::vector<std::string> arguments, const Environment &environment = fastHashing) const
     {
-        arguments.insert(arguments.begin() + 1, {"--data", data().string()});
+        const auto storage = store().arguments();
+        arguments.insert(arguments.begin() + 1, storage.begin(), storage.end());
         return runServerCommand(arguments, environment);
     }
 
@@ -89,6 +78,7 @@ protected:
 
 private:
     TempFolder m_folder;
+    std::unique_ptr<TestStore> m_store;
 };
 
 class StopSignalTest : public DataFolderTest, public ::testing::WithParamInterface<int> {};
@@ -121,6 +111,10 @@ TEST_F(CommandLineTest, MistakesAreExplainedWithTheUsage)
         {"serve", "--data", folder, "--verbose"},
         {"create-account", "--data", folder},
         {"seed-demo"},
+        {"serve", "--data", folder, "--database", "postgresql://scrivela@127.0.0.1/scrivela"},
+        {"serve", "--database", "mysql://scrivela@127.0.0.1/scrivela"},
+        {"create-account", "--database", "", "--email", "a@b.ro"},
+        {"move-outbox", "--data", folder, "--to", folder},
     };
     for (const auto &arguments : mistakes) {
         const CommandResult result = runServerCommand(arguments, fastHashing);
@@ -149,6 +143,36 @@ TEST_F(CommandLineTest, ANetworkAddressIsServedOnlyOverTls)
     const CommandResult withTls = run({"serve", "--listen", "0.0.0.0:0", "--tls-cert", "lipsa.pem", "--tls-key", "lipsa.key"});
     EXPECT_EQ(withTls.exitCode, 1);
     EXPECT_NE(withTls.err.find("Certificatul sau cheia TLS nu pot fi încărcate"), std::string::npos) << withTls.err;
+}
+
+TEST_F(CommandLineTest, AnUnreachableDatabaseIsRefusedWithoutShowingItsPassword)
+{
+    const std::string password = "parola-secreta-a-bazei";
+    const CommandResult result = runServerCommand(
+        {"create-account", "--database", "postgresql://scrivela:" + password + "@127.0.0.1:1/scrivela", "--email", "a@firma.ro"},
+        fastHashing);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("Nu mă pot conecta la baza de date PostgreSQL"), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find(password), std::string::npos) << result.err;
+    EXPECT_EQ(result.out.find(password), std::string::npos) << result.out;
+}
+
+TEST_F(CommandLineTest, TheDatabaseAddressMayLeaveServerUserAndPasswordToThePgVariables)
+{
+    if (!store().isPostgres())
+        GTEST_SKIP() << "a PostgreSQL address";
+    const auto [arguments, variables] = store().argumentsWithPgVariables();
+    Environment environment = fastHashing;
+    environment.insert(variables.begin(), variables.end());
+    std::vector<std::string> command{"create-account", "--email", "pg@firma.ro"};
+    command.insert(command.begin() + 1, arguments.begin(), arguments.end());
+    const CommandResult created = runServerCommand(command, environment);
+    ASSERT_EQ(created.exitCode, 0) << created.err;
+
+    ServerProcess server({arguments, log(), environment});
+    loggedIn(server, "pg@firma.ro", created.outLines().back());
+    EXPECT_EQ(store().query("SELECT email FROM abonati"), std::vector<std::string>{"pg@firma.ro"}) << "the same database";
+    EXPECT_EQ(readFile(log()).find(variables.at("PGPASSWORD")), std::string::npos);
 }
 
 TEST_F(CommandLineTest, CreateAccountPrintsTheFirstPasswordAloneOnTheLastLine)
@@ -180,7 +204,7 @@ TEST_F(CommandLineTest, CreateAccountPrintsTheFirstPasswordAloneOnTheLastLine)
 TEST_F(CommandLineTest, StoredPasswordsAreArgon2idHashesOnly)
 {
     const std::string password = newAccount("hash@firma.ro");
-    const auto hashes = queryColumn(data() / "scrivela.db", "SELECT parola_hash FROM abonati");
+    const auto hashes = store().query("SELECT parola_hash FROM abonati");
     ASSERT_EQ(hashes.size(), 1u);
     EXPECT_EQ(hashes[0].rfind("$argon2id$", 0), 0u) << hashes[0];
     EXPECT_EQ(hashes[0].find(password), std::string::npos);
@@ -189,7 +213,7 @@ TEST_F(CommandLineTest, StoredPasswordsAreArgon2idHashesOnly)
 TEST_F(CommandLineTest, AWeakTestHashIsUpgradedAtLogin)
 {
     const std::string password = newAccount("vechi@firma.ro");
-    const auto hashOf = [&] { return queryColumn(data() / "scrivela.db", "SELECT parola_hash FROM abonati").at(0); };
+    const auto hashOf = [&] { return store().query("SELECT parola_hash FROM abonati").at(0); };
     EXPECT_NE(hashOf().find("m=8,"), std::string::npos) << hashOf();
     {
         auto server = startServer({{"SCRIVELA_TEST_FAST_PWHASH", "0"}});
@@ -202,6 +226,8 @@ TEST_F(CommandLineTest, AWeakTestHashIsUpgradedAtLogin)
 
 TEST_F(CommandLineTest, EverythingWrittenToTheDataFolderIsPrivate)
 {
+    if (store().isPostgres())
+        GTEST_SKIP() << "the PostgreSQL form writes no data folder";
     const std::string password = newAccount("privat@firma.ro");
     {
         auto server = startServer();
@@ -221,6 +247,8 @@ TEST_F(CommandLineTest, EverythingWrittenToTheDataFolderIsPrivate)
 
 TEST_F(CommandLineTest, OneServerPerDataFolder)
 {
+    if (store().isPostgres())
+        GTEST_SKIP() << "any number of servers share a PostgreSQL database (shared_database_test.cpp)";
     auto server = startServer();
     const CommandResult second = run({"serve", "--listen", "127.0.0.1:0"});
     EXPECT_EQ(second.exitCode, 1);
@@ -230,15 +258,11 @@ TEST_F(CommandLineTest, OneServerPerDataFolder)
 
 TEST_F(CommandLineTest, ADatabaseFromANewerServerIsLeftAlone)
 {
-    std::filesystem::create_directories(data());
-    sqlite3 *db = nullptr;
-    ASSERT_EQ(sqlite3_open((data() / "scrivela.db").c_str(), &db), SQLITE_OK);
-    sqlite3_exec(db, "PRAGMA user_version = 99", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
+    store().setSchemaVersion(99);
     const CommandResult result = run({"serve", "--listen", "127.0.0.1:0"});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.err.find("mai nouă decât acest server"), std::string::npos) << result.err;
-    EXPECT_EQ(queryColumn(data() / "scrivela.db", "PRAGMA user_version").at(0), "99");
+    EXPECT_EQ(store().schemaVersion(), 99);
 }
 
 class DemoTest : public DataFolderTest {
@@ -476,6 +500,9 @@ class DemoDataTest : public DemoTest {
 protected:
     void SetUp() override
     {
+        DemoTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         const Credentials demo = seed();
         m_server = startServer();
         m_api = std::make_unique<ApiClient>(loggedIn(*m_server, demo.email, demo.password));
@@ -557,9 +584,9 @@ TEST_F(DemoDataTest, TheRegistersFirstContractHasSavedContentStoredAsTheAppSaves
     }
 
     const std::string query = "SELECT continut_json FROM contracte WHERE id = " + id;
-    const auto stored = queryColumn(data() / "scrivela.db", query);
+    const auto stored = store().query(query);
     ASSERT_TRUE(api().post("contracte.php", "save_content", {{"contract_id", first["id"]}, {"continut", content}}).success());
-    EXPECT_EQ(queryColumn(data() / "scrivela.db", query), stored) << "saving it again as the app would changes nothing";
+    EXPECT_EQ(store().query(query), stored) << "saving it again as the app would changes nothing";
 }
 
 TEST_F(DemoDataTest, SignatureAndStampAreTransparentPngsInTheirInk)
@@ -712,8 +739,11 @@ TEST_F(RestartTest, AServerKilledInTheMiddleOfWritesRestartsConsistent)
         writer.join();
     ASSERT_GE(writes, 60) << "the writers got going";
 
-    ASSERT_EQ(queryColumn(data() / "scrivela.db", "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
-    EXPECT_TRUE(queryColumn(data() / "scrivela.db", "PRAGMA foreign_key_check").empty());
+    // PostgreSQL checks its own pages and enforces every foreign key as it writes.
+    if (!store().isPostgres()) {
+        ASSERT_EQ(store().query("PRAGMA integrity_check"), std::vector<std::string>{"ok"});
+        EXPECT_TRUE(store().query("PRAGMA foreign_key_check").empty());
+    }
 
     server = startServer();
     const ApiClient api(server->port(), token);

@@ -5,8 +5,8 @@
 #include <atomic>
 
 std::unique_ptr<TempFolder> ServerTest::s_folder;
+std::unique_ptr<TestStore> ServerTest::s_store;
 std::unique_ptr<ServerProcess> ServerTest::s_server;
-std::filesystem::path ServerTest::s_dataFolder;
 std::filesystem::path ServerTest::s_logFile;
 
 Environment ServerTest::testEnvironment()
@@ -16,21 +16,23 @@ Environment ServerTest::testEnvironment()
 
 void ServerTest::SetUpTestSuite()
 {
+    SCRIVELA_SKIP_WITHOUT_BACKEND();
     s_folder = std::make_unique<TempFolder>();
-    s_dataFolder = s_folder->path() / "data";
+    s_store = std::make_unique<TestStore>(s_folder->path() / "data");
     s_logFile = s_folder->path() / "server.log";
-    s_server = std::make_unique<ServerProcess>(ServerProcess::Options{s_dataFolder, s_logFile, testEnvironment()});
+    s_server = std::make_unique<ServerProcess>(ServerProcess::Options{s_store->arguments(), s_logFile, testEnvironment()});
 }
 
 void ServerTest::TearDownTestSuite()
 {
     s_server.reset();
+    s_store.reset();
     s_folder.reset();
 }
 
-const std::filesystem::path &ServerTest::dataFolder()
+const TestStore &ServerTest::store()
 {
-    return s_dataFolder;
+    return *s_store;
 }
 
 const std::filesystem::path &ServerTest::logFile()
@@ -51,7 +53,10 @@ std::string ServerTest::uniqueEmail(const std::string &prefix)
 
 std::string ServerTest::createAccount(const std::string &email, bool superadmin, const std::string &denumire)
 {
-    std::vector<std::string> arguments{"create-account", "--data", s_dataFolder.string(), "--email", email};
+    std::vector<std::string> arguments{"create-account"};
+    const auto storage = s_store->arguments();
+    arguments.insert(arguments.end(), storage.begin(), storage.end());
+    arguments.insert(arguments.end(), {"--email", email});
     if (!denumire.empty()) {
         arguments.push_back("--denumire");
         arguments.push_back(denumire);

@@ -2,6 +2,7 @@
 
 #include "api_client.h"
 #include "server_process.h"
+#include "test_store.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +17,9 @@ struct Subscriber {
     ApiClient api;
 };
 
-// Runs one scrivela-server for a whole test suite, in a temporary data folder, with the
-// test-only cheap password hashing. Each test makes its own subscribers, so tests do not see
-// each other's data.
+// Runs one scrivela-server for a whole test suite, on a store of its own (a temporary data folder,
+// or a fresh PostgreSQL database when the run chose it), with the test-only cheap password
+// hashing. Each test makes its own subscribers, so tests do not see each other's data.
 class ServerTest : public ::testing::Test {
 public:
     static void SetUpTestSuite();
@@ -28,7 +29,7 @@ protected:
     // The environment every server process of the tests gets.
     static Environment testEnvironment();
 
-    // `create-account` on the suite's data folder; answers the generated password.
+    // `create-account` on the suite's store; answers the generated password.
     static std::string createAccount(const std::string &email, bool superadmin = false, const std::string &denumire = "");
     // A fresh account, logged in.
     static Subscriber newSubscriber(bool superadmin = false);
@@ -36,14 +37,14 @@ protected:
     static ApiResponse login(const std::string &email, const std::string &password);
 
     static ApiClient anonymous();
-    static const std::filesystem::path &dataFolder();
+    static const TestStore &store();
     static const std::filesystem::path &logFile();
     static ServerProcess &server();
 
 private:
     static std::unique_ptr<TempFolder> s_folder;
+    static std::unique_ptr<TestStore> s_store;
     static std::unique_ptr<ServerProcess> s_server;
-    static std::filesystem::path s_dataFolder;
     static std::filesystem::path s_logFile;
 };
 

@@ -135,7 +135,9 @@ ServerProcess::ServerProcess(Options options)
     if (::pipe2(outPipe, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
     const int logFd = ::open(options.logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    std::vector<std::string> arguments{"serve", "--data", options.dataFolder.string(), "--listen", "127.0.0.1:0"};
+    std::vector<std::string> arguments{"serve"};
+    arguments.insert(arguments.end(), options.storage.begin(), options.storage.end());
+    arguments.insert(arguments.end(), {"--listen", "127.0.0.1:0"});
     arguments.insert(arguments.end(), options.extraArguments.begin(), options.extraArguments.end());
     m_pid = spawn(arguments, options.environment, outPipe[1], logFd);
     ::close(outPipe[1]);

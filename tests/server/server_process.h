@@ -43,7 +43,7 @@ CommandResult runServerCommand(const std::vector<std::string> &arguments, const 
 class ServerProcess {
 public:
     struct Options {
-        std::filesystem::path dataFolder;
+        std::vector<std::string> storage; // --data DIR or --database URL (TestStore::arguments)
         std::filesystem::path logFile;
         Environment environment = {};
         std::vector<std::string> extraArguments = {};

@@ -115,7 +115,7 @@ private:
     Sessions m_sessions{std::chrono::hours(1)};
     LoginThrottle m_throttle{{.maxFailures = 5, .window = std::chrono::minutes(15), .lockout = std::chrono::minutes(15)},
                              {.maxFailures = 100, .window = std::chrono::minutes(15), .lockout = std::chrono::minutes(15)}};
-    Outbox m_outbox{m_folder.path() / "outbox"};
+    FolderOutbox m_outbox{m_folder.path() / "outbox"};
     Backend m_backend{m_storage, m_hasher, m_sessions, m_throttle, m_outbox};
     Router m_router;
 };
@@ -171,7 +171,7 @@ TEST_F(StoredDocument, AFileOpenedBeforeItsReplacementIsStillReadWhole)
     m_documents.update(m_storage, m_request, id, {}, UploadedFile{"c.docx", "versiunea nouă"});
     EXPECT_EQ(storedFileCount(), 1u) << "the replaced file is gone from the store";
     ASSERT_TRUE(opened.content);
-    EXPECT_EQ(FileStore::readAll(*opened.content), "versiunea veche");
+    EXPECT_EQ(opened.content->readAll(), "versiunea veche");
     EXPECT_EQ(m_documents.download(m_storage, m_request, id).file->bytes, "versiunea nouă");
 }
 
