@@ -1,6 +1,7 @@
 // How long one keystroke in the clients' search takes with 20,000 clients: the search text is
 // set on the screen's state, which filters the cards of its list model. Run on demand:
 //   cmake --build BUILD --target bench_list_model
+#include "keystroke_timing.h"
 #include "screens/clienti_screen.h"
 
 #include <QCoreApplication>
@@ -49,24 +50,6 @@ QList<Client> sampleClients()
     return clients;
 }
 
-struct Stats {
-    double medianMs;
-    double p95Ms;
-    double maxMs;
-    double meanMs;
-};
-
-Stats statsOf(QList<qint64> nanoseconds)
-{
-    std::sort(nanoseconds.begin(), nanoseconds.end());
-    double sum = 0;
-    for (qint64 n : nanoseconds)
-        sum += double(n);
-    const auto ms = [](qint64 n) { return double(n) / 1e6; };
-    return {ms(nanoseconds.at(nanoseconds.size() / 2)), ms(nanoseconds.at(nanoseconds.size() * 95 / 100)),
-            ms(nanoseconds.constLast()), sum / double(nanoseconds.size()) / 1e6};
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -85,31 +68,6 @@ int main(int argc, char **argv)
     const QStringList searches{QStringLiteral("cluj-napoca"), QStringLiteral("construct 1"), QStringLiteral("0722"),
                                QStringLiteral("office123@"), QStringLiteral("zzzz")};
     std::printf("list model: %d clients, cards built in %.1f ms\n", clientCount, loadMs);
-    std::printf("%-14s %10s %10s %10s %10s %8s\n", "search", "median ms", "p95 ms", "max ms", "mean ms", "shown");
-    QList<qint64> all;
-    for (const QString &search : searches) {
-        QList<qint64> times;
-        int shown = 0;
-        for (int round = 0; round < rounds; ++round) {
-            QStringList keystrokes;
-            for (qsizetype n = 1; n <= search.size(); ++n)
-                keystrokes.append(search.left(n));
-            for (qsizetype n = search.size() - 1; n >= 0; --n)
-                keystrokes.append(search.left(n));
-            for (const QString &text : std::as_const(keystrokes)) {
-                timer.restart();
-                state.setCautare(text);
-                times.append(timer.nsecsElapsed());
-                if (text == search)
-                    shown = state.cards().rowCount();
-            }
-        }
-        all += times;
-        const Stats s = statsOf(times);
-        std::printf("%-14s %10.2f %10.2f %10.2f %10.2f %8d\n", qPrintable(search), s.medianMs, s.p95Ms, s.maxMs,
-                    s.meanMs, shown);
-    }
-    const Stats s = statsOf(all);
-    std::printf("%-14s %10.2f %10.2f %10.2f %10.2f %8s\n", "every keystroke", s.medianMs, s.p95Ms, s.maxMs, s.meanMs, "");
+    timeKeystrokes(state, searches, rounds);
     return 0;
 }

@@ -3,6 +3,7 @@
 // selected. The answer is read by the same functions the contracts service reads it with, so
 // the figures are those of a real load. Run on demand:
 //   cmake --build BUILD --target bench_register
+#include "keystroke_timing.h"
 #include "screens/register_screens.h"
 #include "services/api_service.h"
 #include "services/endpoint.h"
@@ -167,23 +168,6 @@ QByteArray sampleAnswer()
     return QJsonDocument(answer).toJson(QJsonDocument::Compact);
 }
 
-struct Stats {
-    double medianMs;
-    double p95Ms;
-    double maxMs;
-    double meanMs;
-};
-
-Stats statsOf(QList<qint64> nanoseconds)
-{
-    std::sort(nanoseconds.begin(), nanoseconds.end());
-    double sum = 0;
-    for (qint64 n : nanoseconds)
-        sum += double(n);
-    const auto ms = [](qint64 n) { return double(n) / 1e6; };
-    return {ms(nanoseconds.at(nanoseconds.size() / 2)), ms(nanoseconds.at(nanoseconds.size() * 95 / 100)),
-            ms(nanoseconds.constLast()), sum / double(nanoseconds.size()) / 1e6};
-}
 
 const char *verdict(double ms, double targetMs)
 {
@@ -250,33 +234,7 @@ int main(int argc, char **argv)
     const QStringList searches{QStringLiteral("construct srl"), QStringLiteral("ctr-01"),
                                QStringLiteral("mentenanță"), QStringLiteral("2023"), QStringLiteral("zzzz")};
     std::printf("\nkeystroke, chip \"activ\" (%d of %d cards)\n", underChip, contractCount);
-    std::printf("%-16s %10s %10s %10s %10s %8s\n", "search", "median ms", "p95 ms", "max ms", "mean ms", "shown");
-    QList<qint64> all;
-    for (const QString &search : searches) {
-        QList<qint64> times;
-        int shown = 0;
-        for (int round = 0; round < keystrokeRounds; ++round) {
-            QStringList keystrokes;
-            for (qsizetype n = 1; n <= search.size(); ++n)
-                keystrokes.append(search.left(n));
-            for (qsizetype n = search.size() - 1; n >= 0; --n)
-                keystrokes.append(search.left(n));
-            for (const QString &text : std::as_const(keystrokes)) {
-                timer.restart();
-                state.setCautare(text);
-                times.append(timer.nsecsElapsed());
-                if (text == search)
-                    shown = state.cards().rowCount();
-            }
-        }
-        all += times;
-        const Stats s = statsOf(times);
-        // Padded as text: printf counts the bytes of "ță", not its letters.
-        std::printf("%s %10.2f %10.2f %10.2f %10.2f %8d\n", qPrintable(search.leftJustified(16)), s.medianMs,
-                    s.p95Ms, s.maxMs, s.meanMs, shown);
-    }
-    const Stats s = statsOf(all);
-    std::printf("%-16s %10.2f %10.2f %10.2f %10.2f\n", "every keystroke", s.medianMs, s.p95Ms, s.maxMs, s.meanMs);
+    const Stats s = timeKeystrokes(state, searches, keystrokeRounds);
 
     std::printf("\n%-26s %10s %10s %8s\n", "figure", "ms", "target ms", "");
     const Stats load = statsOf(loadTimes);

@@ -61,17 +61,23 @@ Page {
                 contentItem: Icon { name: "pen"; color: "white" }
                 ToolTip.visible: hovered
                 ToolTip.text: "Semnătură & Ștampilă"
+                Accessible.name: "Semnătură & Ștampilă"
                 onClicked: page._arataSemnaturaStampila()
             }
             ToolButton {
                 objectName: "menuButton"
                 contentItem: Icon { name: "menu"; color: "white" }
+                ToolTip.visible: hovered
+                ToolTip.text: "Meniu"
+                Accessible.name: "Meniu"
                 onClicked: menu.open()
                 Menu {
                     id: menu
                     y: parent.height
                     MenuItem {
                         objectName: "schimbaParolaItem"
+                        text: "Schimbă parola"
+                        Accessible.name: text
                         contentItem: RowLayout {
                             Icon { name: "lockReset"; color: Theme.orange }
                             Label { text: "Schimbă parola"; Layout.fillWidth: true }
@@ -80,6 +86,8 @@ Page {
                     }
                     MenuItem {
                         objectName: "logoutItem"
+                        text: "Deconectare"
+                        Accessible.name: text
                         contentItem: RowLayout {
                             Icon { name: "logout"; color: Theme.red }
                             Label { text: "Deconectare"; Layout.fillWidth: true }
@@ -111,6 +119,9 @@ Page {
                     required property var modelData
                     required property int index
                     objectName: "rail_" + modelData.key
+                    // The label names the destination for screen readers; the content draws it.
+                    text: modelData.label
+                    Accessible.name: modelData.label
                     width: ListView.view.width
                     topPadding: 6
                     bottomPadding: 6
@@ -161,6 +172,8 @@ Page {
                 required property var modelData
                 required property int index
                 objectName: "bar_" + modelData.key
+                text: modelData.label
+                Accessible.name: modelData.label
                 width: 96
                 height: 64
                 onClicked: dashboardState.selectedIndex = index

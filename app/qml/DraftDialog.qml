@@ -221,12 +221,14 @@ Dialog {
             objectName: "draftCancel"
             visible: dialog.draft.cancelText !== ""
             text: dialog.draft.cancelText
+            Accessible.name: text
             flat: true
             onClicked: dialog.close()
         }
         Button {
             objectName: "draftSubmit"
             text: dialog.draft.submitText
+            Accessible.name: text
             highlighted: true
             Material.accent: dialog.draft.destructive ? Theme.red : Theme.indigo
             onClicked: dialog.submit()

@@ -21,6 +21,7 @@ ColumnLayout {
         leftPadding: field.icon ? 40 : 12
         echoMode: field.hidden ? TextInput.Password : TextInput.Normal
         onAccepted: field.accepted()
+        Accessible.name: field.label
 
         Icon {
             visible: field.icon !== ""

@@ -27,8 +27,8 @@ PageFrame {
             visible: page.form._esteEditare
             enabled: !page.form.saving && !page.form.loading
             text: "Salvează"
+            Accessible.name: text
             Material.foreground: "white"
-            icon.source: ""
             onClicked: page.form._salveaza()
         }
     ]

@@ -83,6 +83,7 @@ Page {
             highlighted: true
             enabled: !loginState.loading
             text: loginState.loading ? "" : "Autentificare"
+            Accessible.name: "Autentificare"
             onClicked: loginState._login()
             BusyIndicator {
                 anchors.centerIn: parent

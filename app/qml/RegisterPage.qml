@@ -37,6 +37,7 @@ ListPage {
                 checked: selected
                 flat: true
                 text: modelData.label
+                Accessible.name: modelData.label
                 font.capitalization: Font.MixedCase
                 Material.foreground: selected ? Theme.indigo : Theme.grey
                 // The calendar icon shows beside "Lunare" while it is not selected.

@@ -101,6 +101,41 @@ private Q_SLOTS:
         QCOMPARE(replaced.constFirst().constFirst().toString(), QStringLiteral("dashboard"));
     }
 
+    // Screen readers find every control by its name: fields by their labels, icon buttons by
+    // their tooltips, destinations by their labels; icon glyphs are not read.
+    void controlsCarryTheirNames()
+    {
+        QQuickWindow *window = m_harness.load(R"(
+            import QtQuick.Controls
+            import Scrivela
+            ApplicationWindow { width: 1000; height: 700; LoginScreen { anchors.fill: parent } })");
+        QVERIFY(window);
+        const auto name = [&](const QString &item) { return ViewHarness::accessibleName(ViewHarness::find(window, item)); };
+        QCOMPARE(ViewHarness::accessibleName(ViewHarness::find(window, "emailField")->property("input").value<QQuickItem *>()),
+                 QStringLiteral("Email"));
+        QCOMPARE(ViewHarness::accessibleName(ViewHarness::find(window, "parolaField")->property("input").value<QQuickItem *>()),
+                 QStringLiteral("Parola"));
+        QCOMPARE(name("loginButton"), QStringLiteral("Autentificare"));
+        m_harness.clear();
+
+        window = m_harness.load(R"(
+            import QtQuick.Controls
+            import Scrivela
+            ApplicationWindow { width: 1000; height: 700; DashboardScreen { anchors.fill: parent } })");
+        QVERIFY(window);
+        QCOMPARE(name("semnaturaButton"), QStringLiteral("Semnătură & Ștampilă"));
+        QCOMPARE(name("menuButton"), QStringLiteral("Meniu"));
+        QCOMPARE(name("rail_contracte"), QStringLiteral("Contracte"));
+        QCOMPARE(name("rail_documentele-mele"), QStringLiteral("Documentele mele"));
+        QQuickItem *chip = nullptr;
+        QTRY_VERIFY((chip = ViewHarness::find(window, "chip_lunare")));
+        QCOMPARE(ViewHarness::accessibleName(chip), QStringLiteral("Lunare"));
+        QQuickItem *add = nullptr;
+        QTRY_VERIFY((add = ViewHarness::find(window, "addButton")));
+        QCOMPARE(ViewHarness::accessibleName(add), QStringLiteral("Adaugă"));
+        QCOMPARE(name("searchField"), QStringLiteral("Caută contract..."));
+    }
+
     void recoveryDialogOpensWithTheTypedAddress()
     {
         QQuickWindow *window = m_harness.load(R"(
@@ -327,6 +362,21 @@ private Q_SLOTS:
         QVERIFY(answer);
         QCOMPARE(answer->value(QStringLiteral("numar")).toString(), QStringLiteral("C-10"));
         QCOMPARE(answer->value(QStringLiteral("zi")).toDate(), QDate(2025, 1, 31));
+
+        // Without a cancel text it is an information dialog: one button, which answers.
+        done = false;
+        DialogDraft info{.title = QStringLiteral("Atenție"), .cancelText = QString()};
+        [](DialogDraft info, std::optional<QVariantMap> &answer, bool &done) -> QCoro::Task<> {
+            answer = co_await QmlPorts::instance()->editDraft(std::move(info));
+            done = true;
+        }(info, answer, done);
+        QTRY_VERIFY(ViewHarness::find(window, QStringLiteral("draftTitle"))
+                    && ViewHarness::find(window, QStringLiteral("draftTitle"))->property("text").toString() == QStringLiteral("Atenție"));
+        QVERIFY(!ViewHarness::find(window, QStringLiteral("draftCancel"))->isVisible());
+        QTest::qWait(300);
+        ViewHarness::click(ViewHarness::find(window, QStringLiteral("draftSubmit")));
+        QTRY_VERIFY(done);
+        QVERIFY(answer);
     }
 
     // A question asked through the shell shows the dialog host's dialog with the caller's
