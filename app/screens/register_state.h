@@ -198,7 +198,8 @@ void RegisterOf<Record>::_deschide(int row)
 template<typename Record>
 void RegisterOf<Record>::_sterge(int row)
 {
-    if (m_model.recordAt(row) < 0)
+    // Only drafts are deleted, whatever asks.
+    if (m_model.recordAt(row) < 0 || !m_model.cardAt(row).stergibil)
         return;
     const Record &record = recordAt(row);
     stergeConfirmat(record.id, m_kind.sterge, m_kind.stergere(record));

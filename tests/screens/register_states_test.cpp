@@ -351,6 +351,8 @@ private Q_SLOTS:
         LOAD(state);
         QCOMPARE(titles(state), (QStringList{"T6", "T5"}));
         QVERIFY(!state.cards().cardAt(0).stergibil);
+        state._sterge(0); // an active contract is never deleted: not even asked
+        QVERIFY(m_ports.confirms.isEmpty());
         m_ports.confirmAnswers.enqueue(true);
         state._sterge(1);
         SCRIVELA_WAIT_FOR(!m_ports.messages.isEmpty(), "the refusal was shown");
