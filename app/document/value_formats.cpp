@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QLocale>
 #include <QStringList>
 #include <array>
 
@@ -94,6 +95,14 @@ std::optional<QString> clientAddress(const Client &client)
     if (parts.isEmpty())
         return std::nullopt;
     return parts.join(QStringLiteral(", "));
+}
+
+QString shortestDecimal(double value)
+{
+    QString text = QString::number(value, 'f', QLocale::FloatingPointShortest);
+    if (!text.contains(QLatin1Char('.')))
+        text += QStringLiteral(".0");
+    return text;
 }
 
 } // namespace ValueFormats

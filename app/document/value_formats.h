@@ -21,6 +21,9 @@ namespace ValueFormats {
 
 // Exactly two decimals, a point, no grouping: 1500 gives "1500.00".
 [[nodiscard]] QString amount(double value);
+// The shortest text that reads back as the same number, with at least one decimal: 1500 gives
+// "1500.0", 1234567.89 stays as it is. How forms show values and prices.
+[[nodiscard]] QString shortestDecimal(double value);
 
 // "Ianuarie" to "Decembrie" for 1 to 12, "" for 0; nothing for any other number.
 [[nodiscard]] std::optional<QString> monthName(int month);

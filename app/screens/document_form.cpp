@@ -1,5 +1,6 @@
 #include "screens/document_form.h"
 
+#include "document/value_formats.h"
 #include "services/contracte_service.h"
 
 #include <QJsonObject>
@@ -172,12 +173,7 @@ std::variant<std::optional<double>, QString> DocumentFormState::citesteValoare(c
 
 QString DocumentFormState::textValoare(std::optional<double> valoare)
 {
-    if (!valoare)
-        return {};
-    QString text = QString::number(*valoare, 'f', QLocale::FloatingPointShortest);
-    if (!text.contains(QLatin1Char('.')))
-        text += QStringLiteral(".0");
-    return text;
+    return valoare ? ValueFormats::shortestDecimal(*valoare) : QString();
 }
 
 void DocumentFormState::aplicaListe(QList<Client> clienti, QList<CategorieContract> categorii, QList<Contract> contracte)

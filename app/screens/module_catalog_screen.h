@@ -24,8 +24,6 @@ class ModuleCatalogState : public RecordListState<ModulContract> {
     QML_ELEMENT
     QML_UNCREATABLE("Use ModuleScreenState, ModulePvScreenState or ModuleAdresaScreenState")
     Q_PROPERTY(QString textGol READ textGol CONSTANT)
-    Q_PROPERTY(QString titluNou READ titluNou CONSTANT)
-    Q_PROPERTY(QString titluEditare READ titluEditare CONSTANT)
 
 public:
     [[nodiscard]] QString textGol() const { return m_catalog.textGol; }

@@ -1,8 +1,8 @@
 #include "screens/servicii_screen.h"
 
+#include "document/value_formats.h"
 #include "services/contracte_service.h"
 
-#include <QLocale>
 #include <cmath>
 
 ServiciiScreenState::ServiciiScreenState(Ports ports, QObject *parent)
@@ -13,10 +13,7 @@ ServiciiScreenState::ServiciiScreenState(Ports ports, QObject *parent)
 
 QString ServiciiScreenState::textPret(double pret)
 {
-    QString text = QString::number(pret, 'f', QLocale::FloatingPointShortest);
-    if (!text.contains(QLatin1Char('.')))
-        text += QStringLiteral(".0");
-    return text;
+    return ValueFormats::shortestDecimal(pret);
 }
 
 std::optional<double> ServiciiScreenState::citestePret(const QString &text)
