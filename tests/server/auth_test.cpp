@@ -325,28 +325,36 @@ TEST_F(ShortSessionTest, ExpiredSessionIsRefusedAndChangesNothing)
     SCRIVELA_SKIP_WITHOUT_BACKEND();
     TempFolder folder;
     const TestStore store(folder.path() / "data");
-    Environment environment{{"SCRIVELA_TEST_FAST_PWHASH", "1"}, {"SCRIVELA_SESSION_TTL_SECONDS", "1"}};
+    // A few seconds of life: long enough for a login and a request on a loaded machine.
+    constexpr int lifetimeSeconds = 3;
+    const Environment fastHash{{"SCRIVELA_TEST_FAST_PWHASH", "1"}};
+    Environment shortLived = fastHash;
+    shortLived["SCRIVELA_SESSION_TTL_SECONDS"] = std::to_string(lifetimeSeconds);
     const std::string email = "expira@exemplu.ro";
     std::vector<std::string> arguments{"create-account", "--email", email};
     const auto storage = store.arguments();
     arguments.insert(arguments.begin() + 1, storage.begin(), storage.end());
-    const CommandResult account = runServerCommand(arguments, environment);
+    const CommandResult account = runServerCommand(arguments, fastHash);
     ASSERT_EQ(account.exitCode, 0) << account.err;
-    ServerProcess process({store.arguments(), folder.path() / "server.log", environment});
-    ApiClient api(process.port());
-    const ApiResponse logged = api.post("auth.php", "login", {{"email", email}, {"parola", account.outLines().back()}});
-    ASSERT_TRUE(logged.success()) << logged.describe();
-    api.setToken(logged.data()["token"]);
-    ASSERT_TRUE(api.get("clienti.php", "list").success());
+    const Json credentials{{"email", email}, {"parola", account.outLines().back()}};
+    {
+        ServerProcess process({store.arguments(), folder.path() / "server.log", shortLived});
+        ApiClient api(process.port());
+        const ApiResponse logged = api.post("auth.php", "login", credentials);
+        ASSERT_TRUE(logged.success()) << logged.describe();
+        api.setToken(logged.data()["token"]);
+        ASSERT_TRUE(api.get("clienti.php", "list").success());
 
-    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
-    const ApiResponse refused = api.post("clienti.php", "add", {{"denumire", "Nu trebuie să apară"}});
-    EXPECT_EQ(refused.status, 401);
-    EXPECT_FALSE(refused.success());
-    EXPECT_EQ(refused.message(), "Sesiunea a expirat sau nu este validă. Autentificați-vă din nou.");
-
-    const ApiResponse again = ApiClient(process.port()).post("auth.php", "login", {{"email", email}, {"parola", account.outLines().back()}});
-    ASSERT_TRUE(again.success());
+        std::this_thread::sleep_for(std::chrono::milliseconds(lifetimeSeconds * 1000 + 300));
+        const ApiResponse refused = api.post("clienti.php", "add", {{"denumire", "Nu trebuie să apară"}});
+        EXPECT_EQ(refused.status, 401);
+        EXPECT_FALSE(refused.success());
+        EXPECT_EQ(refused.message(), "Sesiunea a expirat sau nu este validă. Autentificați-vă din nou.");
+    }
+    // Looked at through a server with ordinary sessions, so no clock can race the check.
+    ServerProcess process({store.arguments(), folder.path() / "server-after.log", fastHash});
+    const ApiResponse again = ApiClient(process.port()).post("auth.php", "login", credentials);
+    ASSERT_TRUE(again.success()) << again.describe();
     EXPECT_TRUE(ApiClient(process.port(), again.data()["token"]).list("clienti.php").empty());
 }
 
