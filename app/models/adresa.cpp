@@ -45,3 +45,11 @@ QString Adresa::statusLabel() const
 {
     return StatusLabels::adresa(status);
 }
+
+QJsonObject Adresa::toDisplayJson() const
+{
+    return withDisplayTexts(toJson().toObject(), {
+                                               {QStringLiteral("client_denumire"), clientDenumire},
+                                               {QStringLiteral("categorie_tip"), categorieTip},
+                                               {QStringLiteral("categorie_obiect"), categorieObiect}});
+}

@@ -25,5 +25,8 @@ struct Adresa {
 
     [[nodiscard]] static Adresa fromJson(const QJsonObject &json);
     [[nodiscard]] OrderedJsonObject toJson() const;
+    // What toJson sends, with the display fields the backend joined in: how pages hand the
+    // record to one another.
+    [[nodiscard]] QJsonObject toDisplayJson() const;
     [[nodiscard]] QString statusLabel() const;
 };

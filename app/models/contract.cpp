@@ -59,3 +59,11 @@ QString Contract::statusLabel() const
 {
     return StatusLabels::contract(status);
 }
+
+QJsonObject Contract::toDisplayJson() const
+{
+    return withDisplayTexts(toJson().toObject(), {
+                                               {QStringLiteral("client_denumire"), clientDenumire},
+                                               {QStringLiteral("categorie_tip"), categorieTip},
+                                               {QStringLiteral("categorie_obiect"), categorieObiect}});
+}

@@ -32,6 +32,9 @@ struct Contract {
 
     [[nodiscard]] static Contract fromJson(const QJsonObject &json);
     [[nodiscard]] OrderedJsonObject toJson() const;
+    // What toJson sends, with the display fields the backend joined in: how pages hand the
+    // record to one another.
+    [[nodiscard]] QJsonObject toDisplayJson() const;
     // The label of the stored status (the contracts list derives its own).
     [[nodiscard]] QString statusLabel() const;
 };

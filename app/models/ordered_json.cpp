@@ -93,3 +93,12 @@ QJsonObject OrderedJsonObject::toObject() const
         object.insert(entry.key, entry.value);
     return object;
 }
+
+QJsonObject withDisplayTexts(QJsonObject json, std::initializer_list<std::pair<QString, std::optional<QString>>> texts)
+{
+    for (const auto &[key, value] : texts) {
+        if (value)
+            json.insert(key, *value);
+    }
+    return json;
+}

@@ -54,3 +54,7 @@ template<typename T>
 {
     return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
 }
+
+// The object with the given texts added, those that are present.
+[[nodiscard]] QJsonObject withDisplayTexts(QJsonObject json,
+                                           std::initializer_list<std::pair<QString, std::optional<QString>>> texts);

@@ -55,3 +55,13 @@ QString ProcesVerbal::statusLabel() const
 {
     return StatusLabels::procesVerbal(status);
 }
+
+QJsonObject ProcesVerbal::toDisplayJson() const
+{
+    return withDisplayTexts(toJson().toObject(), {
+                                               {QStringLiteral("client_denumire"), clientDenumire},
+                                               {QStringLiteral("categorie_tip"), categorieTip},
+                                               {QStringLiteral("categorie_obiect"), categorieObiect},
+                                               {QStringLiteral("contract_numar"), contractNumar},
+                                               {QStringLiteral("contract_titlu"), contractTitlu}});
+}

@@ -31,5 +31,8 @@ struct ProcesVerbal {
 
     [[nodiscard]] static ProcesVerbal fromJson(const QJsonObject &json);
     [[nodiscard]] OrderedJsonObject toJson() const;
+    // What toJson sends, with the display fields the backend joined in: how pages hand the
+    // record to one another.
+    [[nodiscard]] QJsonObject toDisplayJson() const;
     [[nodiscard]] QString statusLabel() const;
 };

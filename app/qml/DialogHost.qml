@@ -13,6 +13,7 @@ Item {
     Component { id: openComponent; FileDialog { fileMode: FileDialog.OpenFile } }
     Component { id: saveComponent; FileDialog { fileMode: FileDialog.SaveFile } }
     Component { id: draftComponent; DraftDialog {} }
+    Component { id: choiceComponent; ChoiceDialog {} }
 
     function open(request, kind, p) {
         let dialog
@@ -29,6 +30,9 @@ Item {
         } else if (kind === "dateRange") {
             dialog = rangeComponent.createObject(host, { start: p.start, end: p.end, first: p.first, last: p.last })
             dialog.chosen.connect(answer)
+        } else if (kind === "choice") {
+            dialog = choiceComponent.createObject(host, { title: p.title, entries: p.entries, cancelText: p.cancelText, contentWidth: p.width, contentHeight: p.height })
+            dialog.decided.connect(answer)
         } else if (kind === "draft") {
             // The dialog destroys itself once closed.
             dialog = draftComponent.createObject(host, { request: request, draft: p })

@@ -6,7 +6,8 @@ import Scrivela
 
 // A page pushed above the dashboard: the indigo title bar with the back arrow, the page's title
 // and its actions. The back arrow, Escape and Alt+Left close the page without a result; the
-// page closes itself with one through `inchide`.
+// page closes itself with one through `inchide`. A page with edits to lose intercepts the back
+// request and closes itself once the user agrees.
 Page {
     id: frame
     // The number the navigator gave this page when it was pushed.
@@ -15,7 +16,17 @@ Page {
     default property alias body: content.data
     property alias actions: actionRow.data
 
+    // A page that must ask before it closes handles the back request itself.
+    property bool interceptBack: false
+    signal backRequested()
+
     function inchide(result) { Shell.pop(pagina, result) }
+    function inapoi() {
+        if (interceptBack)
+            backRequested()
+        else
+            inchide(undefined)
+    }
 
     header: ToolBar {
         Material.background: Theme.indigo
@@ -29,7 +40,7 @@ Page {
                 ToolTip.visible: hovered
                 ToolTip.text: "Înapoi"
                 Accessible.name: "Înapoi"
-                onClicked: frame.inchide(undefined)
+                onClicked: frame.inapoi()
             }
             Label {
                 objectName: "pageTitle"
@@ -55,6 +66,6 @@ Page {
     Shortcut {
         sequences: ["Escape", "Alt+Left"]
         enabled: frame.StackView.status === StackView.Active
-        onActivated: frame.inchide(undefined)
+        onActivated: frame.inapoi()
     }
 }

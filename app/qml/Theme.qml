@@ -33,6 +33,8 @@ QtObject {
         "exchange": "\uF4E1", "stamp": "\uF124", "close": "\uF156", "calendar": "\uF0ED",
         "plus": "\uF415", "search": "\uF349", "left": "\uF141", "right": "\uF142",
         "building": "\uF1D7", "edit": "\uF3EB", "dragHandle": "\uF1DC",
-        "arrowLeft": "\uF04D", "copy": "\uF18F", "save": "\uF193"
+        "arrowLeft": "\uF04D", "copy": "\uF18F", "save": "\uF193", "eye": "\uF208",
+        "pdf": "\uF226", "word": "\uF22D", "paperclip": "\uF3E2", "file": "\uF214", "article": "\uF39E",
+        "filePlus": "\uF39C", "checked": "\uF132", "unchecked": "\uF131", "refresh": "\uF450"
     })
 }

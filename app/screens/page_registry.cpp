@@ -6,11 +6,14 @@ const QList<Page> &pages()
 {
     static const QList<Page> all{
         {QStringLiteral("contract-formular"), QStringLiteral("ContractFormScreen.qml")},
-        {QStringLiteral("contract-detalii"), QStringLiteral("DocumentPlaceholderPage.qml")},
+        {QStringLiteral("contract-detalii"), QStringLiteral("ContractDetailScreen.qml")},
+        {QStringLiteral("contract-previzualizare"), QStringLiteral("ContractPreviewScreen.qml")},
         {QStringLiteral("pv-formular"), QStringLiteral("ProcesVerbalFormScreen.qml")},
-        {QStringLiteral("pv-detalii"), QStringLiteral("DocumentPlaceholderPage.qml")},
+        {QStringLiteral("pv-detalii"), QStringLiteral("ProcesVerbalDetailScreen.qml")},
+        {QStringLiteral("pv-previzualizare"), QStringLiteral("ProcesVerbalPreviewScreen.qml")},
         {QStringLiteral("adresa-formular"), QStringLiteral("AdresaFormScreen.qml")},
-        {QStringLiteral("adresa-detalii"), QStringLiteral("DocumentPlaceholderPage.qml")},
+        {QStringLiteral("adresa-detalii"), QStringLiteral("AdresaDetailScreen.qml")},
+        {QStringLiteral("adresa-previzualizare"), QStringLiteral("AdresaPreviewScreen.qml")},
     };
     return all;
 }

@@ -39,3 +39,8 @@ DraftField DraftField::area(QString key, QString label, QString value, int lines
 {
     return {.key = std::move(key), .kind = Kind::Multiline, .label = std::move(label), .value = std::move(value), .lines = lines};
 }
+
+DesktopPlatform &Ports::platform() const
+{
+    return desktop ? *desktop : PlatformPaths::host();
+}

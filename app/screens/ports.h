@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/file_picker_helper.h"
+#include "services/platform_paths.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -79,6 +80,20 @@ struct DialogDraft {
     [[nodiscard]] QVariantMap initialValues() const;
 };
 
+// A dialog that offers a list of entries; tapping one closes it with that entry.
+struct ListChoice {
+    struct Entry {
+        QString badge; // the text in the leading circle
+        QString title;
+        QString detail; // a line under the title
+    };
+    QString title;
+    int width = 500;
+    int height = 400;
+    QList<Entry> entries;
+    QString cancelText = QStringLiteral("Anulează");
+};
+
 class Dialogs : public FileDialogs {
 public:
     // Dismissing the dialog counts as no. A destructive question shows its yes-button in red.
@@ -90,6 +105,8 @@ public:
     // The values the draft's dialog was confirmed with, by field key; nothing when it was
     // cancelled or dismissed.
     [[nodiscard]] virtual QCoro::Task<std::optional<QVariantMap>> editDraft(DialogDraft draft) = 0;
+    // The position of the entry tapped; nothing when the dialog was cancelled or dismissed.
+    [[nodiscard]] virtual QCoro::Task<std::optional<int>> chooseEntry(ListChoice choice) = 0;
 };
 
 // The current moment, as the derived statuses and the dates a dialog offers see it.
@@ -107,10 +124,13 @@ struct Ports {
     FileDialogs *imageDialogs = nullptr;
     // The system clock when none is installed.
     const Clock *clock = nullptr;
+    // Where exports are written and opened; the machine the application runs on when unset.
+    DesktopPlatform *desktop = nullptr;
 
     [[nodiscard]] FileDialogs &imageFiles() const { return imageDialogs ? *imageDialogs : *dialogs; }
     [[nodiscard]] QDateTime now() const { return clock ? clock->now() : QDateTime::currentDateTime(); }
     [[nodiscard]] QDate today() const { return now().date(); }
+    [[nodiscard]] DesktopPlatform &platform() const;
 
     // The ports that states created by QML use; installed by the application shell or a test.
     [[nodiscard]] static Ports current();

@@ -115,6 +115,14 @@ QCoro::Task<std::optional<QDate>> readDate(QCoro::Task<QVariant> answer)
     co_return date.isValid() ? std::optional(date) : std::nullopt;
 }
 
+QCoro::Task<std::optional<int>> readPosition(QCoro::Task<QVariant> answer)
+{
+    const QVariant value = co_await std::move(answer);
+    bool ok = false;
+    const int position = value.toInt(&ok);
+    co_return ok && value.isValid() ? std::optional(position) : std::nullopt;
+}
+
 QCoro::Task<std::optional<std::pair<QDate, QDate>>> readRange(QCoro::Task<QVariant> answer)
 {
     const QVariantList value = (co_await std::move(answer)).toList();
@@ -260,6 +268,20 @@ QCoro::Task<std::optional<QVariantMap>> QmlPorts::editDraft(DialogDraft draft)
         ports->m_draftChecks.remove(request);
         co_return result;
     }(this, request, readDraft(std::move(answer), draft.fields));
+}
+
+QCoro::Task<std::optional<int>> QmlPorts::chooseEntry(ListChoice choice)
+{
+    QVariantList entries;
+    for (const ListChoice::Entry &entry : std::as_const(choice.entries))
+        entries.append(QVariantMap{{QStringLiteral("badge"), entry.badge},
+                                   {QStringLiteral("title"), entry.title},
+                                   {QStringLiteral("detail"), entry.detail}});
+    return readPosition(ask(QStringLiteral("choice"), {{QStringLiteral("title"), choice.title},
+                                                        {QStringLiteral("width"), choice.width},
+                                                        {QStringLiteral("height"), choice.height},
+                                                        {QStringLiteral("entries"), entries},
+                                                        {QStringLiteral("cancelText"), choice.cancelText}}));
 }
 
 QVariantMap QmlPorts::checkDraft(int request, const QVariantMap &values) const

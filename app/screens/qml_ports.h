@@ -33,6 +33,7 @@ public:
     QCoro::Task<QList<QUrl>> chooseFileToOpen(QString title, QStringList nameFilters) override;
     QCoro::Task<std::optional<QUrl>> chooseFileToSave(QString title, QString suggestedName) override;
     QCoro::Task<std::optional<QVariantMap>> editDraft(DialogDraft draft) override;
+    QCoro::Task<std::optional<int>> chooseEntry(ListChoice choice) override;
 
     // Called by the shell when a dialog closes; an undefined value means dismissed.
     Q_INVOKABLE void answer(int request, const QVariant &value);
@@ -47,7 +48,7 @@ Q_SIGNALS:
     // `view` is the page's QML file; `arguments` include "pagina", the page's number.
     void pushRequested(const QString &page, const QUrl &view, const QVariantMap &arguments);
     void popRequested(int pagina);
-    // kind: "confirm", "date", "dateRange", "openFile", "saveFile", "draft".
+    // kind: "confirm", "date", "dateRange", "openFile", "saveFile", "draft", "choice".
     void dialogRequested(int request, const QString &kind, const QVariantMap &parameters);
 
 private:

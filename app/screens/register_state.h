@@ -182,7 +182,7 @@ QVariantMap RegisterOf<Record>::argumente(int row) const
 {
     if (m_model.recordAt(row) < 0)
         return {};
-    return {{m_kind.argument, recordAt(row).toJson().toObject().toVariantMap()}};
+    return {{m_kind.argument, recordAt(row).toDisplayJson().toVariantMap()}};
 }
 
 template<typename Record>

@@ -67,3 +67,8 @@ QCoro::Task<Envelope> AdreseService::deleteModul(int id)
 {
     return RegisterEndpoints::deleteModul(catalogModule, id);
 }
+
+QCoro::Task<Envelope> AdreseService::getAdresaContentAnswer(int adresaId)
+{
+    return RegisterEndpoints::getContentAnswer(registru, adresaId);
+}

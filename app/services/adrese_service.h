@@ -12,6 +12,7 @@ public:
     [[nodiscard]] static QCoro::Task<Envelope> updateAdresa(Adresa adresa);
     [[nodiscard]] static QCoro::Task<Envelope> deleteAdresa(int id);
     [[nodiscard]] static QCoro::Task<std::optional<QJsonArray>> getAdresaContent(int adresaId);
+    [[nodiscard]] static QCoro::Task<Envelope> getAdresaContentAnswer(int adresaId);
     [[nodiscard]] static QCoro::Task<Envelope> saveAdresaContent(int adresaId, QJsonArray continut);
     [[nodiscard]] static QCoro::Task<Envelope> getAdresaModule(int adresaId);
     [[nodiscard]] static QCoro::Task<Envelope> setAdresaModule(int adresaId, QList<ModulOrdine> module);

@@ -176,3 +176,8 @@ QCoro::Task<Envelope> ContracteService::deleteStampila()
 {
     return Endpoint::post(auth, QStringLiteral("delete_stampila"), {});
 }
+
+QCoro::Task<Envelope> ContracteService::getContractContentAnswer(int contractId)
+{
+    return RegisterEndpoints::getContentAnswer(registru, contractId);
+}

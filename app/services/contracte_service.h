@@ -18,6 +18,7 @@ public:
     [[nodiscard]] static QCoro::Task<Envelope> updateContract(Contract contract);
     [[nodiscard]] static QCoro::Task<Envelope> deleteContract(int id);
     [[nodiscard]] static QCoro::Task<std::optional<QJsonArray>> getContractContent(int contractId);
+    [[nodiscard]] static QCoro::Task<Envelope> getContractContentAnswer(int contractId);
     [[nodiscard]] static QCoro::Task<Envelope> saveContractContent(int contractId, QJsonArray continut);
     [[nodiscard]] static QCoro::Task<Envelope> getContractModule(int contractId);
     [[nodiscard]] static QCoro::Task<Envelope> setContractModule(int contractId, QList<ModulOrdine> module);

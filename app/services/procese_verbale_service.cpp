@@ -67,3 +67,8 @@ QCoro::Task<Envelope> ProceseVerbaleService::deleteModul(int id)
 {
     return RegisterEndpoints::deleteModul(catalogModule, id);
 }
+
+QCoro::Task<Envelope> ProceseVerbaleService::getPvContentAnswer(int pvId)
+{
+    return RegisterEndpoints::getContentAnswer(registru, pvId);
+}

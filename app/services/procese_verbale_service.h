@@ -12,6 +12,7 @@ public:
     [[nodiscard]] static QCoro::Task<Envelope> updateProcesVerbal(ProcesVerbal pv);
     [[nodiscard]] static QCoro::Task<Envelope> deleteProcesVerbal(int id);
     [[nodiscard]] static QCoro::Task<std::optional<QJsonArray>> getPvContent(int pvId);
+    [[nodiscard]] static QCoro::Task<Envelope> getPvContentAnswer(int pvId);
     [[nodiscard]] static QCoro::Task<Envelope> savePvContent(int pvId, QJsonArray continut);
     [[nodiscard]] static QCoro::Task<Envelope> getPvModule(int pvId);
     [[nodiscard]] static QCoro::Task<Envelope> setPvModule(int pvId, QList<ModulOrdine> module);

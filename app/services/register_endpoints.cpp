@@ -9,8 +9,12 @@ namespace RegisterEndpoints {
 
 QCoro::Task<std::optional<QJsonArray>> getContent(Register reg, int id)
 {
-    return Endpoint::contentOf(
-        Endpoint::get(reg.script, QStringLiteral("get_content"), {{reg.idKey, QString::number(id)}}));
+    return Endpoint::contentOf(getContentAnswer(std::move(reg), id));
+}
+
+QCoro::Task<Envelope> getContentAnswer(Register reg, int id)
+{
+    return Endpoint::get(reg.script, QStringLiteral("get_content"), {{reg.idKey, QString::number(id)}});
 }
 
 QCoro::Task<Envelope> saveContent(Register reg, int id, QJsonArray continut)

@@ -20,6 +20,8 @@ struct Register {
 };
 
 [[nodiscard]] QCoro::Task<std::optional<QJsonArray>> getContent(Register reg, int id);
+// The whole answer, for a caller that must tell "no saved content" from a refusal.
+[[nodiscard]] QCoro::Task<Envelope> getContentAnswer(Register reg, int id);
 [[nodiscard]] QCoro::Task<Envelope> saveContent(Register reg, int id, QJsonArray continut);
 [[nodiscard]] QCoro::Task<Envelope> getModule(Register reg, int id);
 // Replaces the whole list of attached modules; an empty list detaches them all.

@@ -75,9 +75,19 @@ public:
         co_return std::nullopt;
     }
 
+    // A list dialog answers with the next position queued (nothing: cancelled).
+    QCoro::Task<std::optional<int>> chooseEntry(ListChoice choice) override
+    {
+        choices.append(choice);
+        co_return choiceAnswers.isEmpty() ? std::nullopt : choiceAnswers.dequeue();
+    }
+
     [[nodiscard]] QDateTime now() const override { return fixedNow.isValid() ? fixedNow : QDateTime::currentDateTime(); }
 
-    [[nodiscard]] Ports ports() { return {.messenger = this, .navigator = this, .dialogs = this, .clock = this}; }
+    [[nodiscard]] Ports ports()
+    {
+        return {.messenger = this, .navigator = this, .dialogs = this, .clock = this, .desktop = desktop};
+    }
     [[nodiscard]] QString lastMessage() const { return messages.isEmpty() ? QString() : messages.constLast().text; }
 
     QList<Message> messages;
@@ -98,5 +108,8 @@ public:
     QList<DialogDraft> drafts;
     QQueue<std::optional<QVariantMap>> draftAnswers;
     QList<QVariantMap> draftErrors;
+    QList<ListChoice> choices;
+    QQueue<std::optional<int>> choiceAnswers;
     QDateTime fixedNow;
+    DesktopPlatform *desktop = nullptr; // the machine's own when unset
 };

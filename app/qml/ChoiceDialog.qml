@@ -1,0 +1,66 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Scrivela
+
+// A list of entries to pick from: a tap closes the dialog with the entry's position; the only
+// button cancels.
+Dialog {
+    id: dialog
+    property var entries: []
+    property string cancelText: "Anulează"
+    property int contentWidth: 500
+    property int contentHeight: 400
+    signal decided(var position)
+
+    objectName: "choiceDialog"
+    modal: true
+    anchors.centerIn: Overlay.overlay
+    width: Math.min(Overlay.overlay ? Overlay.overlay.width - 48 : contentWidth, contentWidth)
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    property bool answered: false
+
+    contentItem: ListView {
+        objectName: "choiceList"
+        implicitHeight: Math.min(dialog.contentHeight, contentHeight)
+        clip: true
+        model: dialog.entries
+        delegate: ItemDelegate {
+            id: entry
+            required property var modelData
+            required property int index
+            objectName: "choice_" + index
+            width: ListView.view.width
+            Accessible.name: modelData.title
+            Accessible.description: modelData.detail
+            contentItem: RowLayout {
+                spacing: 12
+                Rectangle {
+                    implicitWidth: 32
+                    implicitHeight: 32
+                    radius: 16
+                    color: Theme.indigo50
+                    Label { anchors.centerIn: parent; text: entry.modelData.badge; color: Theme.indigo; font.bold: true }
+                }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 2
+                    Label { Layout.fillWidth: true; text: entry.modelData.title; font.bold: true; wrapMode: Text.Wrap }
+                    Label { Layout.fillWidth: true; text: entry.modelData.detail; color: Theme.grey; wrapMode: Text.Wrap }
+                }
+            }
+            onClicked: { dialog.answered = true; dialog.decided(index); dialog.close() }
+        }
+    }
+    footer: DialogButtonBox {
+        Button {
+            objectName: "choiceCancel"
+            text: dialog.cancelText
+            flat: true
+            Accessible.name: text
+            onClicked: dialog.close()
+        }
+    }
+    onClosed: if (!answered) decided(undefined)
+}

@@ -1,0 +1,345 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Scrivela
+
+// A document as a page: its heading, one editable text per section and the signature block.
+// The title bar carries the status chip, edit or save, PDF, Word and the signature menu.
+PageFrame {
+    id: page
+    required property DocumentPreviewState preview
+    readonly property bool letter: preview.tip === "adresa"
+    readonly property bool editing: preview.modEditare
+
+    titlu: preview.titlu
+    interceptBack: true
+    onBackRequested: preview._inapoi()
+    Component.onCompleted: {
+        preview.pagina = page.pagina
+        preview._incarca()
+    }
+
+    actions: [
+        Rectangle {
+            objectName: "statusChip"
+            visible: !page.preview.loading && page.preview.eroare === ""
+            implicitWidth: chipText.implicitWidth + 16
+            implicitHeight: chipText.implicitHeight + 8
+            radius: height / 2
+            color: chipText.text === "Salvat" ? Theme.green : Theme.orange
+            Accessible.role: Accessible.StaticText
+            Accessible.name: chipText.text
+            Label {
+                id: chipText
+                anchors.centerIn: parent
+                text: page.preview.eticheta
+                color: "white"
+                font.pointSize: 11
+            }
+        },
+        ToolButton {
+            objectName: "editButton"
+            visible: !page.preview.loading && page.preview.eroare === "" && !page.editing
+            contentItem: Icon { name: "edit"; color: "white" }
+            ToolTip.visible: hovered
+            ToolTip.text: page.preview.tooltipEditare
+            Accessible.name: page.preview.tooltipEditare
+            onClicked: page.preview._editeaza()
+        },
+        ToolButton {
+            objectName: "saveButton"
+            visible: !page.preview.loading && page.editing
+            enabled: !page.preview.saving
+            contentItem: Item {
+                implicitWidth: 24
+                implicitHeight: 24
+                Icon { anchors.centerIn: parent; visible: !page.preview.saving; name: "save"; color: "white" }
+                BusyIndicator {
+                    anchors.fill: parent
+                    visible: page.preview.saving
+                    running: visible
+                    Material.accent: "white"
+                }
+            }
+            ToolTip.visible: hovered
+            ToolTip.text: "Salvează conținutul"
+            Accessible.name: "Salvează conținutul"
+            onClicked: page.preview._salveaza()
+        },
+        ToolSeparator {},
+        ToolButton {
+            objectName: "pdfButton"
+            enabled: !page.preview.loading && page.preview.eroare === ""
+            contentItem: Icon { name: "pdf"; color: "white" }
+            ToolTip.visible: hovered
+            ToolTip.text: "PDF"
+            Accessible.name: "PDF"
+            onClicked: page.preview._printeaza()
+        },
+        ToolButton {
+            objectName: "wordButton"
+            enabled: !page.preview.loading && page.preview.eroare === ""
+            contentItem: Icon { name: "word"; color: "white" }
+            ToolTip.visible: hovered
+            ToolTip.text: "Word"
+            Accessible.name: "Word"
+            onClicked: page.preview._exportaWord()
+        },
+        ToolSeparator {},
+        ToolButton {
+            id: signatureButton
+            objectName: "signatureButton"
+            contentItem: Icon {
+                name: "pen"
+                color: page.preview.aplicaSemnatura || page.preview.aplicaStampila ? "#69F0AE" : "white"
+            }
+            ToolTip.visible: hovered
+            ToolTip.text: "Semnătură & Ștampilă"
+            Accessible.name: "Semnătură & Ștampilă"
+            onClicked: signatureMenu.open()
+            Menu {
+                id: signatureMenu
+                objectName: "signatureMenu"
+                y: signatureButton.height
+                Repeater {
+                    model: [
+                        { label: "Aplică semnătura", value: "semnatura", on: page.preview.aplicaSemnatura },
+                        { label: "Aplică ștampila", value: "stampila", on: page.preview.aplicaStampila }
+                    ]
+                    MenuItem {
+                        required property var modelData
+                        objectName: "menu_" + modelData.value
+                        text: modelData.label
+                        Accessible.name: modelData.label
+                        Accessible.checkable: true
+                        Accessible.checked: modelData.on
+                        contentItem: RowLayout {
+                            spacing: 12
+                            Icon { name: modelData.on ? "checked" : "unchecked"; color: modelData.on ? Theme.green : Theme.grey }
+                            Label { text: modelData.label; Layout.fillWidth: true }
+                        }
+                        onTriggered: page.preview.alegeSemnatura(modelData.value)
+                    }
+                }
+            }
+        }
+    ]
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.veryLightGrey
+    }
+
+    BusyIndicator {
+        objectName: "previewLoading"
+        anchors.centerIn: parent
+        visible: page.preview.loading
+        running: visible
+    }
+
+    ColumnLayout {
+        objectName: "loadError"
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 48, 480)
+        visible: !page.preview.loading && page.preview.eroare !== ""
+        spacing: 12
+        Label {
+            Layout.fillWidth: true
+            text: page.preview.eroare
+            color: Theme.red
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+        }
+        Button {
+            objectName: "retryButton"
+            Layout.alignment: Qt.AlignHCenter
+            text: "Reîncearcă"
+            Accessible.name: text
+            onClicked: page.preview._reincarcaContinut()
+        }
+    }
+
+    ScrollView {
+        id: scroll
+        objectName: "previewScroll"
+        anchors.fill: parent
+        visible: !page.preview.loading && page.preview.eroare === ""
+        contentWidth: availableWidth
+
+        Item {
+            width: scroll.availableWidth
+            implicitHeight: sheet.height + 40
+
+            Rectangle {
+                id: sheet
+                objectName: "sheet"
+                x: (parent.width - width) / 2
+                y: 20
+                width: Math.min(parent.width - 40, 800)
+                height: sheetColumn.implicitHeight + 80
+                radius: 4
+                color: "white"
+                border.color: Theme.lightGrey
+
+                ColumnLayout {
+                    id: sheetColumn
+                    x: 40
+                    y: 40
+                    width: sheet.width - 80
+                    spacing: 0
+
+                    // Contracts and PVs: the title and the number line.
+                    Label {
+                        objectName: "pageHeading"
+                        visible: !page.letter
+                        Layout.fillWidth: true
+                        text: page.preview.antet.titlu || ""
+                        font.pointSize: 22
+                        font.bold: true
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.Wrap
+                    }
+                    Label {
+                        objectName: "numberLine"
+                        visible: !page.letter
+                        Layout.fillWidth: true
+                        Layout.topMargin: 4
+                        text: page.preview.antet.numar || ""
+                        font.pointSize: 15
+                        font.bold: true
+                        horizontalAlignment: Text.AlignHCenter
+                    }
+                    // Letters: the recipient, the number and date, the subject.
+                    RowLayout {
+                        visible: page.letter
+                        Layout.fillWidth: true
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 2
+                            Label { text: "Destinatar:"; font.pointSize: 11 }
+                            Label { objectName: "recipient"; text: page.preview.antet.destinatar || ""; font.pointSize: 11 }
+                        }
+                        ColumnLayout {
+                            spacing: 2
+                            Label { objectName: "numberLine"; Layout.alignment: Qt.AlignRight; text: page.preview.antet.numar || ""; font.pointSize: 12; font.bold: true }
+                            Label { Layout.alignment: Qt.AlignRight; text: page.preview.antet.data || ""; font.pointSize: 11 }
+                        }
+                    }
+                    Label {
+                        objectName: "subject"
+                        visible: page.letter
+                        Layout.fillWidth: true
+                        Layout.topMargin: 20
+                        text: page.preview.antet.subiect || ""
+                        font.pointSize: 18
+                        font.bold: true
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.Wrap
+                    }
+
+                    Item { implicitHeight: 28 }
+
+                    Repeater {
+                        objectName: "sections"
+                        model: page.preview.sectiuni
+                        ColumnLayout {
+                            required property var modelData
+                            required property int index
+                            Layout.fillWidth: true
+                            Layout.bottomMargin: 20
+                            spacing: 6
+                            Rectangle {
+                                Layout.fillWidth: true
+                                implicitHeight: heading.implicitHeight + 8
+                                radius: 4
+                                color: Theme.indigo50
+                                Label {
+                                    id: heading
+                                    x: 8
+                                    y: 4
+                                    width: parent.width - 16
+                                    text: modelData.titlu
+                                    font.pointSize: 13
+                                    font.bold: true
+                                    color: "#283593"
+                                    wrapMode: Text.Wrap
+                                }
+                            }
+                            TextArea {
+                                objectName: "section_" + index
+                                Layout.fillWidth: true
+                                text: modelData.continut
+                                readOnly: !page.editing
+                                wrapMode: TextEdit.Wrap
+                                font.pointSize: 13
+                                padding: 14
+                                color: page.editing ? "black" : Qt.rgba(0, 0, 0, 0.87)
+                                Accessible.name: modelData.titlu
+                                background: Rectangle {
+                                    color: page.editing ? "#FAFAFA" : "white"
+                                    radius: 4
+                                    border.width: page.editing ? (parent.activeFocus ? 2 : 1) : 0
+                                    border.color: parent.activeFocus ? Theme.indigo : (page.editing ? "#E0E0E0" : "transparent")
+                                }
+                                onTextChanged: page.preview.setContinut(index, text)
+                            }
+                        }
+                    }
+
+                    Item { implicitHeight: 8 }
+                    Rectangle {
+                        visible: !page.letter
+                        Layout.fillWidth: true
+                        implicitHeight: 1
+                        color: Theme.lightGrey
+                    }
+                    Item { implicitHeight: 20 }
+
+                    // The signature block of contracts and PVs: supplier left, beneficiary right.
+                    RowLayout {
+                        visible: !page.letter
+                        Layout.fillWidth: true
+                        spacing: 40
+                        ColumnLayout {
+                            Layout.preferredWidth: 1
+                            Layout.fillWidth: true
+                            Layout.alignment: Qt.AlignTop
+                            spacing: 0
+                            SignatoryField { cheie: "prestator"; label: "Prestator"; bold: true; preview: page.preview; editing: page.editing }
+                            Item { implicitHeight: 8 }
+                            SignatureArea { preview: page.preview }
+                            Rectangle { implicitWidth: 200; implicitHeight: 1; color: "black" }
+                        }
+                        ColumnLayout {
+                            Layout.preferredWidth: 1
+                            Layout.fillWidth: true
+                            Layout.alignment: Qt.AlignTop
+                            spacing: 0
+                            Label { Layout.alignment: Qt.AlignRight; text: "BENEFICIAR,"; font.pointSize: 12; font.bold: true }
+                            Item { implicitHeight: 6 }
+                            SignatoryField { cheie: "beneficiar"; label: "Beneficiar"; alignment: TextInput.AlignRight; preview: page.preview; editing: page.editing }
+                            SignatoryField { cheie: "beneficiar_functie"; label: "Funcție beneficiar"; alignment: TextInput.AlignRight; preview: page.preview; editing: page.editing }
+                            Item { implicitHeight: 16 }
+                            Rectangle { Layout.alignment: Qt.AlignRight; implicitWidth: 200; implicitHeight: 1; color: "black" }
+                        }
+                    }
+
+                    // The letter's signature: one column at the right edge.
+                    ColumnLayout {
+                        visible: page.letter
+                        Layout.alignment: Qt.AlignRight
+                        Layout.preferredWidth: 260
+                        spacing: 0
+                        SignatoryField { cheie: "functie"; label: "Funcție"; bold: true; alignment: TextInput.AlignHCenter; preview: page.preview; editing: page.editing }
+                        Item { implicitHeight: 8 }
+                        SignatureArea { Layout.alignment: Qt.AlignHCenter; preview: page.preview }
+                        Rectangle { Layout.alignment: Qt.AlignHCenter; implicitWidth: 200; implicitHeight: 1; color: "black" }
+                        Item { implicitHeight: 4 }
+                        SignatoryField { cheie: "semnatar"; label: "Nume semnatar"; hint: "Nume semnatar"; alignment: TextInput.AlignHCenter; preview: page.preview; editing: page.editing }
+                    }
+                }
+            }
+        }
+    }
+}

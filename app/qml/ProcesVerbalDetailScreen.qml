@@ -1,0 +1,9 @@
+import QtQuick
+import Scrivela
+
+DocumentDetailPage {
+    id: page
+    objectName: "pvDetail"
+    property var pv: ({})
+    detail: ProcesVerbalDetailScreenState { record: page.pv }
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "services/platform_paths.h"
+
+#include <QList>
+#include <QTemporaryDir>
+
+// The machine the tests run on, with its Desktop in a temporary folder and its programs
+// recorded instead of started: exports are real files that the real readers can open, and no
+// viewer pops up during a test.
+class DesktopUnderTest final : public PlatformSystem {
+public:
+    DesktopUnderTest() : m_desktop(m_root.filePath(QStringLiteral("Desktop"))) {}
+
+    [[nodiscard]] QString desktopPath() const { return m_desktop; }
+    [[nodiscard]] XdgDesktop &platform() { return m_platform; }
+
+    QList<ProgramCall> ranToEnd;
+
+    std::optional<QString> environmentVariable(const QString &name) const override { return m_host.environmentVariable(name); }
+    QString userFolder(UserFolder folder) const override
+    {
+        return folder == UserFolder::Desktop ? m_desktop : m_root.filePath(QStringLiteral("home"));
+    }
+    std::optional<QString> findExecutable(const QString &) const override { return std::nullopt; }
+    bool isFile(const QString &path) const override { return m_host.isFile(path); }
+    bool isDirectory(const QString &path) const override { return m_host.isDirectory(path); }
+    bool makeDirectories(const QString &path) override { return m_host.makeDirectories(path); }
+    void writeFile(const QString &path, const QByteArray &bytes) override { m_host.writeFile(path, bytes); }
+    std::optional<QByteArray> readFile(const QString &path) const override { return m_host.readFile(path); }
+    std::optional<qint64> modificationTime(const QString &path) const override { return m_host.modificationTime(path); }
+    bool removeFile(const QString &path) override { return m_host.removeFile(path); }
+    qint64 currentTimeMs() const override { return m_host.currentTimeMs(); }
+    QCoro::Task<std::optional<int>> runToEnd(ProgramCall call) override
+    {
+        ranToEnd.append(call);
+        co_return 0;
+    }
+    bool startDetached(const ProgramCall &) override { return false; }
+
+private:
+    QTemporaryDir m_root;
+    QString m_desktop;
+    HostSystem m_host;
+    XdgDesktop m_platform{*this};
+};
