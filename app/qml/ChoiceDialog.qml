@@ -10,20 +10,20 @@ Dialog {
     id: dialog
     property var entries: []
     property string cancelText: "Anulează"
-    property int contentWidth: 500
-    property int contentHeight: 400
+    property int listWidth: 500
+    property int listHeight: 400
     signal decided(var position)
 
     objectName: "choiceDialog"
     modal: true
     anchors.centerIn: Overlay.overlay
-    width: Math.min(Overlay.overlay ? Overlay.overlay.width - 48 : contentWidth, contentWidth)
+    width: Math.min(Overlay.overlay ? Overlay.overlay.width - 48 : listWidth, listWidth)
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     property bool answered: false
 
     contentItem: ListView {
         objectName: "choiceList"
-        implicitHeight: Math.min(dialog.contentHeight, contentHeight)
+        implicitHeight: Math.min(dialog.listHeight, contentHeight)
         clip: true
         model: dialog.entries
         delegate: ItemDelegate {

@@ -31,7 +31,7 @@ Item {
             dialog = rangeComponent.createObject(host, { start: p.start, end: p.end, first: p.first, last: p.last })
             dialog.chosen.connect(answer)
         } else if (kind === "choice") {
-            dialog = choiceComponent.createObject(host, { title: p.title, entries: p.entries, cancelText: p.cancelText, contentWidth: p.width, contentHeight: p.height })
+            dialog = choiceComponent.createObject(host, { title: p.title, entries: p.entries, cancelText: p.cancelText, listWidth: p.width, listHeight: p.height })
             dialog.decided.connect(answer)
         } else if (kind === "draft") {
             // The dialog destroys itself once closed.

@@ -217,10 +217,17 @@ PageFrame {
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 2
-                            Label { text: "Destinatar:"; font.pointSize: 11 }
-                            Label { objectName: "recipient"; text: page.preview.antet.destinatar || ""; font.pointSize: 11 }
+                            Label { Layout.fillWidth: true; text: "Destinatar:"; font.pointSize: 11 }
+                            Label {
+                                objectName: "recipient"
+                                Layout.fillWidth: true
+                                text: page.preview.antet.destinatar || ""
+                                font.pointSize: 11
+                                wrapMode: Text.Wrap
+                            }
                         }
                         ColumnLayout {
+                            Layout.fillWidth: false
                             spacing: 2
                             Label { objectName: "numberLine"; Layout.alignment: Qt.AlignRight; text: page.preview.antet.numar || ""; font.pointSize: 12; font.bold: true }
                             Label { Layout.alignment: Qt.AlignRight; text: page.preview.antet.data || ""; font.pointSize: 11 }
@@ -329,6 +336,7 @@ PageFrame {
                     ColumnLayout {
                         visible: page.letter
                         Layout.alignment: Qt.AlignRight
+                        Layout.fillWidth: false
                         Layout.preferredWidth: 260
                         spacing: 0
                         SignatoryField { cheie: "functie"; label: "Funcție"; bold: true; alignment: TextInput.AlignHCenter; preview: page.preview; editing: page.editing }

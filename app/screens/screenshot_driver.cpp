@@ -33,26 +33,44 @@ QQuickItem *ScreenshotDriver::currentRootPage() const
 
 namespace {
 
-// A page above a register: the register it is opened from, and whether it shows the
-// register's first document.
+// What a page above a register shows: a new document's form, or the form, the detail or the
+// preview of the register's first document.
+enum class Shows { NewForm, Form, Detail, Preview };
+
+// A page above a register: the register it is opened from and what it shows.
 struct PageAboveRegister {
     QString page;
     QString destination;
-    bool form;
-    bool firstDocument;
+    Shows shows;
 };
 
 const QList<PageAboveRegister> &pagesAboveRegisters()
 {
     static const QList<PageAboveRegister> pages{
-        {QStringLiteral("contract-nou"), QStringLiteral("contracte"), true, false},
-        {QStringLiteral("contract-editare"), QStringLiteral("contracte"), true, true},
-        {QStringLiteral("pv-nou"), QStringLiteral("procese-verbale"), true, false},
-        {QStringLiteral("pv-editare"), QStringLiteral("procese-verbale"), true, true},
-        {QStringLiteral("adresa-noua"), QStringLiteral("adrese"), true, false},
-        {QStringLiteral("adresa-editare"), QStringLiteral("adrese"), true, true},
+        {QStringLiteral("contract-nou"), QStringLiteral("contracte"), Shows::NewForm},
+        {QStringLiteral("contract-editare"), QStringLiteral("contracte"), Shows::Form},
+        {QStringLiteral("contract-detalii"), QStringLiteral("contracte"), Shows::Detail},
+        {QStringLiteral("contract-previzualizare"), QStringLiteral("contracte"), Shows::Preview},
+        {QStringLiteral("pv-nou"), QStringLiteral("procese-verbale"), Shows::NewForm},
+        {QStringLiteral("pv-editare"), QStringLiteral("procese-verbale"), Shows::Form},
+        {QStringLiteral("pv-detalii"), QStringLiteral("procese-verbale"), Shows::Detail},
+        {QStringLiteral("pv-previzualizare"), QStringLiteral("procese-verbale"), Shows::Preview},
+        {QStringLiteral("adresa-noua"), QStringLiteral("adrese"), Shows::NewForm},
+        {QStringLiteral("adresa-editare"), QStringLiteral("adrese"), Shows::Form},
+        {QStringLiteral("adresa-detalii"), QStringLiteral("adrese"), Shows::Detail},
+        {QStringLiteral("adresa-previzualizare"), QStringLiteral("adrese"), Shows::Preview},
     };
     return pages;
+}
+
+// Whether a page's state (its form, detail or preview) is still loading.
+bool pageLoading(const QQuickItem *page)
+{
+    const auto busy = [page](const char *state, const char *flag) {
+        const QObject *object = page->property(state).value<QObject *>();
+        return object && object->property(flag).toBool();
+    };
+    return busy("form", "loading") || busy("detail", "moduleLoading") || busy("preview", "loading");
 }
 
 const PageAboveRegister *pageAboveRegister(const QString &name)
@@ -73,10 +91,18 @@ bool ScreenshotDriver::openAboveRegister(QQuickItem *dashboard)
     auto *state = screen ? qobject_cast<RegisterListState *>(screen->property("listState").value<QObject *>()) : nullptr;
     if (!state || state->loading() || state->cards().rowCount() == 0)
         return false;
-    if (wanted->form && !wanted->firstDocument)
+    switch (wanted->shows) {
+    case Shows::NewForm:
         state->_adauga();
-    else if (wanted->form)
+        break;
+    case Shows::Form:
         (void)Ports::current().navigator->push(state->paginaFormular(), state->argumente(0));
+        break;
+    case Shows::Detail:
+    case Shows::Preview:
+        state->_deschide(0);
+        break;
+    }
     return true;
 }
 
@@ -108,10 +134,18 @@ void ScreenshotDriver::step()
         return;
     }
     if (m_pageOpened) {
-        // The pushed page is shown once the stack settles and its form has loaded.
-        QObject *form = page->property("form").value<QObject *>();
-        if (page->property("pagina").toInt() > 0 && !(form && form->property("loading").toBool()))
-            capture();
+        // The pushed page is shown once the stack settles and its state has loaded; a preview
+        // is opened from its detail page once the detail knows its modules.
+        if (page->property("pagina").toInt() <= 0 || pageLoading(page))
+            return;
+        QObject *detail = page->property("detail").value<QObject *>();
+        if (pageAboveRegister(wanted)->shows == Shows::Preview && detail) {
+            if (!m_previewRequested)
+                QMetaObject::invokeMethod(detail, "_previzualizeaza");
+            m_previewRequested = true;
+            return;
+        }
+        capture();
         return;
     }
     if (current != QStringLiteral("dashboard"))

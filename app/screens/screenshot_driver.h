@@ -41,5 +41,6 @@ private:
     bool m_loginSent = false;
     bool m_destinationChosen = false;
     bool m_pageOpened = false;
+    bool m_previewRequested = false;
     QObject *m_dialog = nullptr;
 };
