@@ -20,6 +20,12 @@ bool isUnsafe(char32_t c)
     case U'<':
     case U'>':
     case U'|':
+    // The command interpreter that opens files on Windows would read these as command
+    // separators, escapes or variables in an unquoted path.
+    case U'&':
+    case U'^':
+    case U'%':
+    case U'!':
         return true;
     default:
         break;

@@ -13,7 +13,8 @@ namespace ExportFileName {
 
 // The text with every character that separates folders or is invalid in a Windows or Linux
 // file name replaced by "_": "/", "\", ":", "*", "?", the double quote, "<", ">", "|" and every
-// control or invisible formatting character.
+// control or invisible formatting character; and "&", "^", "%", "!", which the Windows command
+// interpreter that opens the file would run as commands, escapes or variables.
 [[nodiscard]] QString withSafeCharacters(const QString &text);
 
 // The document number as it may stand inside a file name. The number is free text from the

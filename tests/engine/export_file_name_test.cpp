@@ -36,6 +36,9 @@ private slots:
                                             << "pdf" << "Contract_1_2_3_4_5_6_.pdf";
         QTest::newRow("invisible direction override") << int(DocumentKind::Contract) << QString("x") + QChar(0x202e) + "fdp.exe"
                                                       << "pdf" << "Contract_x_fdp.exe.pdf";
+        QTest::newRow("command separators, escapes and variables")
+            << int(DocumentKind::Contract) << "1&calc|x^y%PATH%!z!" << "pdf" << "Contract_1_calc_x_y_PATH__z_.pdf";
+        QTest::newRow("parentheses stay") << int(DocumentKind::Contract) << "12 (A)" << "pdf" << "Contract_12 (A).pdf";
         QTest::newRow("apostrophes and spaces stay") << int(DocumentKind::Contract) << "Nr. 5 'B'" << "pdf"
                                                      << "Contract_Nr. 5 'B'.pdf";
         QTest::newRow("long number is cut") << int(DocumentKind::Contract) << QString(300, u'9') << "pdf"

@@ -2,6 +2,7 @@
 // the freedesktop ones on this machine.
 
 #include "await.h"
+#include "document/export_file_name.h"
 #include "models/json_fields.h"
 #include "scripted_system.h"
 
@@ -137,6 +138,20 @@ private slots:
         const QString path = "C:\\Users\\office\\Desktop\\Contract 12 2025.pdf";
         QCOMPARE(await(windows.openWithDefault(path)), opened);
         QCOMPARE(system.ranToEnd, (QList<ProgramCall>{{"cmd", {"/c", "start", "", path}}}));
+    }
+
+    void aDocumentNumberCannotRunACommandThroughTheOpener()
+    {
+        ScriptedSystem system;
+        system.environment.insert("USERPROFILE", "C:\\Users\\office");
+        const WindowsDesktop windows(system);
+        const QString path =
+            windows.desktopFile(ExportFileName::forDocument(DocumentKind::Contract, "1&calc|x^y%PATH%!z!<a>(b)", "pdf"));
+        QVERIFY(await(windows.openWithDefault(path)));
+        const QString handed = system.ranToEnd.constFirst().arguments.constLast();
+        QCOMPARE(handed, QStringLiteral("C:\\Users\\office\\Desktop\\Contract_1_calc_x_y_PATH__z__a_(b).pdf"));
+        for (const QChar special : QStringLiteral("&|^%!<>"))
+            QVERIFY2(!handed.contains(special), qPrintable(handed));
     }
 
     // --- This machine ----------------------------------------------------------------------
