@@ -229,7 +229,7 @@ PageFrame {
                         ColumnLayout {
                             Layout.fillWidth: false
                             spacing: 2
-                            Label { objectName: "numberLine"; Layout.alignment: Qt.AlignRight; text: page.preview.antet.numar || ""; font.pointSize: 12; font.bold: true }
+                            Label { objectName: "letterNumber"; Layout.alignment: Qt.AlignRight; text: page.preview.antet.numar || ""; font.pointSize: 12; font.bold: true }
                             Label { Layout.alignment: Qt.AlignRight; text: page.preview.antet.data || ""; font.pointSize: 11 }
                         }
                     }
