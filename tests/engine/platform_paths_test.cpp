@@ -2,7 +2,7 @@
 // the freedesktop ones on this machine.
 
 #include "await.h"
-#include "models/json_fields.h"
+#include "models/app_error.h"
 #include "scripted_system.h"
 
 #include <QDir>
