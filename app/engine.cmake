@@ -1,20 +1,22 @@
-# The document engine: content and placeholders, the PDF and Word outputs, the user's folders
-# and the bridge to the word processor; and scrivela-render, which drives it from the command
-# line. Included by app/CMakeLists.txt; paths are relative to this folder.
+# The document engine (document/: content and placeholders, the PDF and Word outputs) with the
+# platform layer that builds on it (services/: the exports written on the Desktop, the user's
+# folders, the file dialogs' logic and the bridge to the word processor); and scrivela-render,
+# which drives the engine from the command line. Included by app/CMakeLists.txt; paths are
+# relative to this folder.
 
 set(SCRIVELA_ENGINE_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 add_library(scrivela_engine STATIC
   ${SCRIVELA_ENGINE_DIR}/document/document_content.cpp
-  ${SCRIVELA_ENGINE_DIR}/document/document_exports.cpp
   ${SCRIVELA_ENGINE_DIR}/document/document_fonts.cpp
   ${SCRIVELA_ENGINE_DIR}/document/document_source.cpp
+  ${SCRIVELA_ENGINE_DIR}/document/docx_generator.cpp
   ${SCRIVELA_ENGINE_DIR}/document/export_file_name.cpp
   ${SCRIVELA_ENGINE_DIR}/document/page_flow.cpp
   ${SCRIVELA_ENGINE_DIR}/document/pdf_renderer.cpp
   ${SCRIVELA_ENGINE_DIR}/document/placeholders.cpp
   ${SCRIVELA_ENGINE_DIR}/document/value_formats.cpp
-  ${SCRIVELA_ENGINE_DIR}/services/docx_generator.cpp
+  ${SCRIVELA_ENGINE_DIR}/services/document_exports.cpp
   ${SCRIVELA_ENGINE_DIR}/services/file_picker_helper.cpp
   ${SCRIVELA_ENGINE_DIR}/services/platform_paths.cpp
   ${SCRIVELA_ENGINE_DIR}/services/word_editor.cpp

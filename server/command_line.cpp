@@ -154,6 +154,7 @@ std::string usageText()
            "  scrivela-server create-account DATE --email EMAIL [--denumire NAME] [--superadmin]\n"
            "  scrivela-server seed-demo DATE\n"
            "  scrivela-server move-outbox --database postgresql://USER@HOST/DB --to DIR\n"
+           "  scrivela-server --help | --version\n"
            "DATE este --data DIR (SQLite, un singur proces) sau --database postgresql://USER@HOST/DB (PostgreSQL,\n"
            "oricâte procese); parola vine din adresă, dintr-un fișier de serviciu libpq sau din variabilele PG*.\n"
            "Fără TLS, serve ascultă doar pe adrese locale (127.x.x.x, ::1, localhost).\n";

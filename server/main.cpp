@@ -152,9 +152,19 @@ int main(int argc, char **argv)
 {
     // Everything we write (database, stored files, messages) is readable by its owner only.
     ::umask(077);
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    // Asked for by name, the usage and the version are answers rather than errors.
+    if (arguments == std::vector<std::string>{"--help"} || arguments == std::vector<std::string>{"-h"}) {
+        std::cout << usageText();
+        return 0;
+    }
+    if (arguments == std::vector<std::string>{"--version"}) {
+        std::cout << "scrivela-server " << SCRIVELA_VERSION << std::endl;
+        return 0;
+    }
     Command command;
     try {
-        command = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+        command = parseCommandLine(arguments);
     } catch (const std::invalid_argument &error) {
         std::cerr << error.what() << "\n" << usageText();
         return 2;

@@ -1,19 +1,10 @@
 #pragma once
 
+#include "models/app_error.h"
+
 #include <QJsonObject>
 #include <QString>
 #include <optional>
-#include <stdexcept>
-
-// An error whose text is shown to the user, for example as {eroare} in "Eroare: {eroare}".
-class AppError : public std::runtime_error {
-public:
-    explicit AppError(const QString &text) : std::runtime_error(text.toStdString()), m_text(text) {}
-    [[nodiscard]] QString text() const { return m_text; }
-
-private:
-    QString m_text;
-};
 
 // A backend row that breaks a reading rule; the whole list it came in is rejected.
 class RecordError : public AppError {

@@ -1,7 +1,7 @@
 // scrivela-render: renders contracts, PVs and letters to PDF and Word files with the
 // application's own document engine, without a window.
 
-#include "models/json_fields.h"
+#include "models/app_error.h"
 #include "render/render_job.h"
 
 #include <QGuiApplication>

@@ -1,9 +1,9 @@
 #include "render/render_job.h"
 
 #include "document/document_source.h"
+#include "document/docx_generator.h"
 #include "document/pdf_renderer.h"
 #include "models/json_fields.h"
-#include "services/docx_generator.h"
 
 #include <QCommandLineParser>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "screens/dashboard_screen.h"
 
-#include "models/json_fields.h"
+#include "models/app_error.h"
 #include "screens/password_rules.h"
 #include "services/auth_service.h"
 

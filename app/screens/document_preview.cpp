@@ -1,6 +1,6 @@
 #include "screens/document_preview.h"
 
-#include "document/document_exports.h"
+#include "services/document_exports.h"
 #include "models/adresa.h"
 #include "models/contract.h"
 #include "models/proces_verbal.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/json_fields.h"
+#include "models/app_error.h"
 #include "screens/card_list_model.h"
 #include "screens/ports.h"
 #include "services/envelope.h"

@@ -20,16 +20,19 @@
 
 Q_IMPORT_QML_PLUGIN(ScrivelaPlugin)
 
-int ScrivelaApp::run(QGuiApplication &app)
-{
-    QGuiApplication::setOrganizationName(QStringLiteral("Scrivela"));
-    QGuiApplication::setApplicationName(QStringLiteral("Scrivela"));
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Scrivela"));
-    QLocale::setDefault(QLocale(QLocale::Romanian, QLocale::Romania));
-    QQuickStyle::setStyle(QStringLiteral("Material"));
+namespace {
 
-    QCommandLineParser parser;
+void nameApplication()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Scrivela"));
+    QCoreApplication::setApplicationName(QStringLiteral("Scrivela"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(SCRIVELA_VERSION));
+}
+
+void describeOptions(QCommandLineParser &parser)
+{
     parser.addHelpOption();
+    parser.addVersionOption();
     parser.addOption({QStringLiteral("server"), QStringLiteral("Backend base address."), QStringLiteral("URL")});
     parser.addOption({QStringLiteral("screenshot"), QStringLiteral("Write the window to FILE and quit."),
                       QStringLiteral("FILE")});
@@ -40,6 +43,46 @@ int ScrivelaApp::run(QGuiApplication &app)
                                      "SCRIVELA_SCREENSHOT_PASSWORD."),
                       QStringLiteral("EMAIL")});
     parser.addOption({QStringLiteral("window-size"), QStringLiteral("Window size."), QStringLiteral("WxH")});
+}
+
+} // namespace
+
+std::optional<int> ScrivelaApp::answerWithoutWindow(int &argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    QCommandLineParser parser;
+    describeOptions(parser);
+    // Anything else on the command line, Qt's own options included, is read by run() once the
+    // GUI application has taken its share.
+    (void)parser.parse(arguments);
+    const QStringList given = parser.optionNames();
+    const auto asked = [&given](const char *shortName, const char *longName) {
+        return given.contains(QLatin1String(shortName)) || given.contains(QLatin1String(longName));
+    };
+    const bool version = asked("v", "version");
+    if (!version && !asked("h", "help"))
+        return std::nullopt;
+    QCoreApplication app(argc, argv);
+    nameApplication();
+    // Both print their text and end the process.
+    if (version)
+        parser.showVersion();
+    parser.showHelp(0);
+}
+
+int ScrivelaApp::run(QGuiApplication &app)
+{
+    nameApplication();
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Scrivela"));
+    // Wayland matches the window to the installed scrivela.desktop, and so to its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("scrivela"));
+    QLocale::setDefault(QLocale(QLocale::Romanian, QLocale::Romania));
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+
+    QCommandLineParser parser;
+    describeOptions(parser);
     parser.process(app);
 
     const QString preference = QSettings().value(QStringLiteral("server/baseUrl")).toString();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QStringList>
+#include <optional>
 
 class QGuiApplication;
 
@@ -8,6 +9,10 @@ class QGuiApplication;
 // window whose first screen is the splash screen.
 class ScrivelaApp {
 public:
+    // `--help` and `--version` are answered here, before a GUI application exists: they are
+    // only text and must work without a display. The exit code when one of them was asked
+    // for; nothing when the window is to open.
+    [[nodiscard]] static std::optional<int> answerWithoutWindow(int &argc, char **argv);
     // Runs the event loop and answers the process's exit code. Besides `--server URL`, the
     // command line accepts `--screenshot FILE --screenshot-page NAME [--login-as EMAIL]
     // [--window-size WxH]`: the window is driven to that page, written to FILE as PNG, and the

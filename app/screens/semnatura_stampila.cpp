@@ -1,6 +1,6 @@
 #include "screens/semnatura_stampila.h"
 
-#include "models/json_fields.h"
+#include "models/app_error.h"
 #include "services/contracte_service.h"
 
 #include <QPointer>

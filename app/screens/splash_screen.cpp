@@ -1,6 +1,6 @@
 #include "screens/splash_screen.h"
 
-#include "models/json_fields.h"
+#include "models/app_error.h"
 #include "services/auth_service.h"
 
 #include <QCoroTask>

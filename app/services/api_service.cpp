@@ -1,8 +1,8 @@
 #include "services/api_service.h"
 
-#include "models/json_fields.h"
-#include "services/auth_service.h"
+#include "models/app_error.h"
 #include "services/backend_address.h"
+#include "services/session_token.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -63,7 +63,7 @@ QCoro::Task<Envelope> ApiService::get(QString address, QMap<QString, QString> pa
         encoded.append(QString::fromLatin1(QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value)));
     url.setQuery(encoded.isEmpty() ? QString() : encoded.join(u'&'), QUrl::StrictMode);
     try {
-        const HttpResponse response = co_await HttpClient::send(HttpClient::Method::Get, url, AuthService::authHeaders());
+        const HttpResponse response = co_await HttpClient::send(HttpClient::Method::Get, url, SessionToken::headers());
         co_return _parseResponse(response);
     } catch (const AppError &error) {
         co_return networkError(error.text());
@@ -74,7 +74,7 @@ QCoro::Task<Envelope> ApiService::post(QString address, OrderedJsonObject body)
 {
     try {
         const HttpResponse response = co_await HttpClient::send(HttpClient::Method::Post, QUrl(address),
-                                                                AuthService::authHeaders(), body.toJsonText());
+                                                                SessionToken::headers(), body.toJsonText());
         co_return _parseResponse(response);
     } catch (const AppError &error) {
         co_return networkError(error.text());

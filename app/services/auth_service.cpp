@@ -1,8 +1,9 @@
 #include "services/auth_service.h"
 
-#include "models/json_fields.h"
+#include "models/app_error.h"
 #include "services/api_service.h"
 #include "services/session_stores.h"
+#include "services/session_token.h"
 
 #include <QJsonDocument>
 #include <QSettings>
@@ -12,8 +13,9 @@
 
 namespace {
 
+// What the session holds besides its token; SessionToken keeps that, so that the transport
+// reads it without depending on this service.
 struct Session {
-    std::optional<QString> token;
     std::optional<Abonat> abonat;
     bool parolaDefault = false;
     bool storageNoticePending = false;
@@ -98,11 +100,11 @@ QCoro::Task<Envelope> AuthService::login(QString email, QString parola)
     const QJsonObject abonatJson = data.value(QString::fromUtf8("abonat")).toObject();
     Abonat abonat = Abonat::fromJson(abonatJson);
 
-    session().token = token.toString();
+    SessionToken::set(token.toString());
     session().abonat = std::move(abonat);
     session().parolaDefault = data.value(QString::fromUtf8("parola_default")) == QJsonValue(true);
 
-    const QString storedToken = *session().token;
+    const QString storedToken = token.toString();
     if (!co_await credentials().write(tokenKey, storedToken))
         noteUnstoredToken();
     preferences().write(abonatKey, QString::fromUtf8(QJsonDocument(abonatJson).toJson(QJsonDocument::Compact)));
@@ -132,7 +134,7 @@ QCoro::Task<bool> AuthService::restaureazaSesiune()
         throw AppError(QString::fromUtf8("datele abonatului salvate nu pot fi citite"));
     Abonat abonat = Abonat::fromJson(document.object());
 
-    session().token = *token;
+    SessionToken::set(*token);
     session().abonat = std::move(abonat);
     session().parolaDefault = false;
     co_return true;
@@ -140,7 +142,7 @@ QCoro::Task<bool> AuthService::restaureazaSesiune()
 
 QCoro::Task<> AuthService::logout()
 {
-    session().token.reset();
+    SessionToken::set(std::nullopt);
     session().abonat.reset();
     session().parolaDefault = false;
     preferences().remove(abonatKey);
@@ -173,15 +175,12 @@ QCoro::Task<Envelope> AuthService::resetPassword(QString email, QString cod, QSt
 
 HttpHeaders AuthService::authHeaders()
 {
-    HttpHeaders headers = jsonOnly;
-    if (session().token)
-        headers.append({"Authorization", "Bearer " + session().token->toUtf8()});
-    return headers;
+    return SessionToken::headers();
 }
 
 std::optional<QString> AuthService::token()
 {
-    return session().token;
+    return SessionToken::current();
 }
 
 std::optional<Abonat> AuthService::abonat()

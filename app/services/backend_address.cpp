@@ -1,6 +1,7 @@
 #include "services/backend_address.h"
 
 #include <QHostAddress>
+#include <optional>
 
 namespace BackendAddress {
 
@@ -12,6 +13,23 @@ bool isLoopback(const QString &host)
         return true;
     const QHostAddress address(host);
     return !address.isNull() && address.isLoopback();
+}
+
+// The value of `--server URL` or `--server=URL`; the last one given counts, as with any option
+// the command-line parser reads.
+std::optional<QString> serverOption(const QStringList &arguments)
+{
+    const QString flag = QStringLiteral("--server");
+    const QString withValue = flag + u'=';
+    std::optional<QString> value;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument == flag && i + 1 < arguments.size())
+            value = arguments.at(++i);
+        else if (argument.startsWith(withValue))
+            value = argument.mid(withValue.size());
+    }
+    return value;
 }
 
 } // namespace
@@ -32,9 +50,8 @@ QString refusal(const QUrl &url)
 Choice choose(const QStringList &arguments, const QString &environment, const QString &preference)
 {
     QString text;
-    const qsizetype flag = arguments.indexOf(QStringLiteral("--server"));
-    if (flag >= 0 && flag + 1 < arguments.size())
-        text = arguments.at(flag + 1);
+    if (const std::optional<QString> option = serverOption(arguments))
+        text = *option;
     else if (!environment.trimmed().isEmpty())
         text = environment.trimmed();
     else if (!preference.trimmed().isEmpty())

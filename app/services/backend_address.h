@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <QUrl>
 
-// Where the backend lives: `--server URL`, else SCRIVELA_SERVER, else the preference
+// Where the backend lives: `--server URL` (or `--server=URL`), else SCRIVELA_SERVER, else the preference
 // "server/baseUrl", else the local server. Plain http is accepted for loopback hosts only, so
 // that a session token never crosses a network in clear.
 namespace BackendAddress {

@@ -1,7 +1,7 @@
 #include "services/file_picker_helper.h"
 
 #include "document/export_file_name.h"
-#include "models/json_fields.h"
+#include "models/app_error.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "services/http_client.h"
 
-#include "models/json_fields.h"
+#include "models/app_error.h"
 
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>

@@ -1,6 +1,6 @@
 #include "services/platform_paths.h"
 
-#include "models/json_fields.h"
+#include "models/app_error.h"
 
 #include <QCoroSignal>
 #include <QDateTime>

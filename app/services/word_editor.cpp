@@ -1,6 +1,6 @@
 #include "services/word_editor.h"
 
-#include "models/json_fields.h"
+#include "models/app_error.h"
 
 #include <QRegularExpression>
 

@@ -1,10 +1,10 @@
 // The exports of a preview written on the Desktop: names, replacement of an earlier export,
 // the values each kind puts in its Word file, and a Desktop that cannot be created.
 
-#include "document/document_exports.h"
+#include "services/document_exports.h"
 #include "engine_fixtures.h"
 #include "external_tools.h"
-#include "models/json_fields.h"
+#include "models/app_error.h"
 #include "scripted_system.h"
 
 #include <QFile>

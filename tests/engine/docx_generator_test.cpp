@@ -1,10 +1,10 @@
 // The Word file: its fixed parts, the paragraph shapes, escaping, the document body, the ZIP
 // package as zipinfo sees it, and the text LibreOffice reads from it.
 
+#include "document/docx_generator.h"
 #include "docx_expected_xml.h"
 #include "engine_fixtures.h"
 #include "external_tools.h"
-#include "services/docx_generator.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -2,7 +2,7 @@
 // shown here, so scripted dialogs answer as the user would.
 
 #include "await.h"
-#include "models/json_fields.h"
+#include "models/app_error.h"
 #include "services/file_picker_helper.h"
 
 #include <QFile>

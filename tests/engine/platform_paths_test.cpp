@@ -3,7 +3,7 @@
 
 #include "await.h"
 #include "document/export_file_name.h"
-#include "models/json_fields.h"
+#include "models/app_error.h"
 #include "scripted_system.h"
 
 #include <QDir>

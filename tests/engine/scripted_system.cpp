@@ -1,7 +1,5 @@
 #include "scripted_system.h"
 
-#include "models/json_fields.h"
-
 std::optional<QString> ScriptedSystem::environmentVariable(const QString &name) const
 {
     const auto it = environment.constFind(name);

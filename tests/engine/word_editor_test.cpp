@@ -1,7 +1,7 @@
 // The bridge to the word processor: finding Word and LibreOffice, the temporary copy, and
 // reading it back; Windows on a scripted machine, freedesktop on this one.
 
-#include "models/json_fields.h"
+#include "models/app_error.h"
 #include "scripted_system.h"
 #include "services/word_editor.h"
 

@@ -40,7 +40,7 @@ template<typename Form>
 void loadForm(Form &form)
 {
     form._incarcaDate();
-    QTest::qWaitFor([&] { return !form.loading(); }, 10000);
+    QVERIFY(QTest::qWaitFor([&] { return !form.loading(); }, 10000));
 }
 
 } // namespace
@@ -65,9 +65,8 @@ class DocumentFormsTest : public QObject {
     {
         const qsizetype before = m_ports.messages.size();
         form._salveaza();
-        if (!form.saving())
+        if (!form.saving() || !QTest::qWaitFor([&] { return !form.saving(); }, 10000))
             return false;
-        QTest::qWaitFor([&] { return !form.saving(); }, 10000);
         return m_ports.messages.size() > before && !m_ports.pops.isEmpty() && m_ports.pops.constLast().second == QVariant(true);
     }
 
@@ -493,7 +492,7 @@ private Q_SLOTS:
 
         form._salveaza();
         form._salveaza();
-        QTest::qWaitFor([&] { return !form.saving(); }, 10000);
+        QVERIFY(QTest::qWaitFor([&] { return !form.saving(); }, 10000));
         QCOMPARE(await(ContracteService::getContracte()).size(), 1);
         QCOMPARE(m_ports.pops.size(), 1);
     }

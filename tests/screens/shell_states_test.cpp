@@ -1,6 +1,7 @@
 // The login, dashboard and signature flows, with scripted ports against the real server.
 #include "await.h"
 #include "memory_stores.h"
+#include "recording_peer.h"
 #include "scripted_ports.h"
 #include "test_server.h"
 #include "wait.h"
@@ -15,6 +16,8 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -105,25 +108,42 @@ private Q_SLOTS:
         QVERIFY(m_ports.roots.isEmpty());
     }
 
+    // Each login is refused by the real server; the same login sent to a recording peer shows
+    // what reached the backend: the e-mail without the spaces around it, the password as typed.
     void refusedLogins_data()
     {
         QTest::addColumn<QString>("email");
         QTest::addColumn<QString>("parola");
-        QTest::newRow("wrong password") << "demo" << "parola-gresita";
-        QTest::newRow("unknown account") << "nimeni@nicaieri.ro" << "parola";
-        QTest::newRow("spaces-only e-mail is sent empty") << "   " << "parola";
+        QTest::addColumn<QString>("sentEmail");
+        QTest::newRow("wrong password") << "demo" << "parola-gresita" << "demo";
+        QTest::newRow("unknown account") << "nimeni@nicaieri.ro" << "parola" << "nimeni@nicaieri.ro";
+        QTest::newRow("spaces-only e-mail is sent empty") << "   " << "parola" << "";
+        QTest::newRow("spaces around the e-mail are not sent") << "  nimeni@nicaieri.ro " << " parola " << "nimeni@nicaieri.ro";
     }
 
     void refusedLogins()
     {
         QFETCH(QString, email);
         QFETCH(QString, parola);
+        QFETCH(QString, sentEmail);
+        const QString typed = email == "demo" ? m_demo.email : email;
         LoginScreenState login(m_ports.ports());
-        logIn(login, email == "demo" ? m_demo.email : email, parola);
+        logIn(login, typed, parola);
         QVERIFY(!login.eroare().isEmpty());
         QVERIFY(!login.eroare().startsWith(QStringLiteral("Eroare de conexiune")));
         QVERIFY(m_ports.roots.isEmpty());
         QCOMPARE(AuthService::token(), std::nullopt);
+
+        RecordingPeer peer;
+        peer.enqueue({.body = R"({"success":false,"message":"Email sau parolă incorectă"})"});
+        ApiService::setBaseUrl(peer.baseUrl());
+        LoginScreenState recorded(m_ports.ports());
+        logIn(recorded, typed, parola);
+        QCOMPARE(recorded.eroare(), QStringLiteral("Email sau parolă incorectă"));
+        QCOMPARE(peer.requests().size(), 1);
+        const QJsonObject sent = QJsonDocument::fromJson(peer.requests().constFirst().body).object();
+        QCOMPARE(sent.value("email").toString(), sentEmail == "demo" ? m_demo.email : sentEmail);
+        QCOMPARE(sent.value("parola").toString(), parola);
     }
 
     void unreachableServer()
@@ -183,6 +203,9 @@ private Q_SLOTS:
         QVERIFY(!login.schimbaParola(QString(), QStringLiteral("abcd"), QStringLiteral("abcd")));
 
         // A wrong current password is refused by the server: red, and still on the login page.
+        // (The last local refusal above is cleared first, so that each wait below is for its
+        // own answer.)
+        m_ports.messages.clear();
         QVERIFY(login.schimbaParola(QStringLiteral("nu-e-asta"), QStringLiteral("abcd"), QStringLiteral("abcd")));
         SCRIVELA_WAIT_FOR(!m_ports.messages.isEmpty(), "the change answered");
         QCOMPARE(m_ports.messages.constLast().kind, MessageKind::Error);
@@ -290,11 +313,26 @@ private Q_SLOTS:
         auto *dashboard = new DashboardScreenState(m_ports.ports());
         QVERIFY(dashboard->schimbaParola(QStringLiteral("gresita"), QStringLiteral("abcd"), QStringLiteral("abcd")));
         delete dashboard;
+
+        // The signature dialog closed while its images load and its upload is in flight: the
+        // upload still reaches the server, but its "saved" message is not shown.
+        (void)await(ContracteService::deleteSemnatura());
+        const QByteArray png = pngBytes(Qt::darkBlue);
+        const QString path = m_files.filePath(QStringLiteral("in-zbor.png"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(png);
+        }
+        m_ports.openAnswers.enqueue({QUrl::fromLocalFile(path)});
         auto *imagini = new SemnaturaStampilaState(m_ports.ports());
         imagini->incarca();
+        imagini->alegeSiIncarca(SemnaturaStampilaState::Semnatura);
+        QVERIFY(m_ports.openAnswers.isEmpty()); // the file is chosen: the upload has started
         delete imagini;
-        QTest::qWait(300);
-        QVERIFY(m_ports.messages.isEmpty());
+        SCRIVELA_WAIT_FOR(await(ContracteService::getSemnatura()) == std::optional(png), "the upload reached the server");
+        QTest::qWait(300); // the answers have come back meanwhile
+        QVERIFY2(m_ports.messages.isEmpty(), qPrintable(m_ports.lastMessage()));
     }
 
     void dashboard()
@@ -336,12 +374,6 @@ private Q_SLOTS:
         QVERIFY(!imagini.areSemnatura());
         QVERIFY(!imagini.areStampila());
 
-        // Cancelling the file dialog uploads nothing and shows nothing.
-        imagini.alegeSiIncarca(SemnaturaStampilaState::Semnatura);
-        QTest::qWait(100);
-        QCOMPARE(m_ports.openTitles, QStringList{"Selectează Semnătură"});
-        QVERIFY(m_ports.messages.isEmpty());
-
         // A file that is not an image is refused by the server: nothing changes, no message.
         const QString text = m_files.filePath(QStringLiteral("nota.png"));
         {
@@ -379,6 +411,20 @@ private Q_SLOTS:
             SCRIVELA_WAIT_FOR(m_ports.messages.size() == 2, "the deletion answered");
             QCOMPARE(m_ports.lastMessage(), QString::fromUtf8(deleted));
         }
+        QVERIFY(!imagini.areSemnatura());
+        QVERIFY(!imagini.areStampila());
+
+        // Cancelling the file dialog, after files were chosen before, uploads nothing and shows
+        // nothing: the server still holds neither image.
+        m_ports.messages.clear();
+        m_ports.openTitles.clear();
+        imagini.alegeSiIncarca(SemnaturaStampilaState::Semnatura);
+        imagini.alegeSiIncarca(SemnaturaStampilaState::Stampila);
+        QCOMPARE(m_ports.openTitles, (QStringList{"Selectează Semnătură", "Selectează Ștampilă"}));
+        QTest::qWait(300);
+        QCOMPARE(await(ContracteService::getSemnatura()), std::nullopt);
+        QCOMPARE(await(ContracteService::getStampila()), std::nullopt);
+        QVERIFY2(m_ports.messages.isEmpty(), qPrintable(m_ports.lastMessage()));
         QVERIFY(!imagini.areSemnatura());
         QVERIFY(!imagini.areStampila());
 

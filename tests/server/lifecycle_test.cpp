@@ -128,6 +128,22 @@ TEST_F(CommandLineTest, MistakesAreExplainedWithTheUsage)
     EXPECT_FALSE(std::filesystem::exists(data())) << "nothing was created";
 }
 
+TEST_F(CommandLineTest, UsageAndVersionAskedForAreAnswers)
+{
+    const std::pair<std::vector<std::string>, std::regex> asked[] = {
+        {{"--help"}, std::regex("^Utilizare:\n  scrivela-server serve ")},
+        {{"-h"}, std::regex("^Utilizare:\n  scrivela-server serve ")},
+        {{"--version"}, std::regex("^scrivela-server [0-9]+\\.[0-9]+(\\.[0-9]+)?\n$")},
+    };
+    for (const auto &[arguments, answer] : asked) {
+        const CommandResult result = runServerCommand(arguments, fastHashing);
+        EXPECT_EQ(result.exitCode, 0) << arguments[0];
+        EXPECT_TRUE(std::regex_search(result.out, answer)) << arguments[0] << ": " << result.out;
+        EXPECT_TRUE(result.err.empty()) << arguments[0] << ": " << result.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(data())) << "nothing was created";
+}
+
 TEST_F(CommandLineTest, ANetworkAddressIsServedOnlyOverTls)
 {
     for (const char *address : {"0.0.0.0:0", "192.168.1.20:8787", "[::]:0", "scrivela.example.ro:443"}) {

@@ -4,6 +4,7 @@
 #include "memory_stores.h"
 #include "recording_peer.h"
 
+#include "models/json_fields.h"
 #include "services/adrese_service.h"
 #include "services/auth_service.h"
 #include "services/contracte_service.h"
@@ -141,6 +142,52 @@ QList<Case> cases()
     };
 }
 
+// What a reading operation answers, as text: a list's length, a content's number of blocks, an
+// image's bytes, or "nothing".
+template<typename Record>
+QString lengthOf(QCoro::Task<QList<Record>> task)
+{
+    return QString::number(await(std::move(task)).size());
+}
+
+QString blocksOf(QCoro::Task<std::optional<QJsonArray>> task)
+{
+    const std::optional<QJsonArray> content = await(std::move(task));
+    return content ? QString::number(content->size()) : QStringLiteral("nothing");
+}
+
+QString bytesOf(QCoro::Task<std::optional<QByteArray>> task)
+{
+    const std::optional<QByteArray> image = await(std::move(task));
+    return image ? QString::fromLatin1(*image) : QStringLiteral("nothing");
+}
+
+// Every operation that reads records, content or an image out of an answer, by name.
+const QMap<QString, std::function<QString()>> &readers()
+{
+    static const QMap<QString, std::function<QString()>> all{
+        {"getContracte", [] { return lengthOf(ContracteService::getContracte()); }},
+        {"getClienti", [] { return lengthOf(ContracteService::getClienti()); }},
+        {"getCategorii", [] { return lengthOf(ContracteService::getCategorii()); }},
+        {"getServicii", [] { return lengthOf(ContracteService::getServicii()); }},
+        {"getModule", [] { return lengthOf(ContracteService::getModule()); }},
+        {"getDocumente", [] { return lengthOf(ContracteService::getDocumente(12)); }},
+        {"getProceseVerbale", [] { return lengthOf(ProceseVerbaleService::getProceseVerbale()); }},
+        {"pv getModule", [] { return lengthOf(ProceseVerbaleService::getModule()); }},
+        {"getAdrese", [] { return lengthOf(AdreseService::getAdrese()); }},
+        {"adresa getModule", [] { return lengthOf(AdreseService::getModule()); }},
+        {"documente list", [] { return lengthOf(DocumenteService::list()); }},
+        {"templates list", [] { return lengthOf(TemplatesService::list({}, {})); }},
+        {"templateuri list", [] { return lengthOf(TemplateUriService::list()); }},
+        {"getContractContent", [] { return blocksOf(ContracteService::getContractContent(12)); }},
+        {"getPvContent", [] { return blocksOf(ProceseVerbaleService::getPvContent(5)); }},
+        {"getAdresaContent", [] { return blocksOf(AdreseService::getAdresaContent(2)); }},
+        {"getSemnatura", [] { return bytesOf(ContracteService::getSemnatura()); }},
+        {"getStampila", [] { return bytesOf(ContracteService::getStampila()); }},
+    };
+    return all;
+}
+
 QMap<QString, QString> queryOf(const QUrl &url)
 {
     QMap<QString, QString> result;
@@ -205,6 +252,69 @@ private Q_SLOTS:
             QCOMPARE(request.body, c.body);
         else
             QVERIFY(request.body.isEmpty());
+    }
+
+    // How a successful answer's `data` is read. The contract side's lists refuse a `data` that
+    // is not a list; the document lists read it as an empty list. A content answers nothing
+    // for a null `data`; an image answers nothing without `imagine` and refuses bad Base64.
+    void readingAnswers_data()
+    {
+        QTest::addColumn<QString>("reader");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("result"); // "error": the operation raises a RecordError
+        const auto rows = [](const QStringList &readers, const char *what, const QByteArray &answer, const char *result) {
+            for (const QString &reader : readers)
+                QTest::addRow("%s, %s", qPrintable(reader), what) << reader << answer << QString::fromLatin1(result);
+        };
+        const QStringList contractLists{"getContracte", "getClienti", "getCategorii", "getServicii", "getModule",
+                                        "getDocumente", "getProceseVerbale", "pv getModule", "getAdrese", "adresa getModule"};
+        const QStringList documentLists{"documente list", "templates list", "templateuri list"};
+        const QStringList contents{"getContractContent", "getPvContent", "getAdresaContent"};
+        const QStringList images{"getSemnatura", "getStampila"};
+
+        rows(contractLists + documentLists, "empty list", R"({"success":true,"data":[]})", "0");
+        rows(contractLists + documentLists, "refused", R"({"success":false,"message":"Nu","data":null})", "0");
+        rows(contractLists, "data null", R"({"success":true,"data":null})", "error");
+        rows(contractLists, "no data", R"({"success":true})", "error");
+        rows(contractLists, "data an object", R"({"success":true,"data":{}})", "error");
+        rows(contractLists, "a row that is not an object", R"({"success":true,"data":[1]})", "error");
+        rows(documentLists, "data null", R"({"success":true,"data":null})", "0");
+        rows(documentLists, "data an object", R"({"success":true,"data":{}})", "0");
+        rows(documentLists, "a row that is not an object", R"({"success":true,"data":[1]})", "error");
+
+        rows(contents, "data null", R"({"success":true,"data":null})", "nothing");
+        rows(contents, "no data", R"({"success":true})", "nothing");
+        rows(contents, "data []", R"({"success":true,"data":[]})", "0");
+        rows(contents, "two blocks", R"({"success":true,"data":[{"titlu":"A"},{}]})", "2");
+        rows(contents, "refused", R"({"success":false,"data":[{}]})", "nothing");
+        rows(contents, "data an object", R"({"success":true,"data":{}})", "error");
+        rows(contents, "a block that is not an object", R"({"success":true,"data":["x"]})", "error");
+
+        rows(images, "image", R"({"success":true,"data":{"imagine":"YWI="}})", "ab");
+        rows(images, "data null", R"({"success":true,"data":null})", "nothing");
+        rows(images, "without imagine", R"({"success":true,"data":{}})", "nothing");
+        rows(images, "imagine null", R"({"success":true,"data":{"imagine":null}})", "nothing");
+        rows(images, "refused", R"({"success":false,"data":{"imagine":"YWI="}})", "nothing");
+        rows(images, "invalid Base64", R"({"success":true,"data":{"imagine":"nu e base64!"}})", "error");
+        rows(images, "imagine a number", R"({"success":true,"data":{"imagine":5}})", "error");
+    }
+
+    void readingAnswers()
+    {
+        QFETCH(QString, reader);
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, result);
+        QVERIFY(readers().contains(reader));
+        m_peer.clear();
+        m_peer.enqueue({.body = answer});
+        QString read;
+        try {
+            read = readers().value(reader)();
+        } catch (const RecordError &) {
+            read = QStringLiteral("error");
+        }
+        QCOMPARE(m_peer.requests().size(), 1);
+        QCOMPARE(read, result);
     }
 
     // Downloads carry the token in the query and no header; without a session nothing is sent.

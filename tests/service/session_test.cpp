@@ -4,7 +4,7 @@
 #include "memory_stores.h"
 #include "recording_peer.h"
 
-#include "models/json_fields.h"
+#include "models/app_error.h"
 #include "services/api_service.h"
 #include "services/auth_service.h"
 #include "services/session_stores.h"
@@ -134,6 +134,35 @@ private Q_SLOTS:
         m_peer.enqueue({.body = loginAnswer("t", value)});
         QVERIFY(await(AuthService::login(QStringLiteral("a@b.ro"), QStringLiteral("p"))).success());
         QCOMPARE(AuthService::parolaDefault(), flag);
+    }
+
+    // The subscriber administers the global library for `is_superadmin` 1 or true only, at the
+    // login and again when the stored subscriber is read at the next start.
+    void superadministratorFlag_data()
+    {
+        QTest::addColumn<QByteArray>("value"); // empty: the key is missing
+        QTest::addColumn<bool>("superadmin");
+        QTest::newRow("1") << QByteArray("1") << true;
+        QTest::newRow("true") << QByteArray("true") << true;
+        QTest::newRow("text \"1\"") << QByteArray("\"1\"") << false;
+        QTest::newRow("text \"true\"") << QByteArray("\"true\"") << false;
+        QTest::newRow("0") << QByteArray("0") << false;
+        QTest::newRow("null") << QByteArray("null") << false;
+        QTest::newRow("missing") << QByteArray() << false;
+    }
+
+    void superadministratorFlag()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(bool, superadmin);
+        const QByteArray abonat = value.isEmpty() ? QByteArray(R"({"id":7})") : R"({"id":7,"is_superadmin":)" + value + "}";
+        m_peer.enqueue({.body = loginAnswer("t", "false", abonat)});
+        QVERIFY(await(AuthService::login(QStringLiteral("a@b.ro"), QStringLiteral("p"))).success());
+        QCOMPARE(AuthService::abonat()->isSuperadmin, superadmin);
+
+        openStores();
+        QVERIFY(await(AuthService::restaureazaSesiune()));
+        QCOMPARE(AuthService::abonat()->isSuperadmin, superadmin);
     }
 
     void successfulPasswordChangeClearsTheFlag()

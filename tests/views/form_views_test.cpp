@@ -64,8 +64,8 @@ private Q_SLOTS:
         const QString parola = m_server->createAccount(QStringLiteral("formulare@firma.ro"));
         QVERIFY(await(AuthService::login(QStringLiteral("formulare@firma.ro"), parola)).success());
         const int acme = idNou(await(ContracteService::addClient({.cif = QStringLiteral("RO1"), .denumire = QStringLiteral("Acme SRL")}))).value_or(0);
-        idNou(await(ContracteService::addClient({.denumire = QStringLiteral("Beta SRL")})));
-        idNou(await(ContracteService::addClient({.denumire = QStringLiteral("Acvila SA")})));
+        QVERIFY(await(ContracteService::addClient({.denumire = QStringLiteral("Beta SRL")})).success());
+        QVERIFY(await(ContracteService::addClient({.denumire = QStringLiteral("Acvila SA")})).success());
         Contract c;
         c.clientId = acme;
         c.numarContract = QStringLiteral("125");

@@ -1,5 +1,6 @@
 // The shell's views load offscreen, resolve their bindings and reach their states.
 #include "memory_stores.h"
+#include "recording_peer.h"
 #include "test_server.h"
 #include "view_harness.h"
 #include "await.h"
@@ -10,6 +11,7 @@
 #include "screens/page_registry.h"
 
 #include <QSignalSpy>
+#include <QUrlQuery>
 
 class ShellViewsTest : public QObject {
     Q_OBJECT
@@ -36,20 +38,23 @@ private Q_SLOTS:
     }
 
     // The application opens on the splash screen, which gives way to the login page when no
-    // session is stored, and to the dashboard, without asking the server, when one is.
+    // session is stored, and to the dashboard, without asking the server, when one is: the
+    // server hears only what the first page itself loads.
     void startUp_data()
     {
         QTest::addColumn<bool>("stored");
         QTest::addColumn<QString>("page");
-        QTest::newRow("no session") << false << "login";
-        QTest::newRow("stored session") << true << "dashboard";
-        QTest::newRow("stored subscriber unreadable") << false << "login";
+        QTest::addColumn<QStringList>("asked"); // "script action", in the order asked
+        QTest::newRow("no session") << false << "login" << QStringList();
+        QTest::newRow("stored session") << true << "dashboard" << QStringList{"contracte.php list"};
+        QTest::newRow("stored subscriber unreadable") << false << "login" << QStringList();
     }
 
     void startUp()
     {
         QFETCH(bool, stored);
         QFETCH(QString, page);
+        QFETCH(QStringList, asked);
         auto credentials = std::make_shared<MemoryCredentials>();
         auto preferences = std::make_shared<MemoryPreferences>();
         if (stored || QByteArray(QTest::currentDataTag()) == "stored subscriber unreadable") {
@@ -58,13 +63,25 @@ private Q_SLOTS:
                                        stored ? QStringLiteral(R"({"id":1,"denumire":"Firma"})") : QStringLiteral("{nu"));
         }
         AuthService::useStores(credentials, preferences);
-        ApiService::setBaseUrl(QUrl(QStringLiteral("http://127.0.0.1:1"))); // nothing may be asked
+        RecordingPeer peer;
+        for (int i = 0; i < 10; ++i)
+            peer.enqueue({.body = R"({"success":true,"data":[]})"});
+        ApiService::setBaseUrl(peer.baseUrl());
+        const auto askedOf = [&peer] {
+            QStringList requests;
+            for (const RecordingPeer::Request &request : peer.requests())
+                requests.append(request.url().fileName() + u' ' + QUrlQuery(request.url()).queryItemValue("action"));
+            return requests;
+        };
 
         QQuickWindow *window = m_harness.load("import Scrivela\nScrivelaApp {}");
         QVERIFY(window);
         auto *stack = ViewHarness::find(window, QStringLiteral("rootStack"));
         QTRY_COMPARE(stack->property("currentItem").value<QQuickItem *>()->objectName(), page);
         QCOMPARE(stack->property("depth").toInt(), 1);
+        QTRY_COMPARE(askedOf(), asked);
+        QTest::qWait(200);
+        QCOMPARE(askedOf(), asked);
 
         ApiService::setBaseUrl(m_server->baseUrl());
         AuthService::useStores(std::make_shared<MemoryCredentials>(), std::make_shared<MemoryPreferences>());

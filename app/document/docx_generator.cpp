@@ -1,6 +1,6 @@
-#include "services/docx_generator.h"
+#include "document/docx_generator.h"
 
-#include "models/json_fields.h"
+#include "models/app_error.h"
 
 #include <QStringList>
 #include <ctime>

@@ -1,7 +1,7 @@
-#include "document/document_exports.h"
+#include "services/document_exports.h"
 
 #include "document/document_source.h"
-#include "services/docx_generator.h"
+#include "document/docx_generator.h"
 #include "services/platform_paths.h"
 
 namespace DocumentExports {
