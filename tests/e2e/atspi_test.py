@@ -126,6 +126,21 @@ class Tree:
     def find(self, roles, name, root=None):
         return wait_for("%s %r" % ("/".join(roles), name), lambda: self.find_now(roles, name, root))
 
+    def password_after(self, field):
+        """Qt 6.4 withholds the name of a password TextField from AT-SPI whatever
+        Accessible.name says; the field is the password text that follows `field`."""
+        def probe():
+            seen = False
+            for node in self.nodes():
+                try:
+                    if seen and node.getRoleName() == "password text" and self.showing(node):
+                        return node
+                    seen = seen or node == field
+                except Exception:
+                    continue
+            return None
+        return wait_for("the password field after %r" % field.name, probe)
+
     def label(self, text):
         return self.find(("label",), text)
 
@@ -209,8 +224,9 @@ def run(session):
 def drive(tree, email, password):
 
     # The login form, by the labels of its fields.
-    fill(tree, tree.find(("text", "entry"), "Email"), email)
-    fill(tree, tree.find(("password text", "text"), "Parola"), password)
+    email_field = tree.find(("text", "entry"), "Email")
+    fill(tree, email_field, email)
+    fill(tree, tree.password_after(email_field), password)
     check_names(tree)
     # The Press action logs in, as a click does.
     press(tree.find(("push button",), "Autentificare"))
