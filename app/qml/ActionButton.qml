@@ -9,6 +9,7 @@ Button {
     property string iconName: "plus"
     highlighted: true
     Accessible.name: text
+    Accessible.onPressAction: clicked()
     contentItem: RowLayout {
         spacing: 6
         Icon { name: button.iconName; color: "white"; size: 20 }

@@ -30,7 +30,15 @@ ColumnLayout {
 
     RowLayout {
         Layout.fillWidth: true
-        ToolButton { objectName: "previousMonth"; contentItem: Icon { name: "left" } onClicked: calendar.step(-1) }
+        ToolButton {
+            objectName: "previousMonth"
+            contentItem: Icon { name: "left" }
+            ToolTip.visible: hovered
+            ToolTip.text: "Luna anterioară"
+            Accessible.name: "Luna anterioară"
+            Accessible.onPressAction: clicked()
+            onClicked: calendar.step(-1)
+        }
         Label {
             objectName: "monthTitle"
             Layout.fillWidth: true
@@ -41,7 +49,15 @@ ColumnLayout {
                 return name.charAt(0).toUpperCase() + name.slice(1) + " " + calendar.year
             }
         }
-        ToolButton { objectName: "nextMonth"; contentItem: Icon { name: "right" } onClicked: calendar.step(1) }
+        ToolButton {
+            objectName: "nextMonth"
+            contentItem: Icon { name: "right" }
+            ToolTip.visible: hovered
+            ToolTip.text: "Luna următoare"
+            Accessible.name: "Luna următoare"
+            Accessible.onPressAction: clicked()
+            onClicked: calendar.step(1)
+        }
     }
     DayOfWeekRow {
         locale: calendar.roLocale

@@ -4,8 +4,8 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Scrivela
 
-// A list of entries to pick from: a tap closes the dialog with the entry's position; the only
-// button cancels.
+// A list of entries to pick from: a tap, or Enter on the entry Tab or the arrows reached,
+// closes the dialog with the entry's position; the only button (and Escape) cancels.
 Dialog {
     id: dialog
     property var entries: []
@@ -20,9 +20,18 @@ Dialog {
     width: Math.min(Overlay.overlay ? Overlay.overlay.width - 48 : listWidth, listWidth)
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     property bool answered: false
+    focus: true
+
+    function choose(position) {
+        answered = true
+        decided(position)
+        close()
+    }
 
     contentItem: ListView {
         objectName: "choiceList"
+        focus: true
+        keyNavigationEnabled: true
         implicitHeight: Math.min(dialog.listHeight, contentHeight)
         clip: true
         model: dialog.entries
@@ -33,6 +42,7 @@ Dialog {
             objectName: "choice_" + index
             width: ListView.view.width
             Accessible.name: modelData.title
+            Accessible.onPressAction: clicked()
             Accessible.description: modelData.detail
             contentItem: RowLayout {
                 spacing: 12
@@ -50,7 +60,11 @@ Dialog {
                     Label { Layout.fillWidth: true; text: entry.modelData.detail; color: Theme.grey; wrapMode: Text.Wrap }
                 }
             }
-            onClicked: { dialog.answered = true; dialog.decided(index); dialog.close() }
+            focus: ListView.isCurrentItem
+            highlighted: ListView.isCurrentItem && ListView.view.activeFocus
+            Keys.onReturnPressed: dialog.choose(index)
+            Keys.onEnterPressed: dialog.choose(index)
+            onClicked: dialog.choose(index)
         }
     }
     footer: DialogButtonBox {
@@ -59,6 +73,7 @@ Dialog {
             text: dialog.cancelText
             flat: true
             Accessible.name: text
+            Accessible.onPressAction: clicked()
             onClicked: dialog.close()
         }
     }

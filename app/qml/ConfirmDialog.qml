@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 
-// A question with the caller's two button texts; dismissing it counts as no.
+// A question with the caller's two button texts; dismissing it (Escape) counts as no. Enter
+// answers yes, except where yes destroys something: that takes the button itself.
 Dialog {
     id: dialog
     property string text
@@ -15,25 +16,39 @@ Dialog {
     anchors.centerIn: Overlay.overlay
     width: Math.min(Overlay.overlay ? Overlay.overlay.width - 48 : 400, 440)
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    focus: true
     property bool answered: false
+
+    function answer(yes) {
+        answered = true
+        decided(yes)
+        close()
+    }
 
     contentItem: Label {
         text: dialog.text
         wrapMode: Text.Wrap
+        focus: true
+        Keys.onReturnPressed: if (!dialog.destructive) dialog.answer(true)
+        Keys.onEnterPressed: if (!dialog.destructive) dialog.answer(true)
     }
     footer: DialogButtonBox {
         Button {
             objectName: "confirmNo"
             text: dialog.noText
+            Accessible.name: text
+            Accessible.onPressAction: clicked()
             flat: true
-            onClicked: { dialog.answered = true; dialog.decided(false); dialog.close() }
+            onClicked: dialog.answer(false)
         }
         Button {
             objectName: "confirmYes"
             text: dialog.yesText
+            Accessible.name: text
+            Accessible.onPressAction: clicked()
             highlighted: true
             Material.accent: dialog.destructive ? Theme.red : Theme.indigo
-            onClicked: { dialog.answered = true; dialog.decided(true); dialog.close() }
+            onClicked: dialog.answer(true)
         }
     }
     onClosed: if (!answered) decided(false)

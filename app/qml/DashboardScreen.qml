@@ -31,6 +31,12 @@ Page {
         passwordDialog.createObject(page, { change: dashboardState.schimbaParola }).open()
     }
     function selectKey(key) { return dashboardState.selectKey(key) }
+    // The arrows move the selection along the rail or the bar, which Tab reaches as one stop.
+    function step(by) {
+        const index = dashboardState.selectedIndex + by
+        if (index >= 0 && index < dashboardState.destinations.length)
+            dashboardState.selectedIndex = index
+    }
 
     header: ToolBar {
         Material.background: Theme.indigo
@@ -62,6 +68,7 @@ Page {
                 ToolTip.visible: hovered
                 ToolTip.text: "Semnătură & Ștampilă"
                 Accessible.name: "Semnătură & Ștampilă"
+                Accessible.onPressAction: clicked()
                 onClicked: page._arataSemnaturaStampila()
             }
             ToolButton {
@@ -70,6 +77,7 @@ Page {
                 ToolTip.visible: hovered
                 ToolTip.text: "Meniu"
                 Accessible.name: "Meniu"
+                Accessible.onPressAction: clicked()
                 onClicked: menu.open()
                 Menu {
                     id: menu
@@ -111,17 +119,25 @@ Page {
             Layout.fillHeight: true
             implicitWidth: 112
             ListView {
+                objectName: "railList"
                 anchors.fill: parent
                 anchors.topMargin: 8
                 model: dashboardState.destinations
                 clip: true
+                activeFocusOnTab: true
+                currentIndex: dashboardState.selectedIndex
+                Keys.onUpPressed: page.step(-1)
+                Keys.onDownPressed: page.step(1)
                 delegate: ItemDelegate {
                     required property var modelData
                     required property int index
                     objectName: "rail_" + modelData.key
+                    focusPolicy: Qt.NoFocus
+                    highlighted: ListView.isCurrentItem && ListView.view.activeFocus
                     // The label names the destination for screen readers; the content draws it.
                     text: modelData.label
                     Accessible.name: modelData.label
+                    Accessible.onPressAction: clicked()
                     width: ListView.view.width
                     topPadding: 6
                     bottomPadding: 6
@@ -165,15 +181,23 @@ Page {
         ListView {
             implicitHeight: 64
             width: parent.width
+            objectName: "barList"
             orientation: ListView.Horizontal
             model: dashboardState.destinations
             clip: true
+            activeFocusOnTab: true
+            currentIndex: dashboardState.selectedIndex
+            Keys.onLeftPressed: page.step(-1)
+            Keys.onRightPressed: page.step(1)
             delegate: ItemDelegate {
                 required property var modelData
                 required property int index
                 objectName: "bar_" + modelData.key
+                focusPolicy: Qt.NoFocus
+                highlighted: ListView.isCurrentItem && ListView.view.activeFocus
                 text: modelData.label
                 Accessible.name: modelData.label
+                Accessible.onPressAction: clicked()
                 width: 96
                 height: 64
                 onClicked: dashboardState.selectedIndex = index

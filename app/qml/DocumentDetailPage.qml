@@ -24,6 +24,7 @@ PageFrame {
             ToolTip.visible: hovered
             ToolTip.text: page.detail.tooltipPrevizualizare
             Accessible.name: page.detail.tooltipPrevizualizare
+            Accessible.onPressAction: clicked()
             onClicked: page.detail._previzualizeaza()
         },
         ToolButton {
@@ -32,6 +33,7 @@ PageFrame {
             ToolTip.visible: hovered
             ToolTip.text: "Editează"
             Accessible.name: "Editează"
+            Accessible.onPressAction: clicked()
             onClicked: page.detail._editeaza()
         }
     ]
@@ -210,6 +212,7 @@ PageFrame {
                                         flat: true
                                         text: "Elimină"
                                         Accessible.name: text
+                                        Accessible.onPressAction: clicked()
                                         Material.foreground: Theme.red
                                         icon.source: ""
                                         enabled: !page.detail.moduleOcupat
@@ -339,6 +342,7 @@ PageFrame {
                                         ToolTip.visible: hovered
                                         ToolTip.text: "Șterge"
                                         Accessible.name: "Șterge " + documentCard.modelData.titlu
+                                        Accessible.onPressAction: clicked()
                                         onClicked: page.detail._stergeDocument(documentCard.index)
                                     }
                                 }

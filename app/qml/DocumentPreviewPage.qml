@@ -45,6 +45,7 @@ PageFrame {
             ToolTip.visible: hovered
             ToolTip.text: page.preview.tooltipEditare
             Accessible.name: page.preview.tooltipEditare
+            Accessible.onPressAction: clicked()
             onClicked: page.preview._editeaza()
         },
         ToolButton {
@@ -65,6 +66,7 @@ PageFrame {
             ToolTip.visible: hovered
             ToolTip.text: "Salvează conținutul"
             Accessible.name: "Salvează conținutul"
+            Accessible.onPressAction: clicked()
             onClicked: page.preview._salveaza()
         },
         ToolSeparator {},
@@ -75,6 +77,7 @@ PageFrame {
             ToolTip.visible: hovered
             ToolTip.text: "PDF"
             Accessible.name: "PDF"
+            Accessible.onPressAction: clicked()
             onClicked: page.preview._printeaza()
         },
         ToolButton {
@@ -84,6 +87,7 @@ PageFrame {
             ToolTip.visible: hovered
             ToolTip.text: "Word"
             Accessible.name: "Word"
+            Accessible.onPressAction: clicked()
             onClicked: page.preview._exportaWord()
         },
         ToolSeparator {},
@@ -97,6 +101,7 @@ PageFrame {
             ToolTip.visible: hovered
             ToolTip.text: "Semnătură & Ștampilă"
             Accessible.name: "Semnătură & Ștampilă"
+            Accessible.onPressAction: clicked()
             onClicked: signatureMenu.open()
             Menu {
                 id: signatureMenu
@@ -156,6 +161,7 @@ PageFrame {
             Layout.alignment: Qt.AlignHCenter
             text: "Reîncearcă"
             Accessible.name: text
+            Accessible.onPressAction: clicked()
             onClicked: page.preview._reincarcaContinut()
         }
     }

@@ -98,60 +98,25 @@ Dialog {
                 required property var modelData
                 readonly property string error: dialog.errors[modelData.key] || ""
                 readonly property bool fills: modelData.kind === "multiline" && modelData.lines === 0
+                readonly property bool textual: modelData.kind === "text" || modelData.kind === "multiline"
                 Layout.columnSpan: modelData.half ? 1 : 2
                 Layout.fillWidth: true
                 Layout.fillHeight: fills
                 Layout.preferredWidth: modelData.half ? 1 : 2
                 spacing: 4
 
-                Label {
-                    visible: row.modelData.kind !== "note" && row.modelData.kind !== "date"
-                    text: row.modelData.label
-                    color: Theme.grey
-                    font.pointSize: 9
-                    Accessible.ignored: true
-                }
-                TextField {
-                    objectName: "draft_" + row.modelData.key
-                    visible: row.modelData.kind === "text"
-                    Layout.fillWidth: true
-                    selectByMouse: true
-                    text: row.modelData.kind === "text" ? dialog.values[row.modelData.key] : ""
-                    focus: visible && row.modelData === dialog.draft.fields[0]
-                    onTextEdited: dialog.setValue(row.modelData.key, text)
-                    onAccepted: dialog.submit()
-                    Accessible.name: row.modelData.label
-                }
-                ScrollView {
-                    objectName: "draftScroll_" + row.modelData.key
-                    visible: row.modelData.kind === "multiline"
-                    Layout.fillWidth: true
-                    Layout.fillHeight: row.fills
-                    // The width comes from the dialog, never from the text, which wraps to it.
-                    implicitWidth: 120
-                    contentWidth: availableWidth
-                    Layout.preferredHeight: row.fills ? -1 : metrics.lineSpacing * row.modelData.lines + area.topPadding + area.bottomPadding
-                    TextArea {
-                        id: area
-                        objectName: "draftArea_" + row.modelData.key
-                        wrapMode: TextEdit.Wrap
-                        selectByMouse: true
-                        verticalAlignment: TextEdit.AlignTop
-                        leftPadding: 12
-                        rightPadding: 12
-                        topPadding: 10
-                        bottomPadding: 10
-                        text: row.modelData.kind === "multiline" ? dialog.values[row.modelData.key] : ""
-                        onTextChanged: if (activeFocus) dialog.setValue(row.modelData.key, text)
-                        Keys.onTabPressed: (event) => { nextItemInFocusChain().forceActiveFocus(Qt.TabFocusReason); event.accepted = true }
-                        Accessible.name: row.modelData.label
-                        background: Rectangle {
-                            border.color: area.activeFocus ? Theme.indigo : Theme.lightGrey
-                            border.width: area.activeFocus ? 2 : 1
-                            radius: 4
-                        }
-                        FontMetrics { id: metrics; font: area.font }
-                    }
+                FormField {
+                    visible: row.textual
+                    label: row.modelData.label
+                    lines: row.modelData.kind === "multiline" ? row.modelData.lines : 1
+                    text: row.textual ? dialog.values[row.modelData.key] ?? "" : ""
+                    error: row.error
+                    line.objectName: "draft_" + row.modelData.key
+                    line.focus: row.modelData.kind === "text" && row.modelData === dialog.draft.fields[0]
+                    area.objectName: "draftArea_" + row.modelData.key
+                    scroll.objectName: "draftScroll_" + row.modelData.key
+                    errorLine.objectName: "draftError_" + row.modelData.key
+                    onEdited: (value) => dialog.setValue(row.modelData.key, value)
                 }
                 ItemDelegate {
                     objectName: "draftDate_" + row.modelData.key
@@ -159,6 +124,7 @@ Dialog {
                     Layout.fillWidth: true
                     text: row.modelData.label
                     Accessible.name: row.modelData.label + " " + dialog.shown(dialog.values[row.modelData.key] || "")
+                    Accessible.onPressAction: clicked()
                     contentItem: RowLayout {
                         spacing: 12
                         Icon { name: "calendar"; color: Theme.indigo; Accessible.ignored: true }
@@ -185,6 +151,13 @@ Dialog {
                         picker.open()
                     }
                 }
+                Label {
+                    visible: row.modelData.kind === "choice"
+                    text: row.modelData.label
+                    color: Theme.grey
+                    font.pointSize: 9
+                    Accessible.ignored: true
+                }
                 ComboBox {
                     objectName: "draftChoice_" + row.modelData.key
                     visible: row.modelData.kind === "choice"
@@ -205,8 +178,9 @@ Dialog {
                     wrapMode: Text.Wrap
                 }
                 Label {
-                    objectName: "draftError_" + row.modelData.key
-                    visible: row.error !== ""
+                    // A text field shows its error itself.
+                    objectName: row.textual ? "" : "draftError_" + row.modelData.key
+                    visible: !row.textual && row.error !== ""
                     text: row.error
                     color: Theme.red
                     font.pointSize: 9
@@ -222,6 +196,7 @@ Dialog {
             visible: dialog.draft.cancelText !== ""
             text: dialog.draft.cancelText
             Accessible.name: text
+            Accessible.onPressAction: clicked()
             flat: true
             onClicked: dialog.close()
         }
@@ -229,6 +204,7 @@ Dialog {
             objectName: "draftSubmit"
             text: dialog.draft.submitText
             Accessible.name: text
+            Accessible.onPressAction: clicked()
             highlighted: true
             Material.accent: dialog.draft.destructive ? Theme.red : Theme.indigo
             onClicked: dialog.submit()

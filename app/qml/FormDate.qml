@@ -16,6 +16,7 @@ ItemDelegate {
     focusPolicy: Qt.StrongFocus
     text: label
     Accessible.name: label + " " + (form.valori[cheie] || "")
+    Accessible.onPressAction: clicked()
     onClicked: form._selecteazaData(cheie)
     Keys.onReturnPressed: form._selecteazaData(cheie)
     Keys.onEnterPressed: form._selecteazaData(cheie)

@@ -3,7 +3,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 
 // A modal form with a coloured icon in its title. `submit()` answers whether the dialog may
-// close; a refused submit leaves it open with what the user typed.
+// close; a refused submit leaves it open with what the user typed. Enter submits, as the filled
+// button does; Escape cancels where the dialog may be cancelled.
 Dialog {
     id: dialog
     property string icon
@@ -19,6 +20,12 @@ Dialog {
     anchors.centerIn: Overlay.overlay
     width: Math.min(Overlay.overlay ? Overlay.overlay.width - 32 : 440, 440)
     closePolicy: cancellable ? Popup.CloseOnEscape | Popup.CloseOnPressOutside : Popup.NoAutoClose
+    focus: true
+
+    function trySubmit() {
+        if (submit())
+            close()
+    }
 
     header: RowLayout {
         spacing: 12
@@ -35,20 +42,27 @@ Dialog {
     contentItem: ColumnLayout {
         id: body
         spacing: 12
+        // A text field lets Enter through once it has said `accepted`.
+        Keys.onReturnPressed: dialog.trySubmit()
+        Keys.onEnterPressed: dialog.trySubmit()
     }
     footer: DialogButtonBox {
         Button {
             objectName: "dialogCancel"
             visible: dialog.cancellable
             text: dialog.cancelText
+            Accessible.name: text
+            Accessible.onPressAction: clicked()
             flat: true
             onClicked: dialog.close()
         }
         Button {
             objectName: "dialogSubmit"
             text: dialog.submitText
+            Accessible.name: text
+            Accessible.onPressAction: clicked()
             highlighted: true
-            onClicked: if (dialog.submit()) dialog.close()
+            onClicked: dialog.trySubmit()
         }
     }
     onClosed: destroy()

@@ -28,6 +28,7 @@ PageFrame {
             enabled: !page.form.saving && !page.form.loading
             text: "Salvează"
             Accessible.name: text
+            Accessible.onPressAction: clicked()
             Material.foreground: "white"
             onClicked: page.form._salveaza()
         }
@@ -68,6 +69,7 @@ PageFrame {
                 enabled: !page.form.saving
                 text: page.form._esteEditare ? "Salvează modificările" : page.textCreeaza
                 Accessible.name: text
+                Accessible.onPressAction: clicked()
                 contentItem: RowLayout {
                     spacing: 8
                     Item { Layout.fillWidth: true }

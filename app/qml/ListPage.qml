@@ -6,7 +6,8 @@ import Scrivela
 // The page of every list screen: the search field (where the screen has a search hint), the
 // screen's filters, the progress indicator while loading, the empty text, the cards, and the
 // floating "+" button. The screen gives its state and its texts (and, for a register, its
-// filters); the state does the rest, forms included.
+// filters); the state does the rest, forms included. Ctrl+F goes to the search field and
+// Ctrl+N does what the "+" does.
 Page {
     id: page
     required property ListScreenState listState
@@ -170,6 +171,18 @@ Page {
         }
     }
 
+    // The screen's keys, while it is the one on view (a page pushed above it hides it).
+    Shortcut {
+        sequence: "Ctrl+F"
+        enabled: page.visible && page.searchable
+        onActivated: search.forceActiveFocus(Qt.ShortcutFocusReason)
+    }
+    Shortcut {
+        sequence: "Ctrl+N"
+        enabled: page.visible
+        onActivated: page.add()
+    }
+
     RoundButton {
         objectName: "addButton"
         anchors.right: parent.right
@@ -182,6 +195,7 @@ Page {
         ToolTip.visible: hovered
         ToolTip.text: "Adaugă"
         Accessible.name: "Adaugă"
+        Accessible.onPressAction: clicked()
         onClicked: page.add()
     }
 }

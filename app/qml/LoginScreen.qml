@@ -52,7 +52,9 @@ Page {
             Layout.fillWidth: true
             label: "Email"
             icon: "email"
-            input.inputMethodHints: Qt.ImhEmailCharactersOnly
+            line.inputMethodHints: Qt.ImhEmailCharactersOnly
+            // Where the keyboard starts: the user types the address first.
+            line.focus: true
             error: loginState.emailEroare
             onTextChanged: loginState.email = text
         }
@@ -84,6 +86,9 @@ Page {
             enabled: !loginState.loading
             text: loginState.loading ? "" : "Autentificare"
             Accessible.name: "Autentificare"
+            // Qt 6.4 answers a button's Press action without clicking it: every button of the
+            // application hands Press to its click this way.
+            Accessible.onPressAction: clicked()
             onClicked: loginState._login()
             BusyIndicator {
                 anchors.centerIn: parent
@@ -120,7 +125,10 @@ Page {
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
             }
-            FormField { id: recoveryEmail; objectName: "recoveryEmail"; label: "Email"; icon: "email"; Layout.fillWidth: true }
+            FormField {
+                id: recoveryEmail; objectName: "recoveryEmail"; label: "Email"; icon: "email"; Layout.fillWidth: true
+                line.focus: true
+            }
         }
     }
 
@@ -139,7 +147,7 @@ Page {
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
             }
-            FormField { id: cod; objectName: "resetCod"; label: "Cod de resetare"; icon: "key"; Layout.fillWidth: true }
+            FormField { id: cod; objectName: "resetCod"; label: "Cod de resetare"; icon: "key"; Layout.fillWidth: true; line.focus: true }
             FormField { id: noua; objectName: "resetParola"; label: "Parola nouă"; icon: "lockReset"; hidden: true; Layout.fillWidth: true }
             FormField { id: confirmare; objectName: "resetConfirmare"; label: "Confirmă parola nouă"; icon: "lockReset"; hidden: true; Layout.fillWidth: true }
         }

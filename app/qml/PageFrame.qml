@@ -40,6 +40,7 @@ Page {
                 ToolTip.visible: hovered
                 ToolTip.text: "Înapoi"
                 Accessible.name: "Înapoi"
+                Accessible.onPressAction: clicked()
                 onClicked: frame.inapoi()
             }
             Label {

@@ -26,7 +26,14 @@ FormDialog {
         wrapMode: Text.Wrap
         Layout.fillWidth: true
     }
-    FormField { id: actuala; objectName: "parolaActuala"; label: "Parola actuală"; icon: "lock"; hidden: true; Layout.fillWidth: true }
-    FormField { id: noua; objectName: "parolaNoua"; label: "Parola nouă"; icon: "lockReset"; hidden: true; Layout.fillWidth: true }
+    // The forced form arrives with the current password filled in: the new one is typed first.
+    FormField {
+        id: actuala; objectName: "parolaActuala"; label: "Parola actuală"; icon: "lock"; hidden: true; Layout.fillWidth: true
+        line.focus: !dialog.forced
+    }
+    FormField {
+        id: noua; objectName: "parolaNoua"; label: "Parola nouă"; icon: "lockReset"; hidden: true; Layout.fillWidth: true
+        line.focus: dialog.forced
+    }
     FormField { id: confirmare; objectName: "confirmaParola"; label: "Confirmă parola nouă"; icon: "lockReset"; hidden: true; Layout.fillWidth: true }
 }

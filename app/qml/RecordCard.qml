@@ -134,6 +134,7 @@ Rectangle {
             ToolTip.visible: hovered
             ToolTip.text: "Editează"
             Accessible.name: "Editează"
+            Accessible.onPressAction: clicked()
             onClicked: card.editRequested()
         }
         ToolButton {
@@ -143,6 +144,7 @@ Rectangle {
             ToolTip.visible: hovered
             ToolTip.text: card.duplicare
             Accessible.name: card.duplicare
+            Accessible.onPressAction: clicked()
             onClicked: card.duplicateRequested()
         }
         ToolButton {
@@ -152,6 +154,7 @@ Rectangle {
             ToolTip.visible: hovered
             ToolTip.text: card.deleteTooltip
             Accessible.name: card.deleteTooltip
+            Accessible.onPressAction: clicked()
             onClicked: card.deleteRequested()
         }
         Rectangle {

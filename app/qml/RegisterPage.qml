@@ -38,6 +38,7 @@ ListPage {
                 flat: true
                 text: modelData.label
                 Accessible.name: modelData.label
+                Accessible.onPressAction: clicked()
                 font.capitalization: Font.MixedCase
                 Material.foreground: selected ? Theme.indigo : Theme.grey
                 // The calendar icon shows beside "Lunare" while it is not selected.

@@ -41,6 +41,7 @@ TextField {
         ToolTip.visible: hovered
         ToolTip.text: "Golește căutarea"
         Accessible.name: "Golește căutarea"
+        Accessible.onPressAction: clicked()
         onClicked: field.clear()
     }
 }

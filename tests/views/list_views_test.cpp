@@ -469,6 +469,52 @@ private Q_SLOTS:
         QTRY_COMPARE(visibleTitles(window).size(), 3);
         QCOMPARE(messages.constLast().at(0).toString(), QStringLiteral("Contract duplicat pentru Iunie 2025"));
     }
+    // Ctrl+F puts the cursor in the screen's search field; Ctrl+N does what "+" does: a list
+    // screen's form dialog (once, however often it is pressed; Escape cancels it), a
+    // register's page for a new document.
+    void keysOfAListScreen_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("dialogTitle"); // empty where a page is pushed
+        QTest::addColumn<QString>("page");
+        QTest::newRow("clients") << "ClientiScreen" << "Client nou" << "";
+        QTest::newRow("letters") << "AdreseListScreen" << "" << "adresa-formular";
+    }
+
+    void keysOfAListScreen()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, dialogTitle);
+        QFETCH(QString, page);
+        QVERIFY(logInFresh());
+        QQuickWindow *window = show(screen);
+        QVERIFY(window);
+        QSignalSpy pushes(QmlPorts::instance(), &QmlPorts::pushRequested);
+        QQuickItem *search = ViewHarness::find(window, QStringLiteral("searchField"));
+        QVERIFY(!search->hasActiveFocus());
+
+        QTest::keyClick(window, Qt::Key_F, Qt::ControlModifier);
+        QTRY_VERIFY(search->hasActiveFocus());
+        ViewHarness::type(window, QStringLiteral("zzz"));
+        QCOMPARE(search->property("text").toString(), QStringLiteral("zzz"));
+
+        QTest::keyClick(window, Qt::Key_N, Qt::ControlModifier);
+        if (dialogTitle.isEmpty()) {
+            QTRY_COMPARE(pushes.count(), 1);
+            QCOMPARE(pushes[0][0].toString(), page);
+            QmlPorts::instance()->pop(pushes[0][2].toMap().value("pagina").toInt(), QVariant());
+            return;
+        }
+        QObject *dialog = waitForDialog(window, QStringLiteral("draftDialog"));
+        QVERIFY(dialog);
+        QCOMPARE(dialog->property("title").toString(), dialogTitle);
+        QTest::keyClick(window, Qt::Key_N, Qt::ControlModifier);
+        QTest::qWait(300);
+        QCOMPARE(window->findChildren<QObject *>(QStringLiteral("draftDialog")).size(), 1);
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!window->findChild<QObject *>(QStringLiteral("draftDialog")));
+        QCOMPARE(pushes.count(), 0);
+    }
 };
 
 QTEST_MAIN(ListViewsTest)

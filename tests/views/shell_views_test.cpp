@@ -13,6 +13,8 @@
 #include <QSignalSpy>
 #include <QUrlQuery>
 
+#include <algorithm>
+
 class ShellViewsTest : public QObject {
     Q_OBJECT
 
@@ -290,6 +292,14 @@ private Q_SLOTS:
         QTRY_VERIFY(settled() && stack->property("depth").toInt() == 2);
         QCOMPARE(top()->property("titlu").toString(), QStringLiteral("jos"));
         QVERIFY(!lower.done);
+        // Alt+Left does what Escape does.
+        upper = {};
+        open(QStringLiteral("contract-formular"), argumente(QStringLiteral("sus")), upper);
+        QTRY_VERIFY(settled() && stack->property("depth").toInt() == 3);
+        QTest::keyClick(window, Qt::Key_Left, Qt::AltModifier);
+        QTRY_VERIFY(upper.done);
+        QTRY_VERIFY(settled() && stack->property("depth").toInt() == 2);
+        QVERIFY(!lower.done);
 
         // A page closed beneath another takes it along; each opener hears its own answer.
         upper = {};
@@ -460,6 +470,106 @@ private Q_SLOTS:
         QVERIFY(!allowed.toBool());
         QMetaObject::invokeMethod(calendar, "allowed", Q_RETURN_ARG(QVariant, allowed), Q_ARG(QVariant, QDateTime(QDate(2026, 4, 5), QTime(12, 0))));
         QVERIFY(allowed.toBool());
+    }
+
+    // The password dialog: each field keeps its label above it once filled, so the three
+    // passwords can still be told apart; the forced form starts in the new password, cannot be
+    // dismissed with Escape, Tab walks the fields in order and Enter submits what was typed.
+    void passwordFieldsKeepTheirLabels()
+    {
+        QQuickWindow *window = m_harness.load(R"(
+            import QtQuick.Controls
+            import Scrivela
+            ApplicationWindow {
+                id: root
+                width: 800; height: 700
+                property var asked: []
+                PasswordChangeDialog {
+                    forced: true
+                    parolaActuala: "veche1234"
+                    change: (actuala, noua, confirmare) => { root.asked = [actuala, noua, confirmare]; return true }
+                    Component.onCompleted: open()
+                }
+            })");
+        QVERIFY(window);
+        struct Field {
+            const char *name;
+            const char *label;
+        };
+        const Field fields[] = {{"parolaActuala", "Parola actuală"}, {"parolaNoua", "Parola nouă"},
+                                {"confirmaParola", "Confirmă parola nouă"}};
+        const auto line = [&](const Field &f) { return ViewHarness::find(window, f.name)->property("line").value<QQuickItem *>(); };
+        QTRY_VERIFY(line(fields[1])->hasActiveFocus());
+        QTest::qWait(300); // the opening transition
+        ViewHarness::type(window, QStringLiteral("noua1234"));
+        QTest::keyClick(window, Qt::Key_Tab);
+        QVERIFY(line(fields[2])->hasActiveFocus());
+        ViewHarness::type(window, QStringLiteral("noua1234"));
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTest::qWait(300);
+        QVERIFY(window->findChild<QObject *>(QStringLiteral("passwordDialog")));
+
+        for (const Field &f : fields) {
+            QQuickItem *field = ViewHarness::find(window, f.name);
+            QVERIFY2(!line(f)->property("text").toString().isEmpty(), f.name);
+            QCOMPARE(ViewHarness::accessibleName(line(f)), QString::fromUtf8(f.label));
+            const QList<QQuickItem *> parts = field->childItems();
+            const auto label = std::find_if(parts.begin(), parts.end(), [&](QQuickItem *part) {
+                return part->property("text").toString() == QString::fromUtf8(f.label);
+            });
+            QVERIFY2(label != parts.end() && (*label)->isVisible(), f.name);
+            QVERIFY2((*label)->y() + (*label)->height() <= line(f)->y(), f.name);
+        }
+        ViewHarness::shoot(window, QStringLiteral("password-change-filled"));
+
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_COMPARE(window->property("asked").toStringList(),
+                     (QStringList{QStringLiteral("veche1234"), QStringLiteral("noua1234"), QStringLiteral("noua1234")}));
+        QTRY_VERIFY(!window->findChild<QObject *>(QStringLiteral("passwordDialog")));
+    }
+
+    // The destinations by keyboard: Tab reaches the rail (or the bar) as one stop and the
+    // arrows move along it, stopping at its ends.
+    void destinationsByKeyboard_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<int>("forward");
+        QTest::addColumn<int>("back");
+        QTest::newRow("rail") << 1000 << "railList" << int(Qt::Key_Down) << int(Qt::Key_Up);
+        QTest::newRow("bar") << 800 << "barList" << int(Qt::Key_Right) << int(Qt::Key_Left);
+    }
+
+    void destinationsByKeyboard()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, list);
+        QFETCH(int, forward);
+        QFETCH(int, back);
+        (void)await(AuthService::login(m_demo.email, m_demo.password));
+        QQuickWindow *window = m_harness.load(QStringLiteral(R"(
+            import QtQuick.Controls
+            import Scrivela
+            ApplicationWindow { width: %1; height: 700; DashboardScreen { anchors.fill: parent } })")
+                                                  .arg(width)
+                                                  .toUtf8());
+        QVERIFY(window);
+        auto *title = ViewHarness::find(window, QStringLiteral("destinationTitle"));
+        auto *destinations = ViewHarness::find(window, list);
+        QCOMPARE(title->property("text").toString(), QStringLiteral("Contracte"));
+        for (int i = 0; i < 8 && !destinations->hasActiveFocus(); ++i)
+            QTest::keyClick(window, Qt::Key_Tab);
+        QVERIFY(destinations->hasActiveFocus());
+
+        QTest::keyClick(window, Qt::Key(back)); // already the first
+        QCOMPARE(title->property("text").toString(), QStringLiteral("Contracte"));
+        QTest::keyClick(window, Qt::Key(forward));
+        QCOMPARE(title->property("text").toString(), QStringLiteral("Procese verbale"));
+        QTest::keyClick(window, Qt::Key(forward));
+        QCOMPARE(title->property("text").toString(), QStringLiteral("Adrese"));
+        QTest::keyClick(window, Qt::Key(back));
+        QCOMPARE(title->property("text").toString(), QStringLiteral("Procese verbale"));
+        QVERIFY(destinations->hasActiveFocus());
     }
 
     // Every view of the module loads without a warning.

@@ -86,6 +86,15 @@ public:
         return accessible ? accessible->text(QAccessible::Name) : QString();
     }
 
+    // Writes what the window shows to $SCRIVELA_VIEW_SHOTS/NAME.png when that folder is set, to
+    // look at (under xvfb-run with QT_QPA_PLATFORM=xcb for Material's shadows).
+    static void shoot(QQuickWindow *window, const QString &name)
+    {
+        const QString folder = qEnvironmentVariable("SCRIVELA_VIEW_SHOTS");
+        if (!folder.isEmpty())
+            QVERIFY(window->grabWindow().save(folder + u'/' + name + QStringLiteral(".png")));
+    }
+
     // Clicks the centre of an item.
     static void click(QQuickItem *item)
     {
