@@ -7,6 +7,7 @@
 #include "models/json_fields.h"
 
 #include <QJsonDocument>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -27,7 +28,8 @@ std::optional<Record> readRecord(const QJsonValue &value)
 
 void compose(const DocumentSource &source, const QString &text, const QJsonArray &moduleEntries)
 {
-    (void)source.fillPlaceholders(text);
+    // However the values multiply the placeholders, the text stays within the filler's limit.
+    FUZZ_CHECK(source.fillPlaceholders(text).size() <= std::max<qsizetype>(2'000'000, text.size()));
     const ContentLoad load = source.loadContent(std::nullopt, moduleEntries);
     FUZZ_CHECK(!load.fromSaved);
     (void)source.headingDate();
