@@ -1,8 +1,10 @@
 #include "api_error.h"
+#include "fields.h"
 #include "record_script.h"
 #include "records.h"
 #include "storage.h"
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -12,6 +14,20 @@ namespace {
 // Largest saved content of one document, as JSON text.
 constexpr std::size_t maxContentBytes = 5 * 1024 * 1024;
 constexpr std::size_t maxAttachedModules = 500;
+
+// A text anywhere in saved content, key or value, with a NUL in it: stored escaped it comes back
+// whole, but the documents and the fields that show it would cut it short there.
+bool holdsNul(const Json &value)
+{
+    if (value.is_string())
+        return value.get_ref<const std::string &>().find('\0') != std::string::npos;
+    if (value.is_object()) {
+        return std::any_of(value.items().begin(), value.items().end(), [](const auto &item) {
+            return item.key().find('\0') != std::string::npos || holdsNul(item.value());
+        });
+    }
+    return value.is_array() && std::any_of(value.begin(), value.end(), holdsNul);
+}
 
 // A kind of composed document: contracts, PVs and letters each have their record, the key that
 // names one of them in requests, their catalogue of modules and the table of attached modules.
@@ -79,6 +95,8 @@ Reply DocumentScript::saveContent(RequestContext &request)
         throw ApiError::badRequest("Câmpul „continut” este obligatoriu.");
     if (!content->is_array() || std::any_of(content->begin(), content->end(), [](const Json &block) { return !block.is_object(); }))
         throw ApiError::badRequest("Câmpul „continut” trebuie să fie o listă de obiecte.");
+    if (holdsNul(*content))
+        throw ApiError::badRequest(fieldMessage("continut", "conține caracterul NUL (\\u0000), care nu este permis."));
     const std::string stored = content->dump();
     if (stored.size() > maxContentBytes)
         throw ApiError::tooLarge("Conținutul documentului depășește 5 MB.");

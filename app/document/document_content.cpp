@@ -50,8 +50,17 @@ QString body(const ContentSection &section)
 QJsonArray DocumentContent::toJson(DocumentKind kind) const
 {
     QJsonArray result;
-    for (const ContentSection &section : sections)
-        result.append(section);
+    for (const ContentSection &section : sections) {
+        // A section may carry the mark itself (a second signatories entry is read as a
+        // section); written with it, it would be read back as the signature block.
+        if (isSignatoriesEntry(section)) {
+            ContentSection unmarked = section;
+            unmarked.remove(kSemnatari);
+            result.append(unmarked);
+        } else {
+            result.append(section);
+        }
+    }
 
     QJsonObject entry{{kSemnatari, true}};
     for (const auto &[key, field] : signatureTexts(kind))

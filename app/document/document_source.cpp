@@ -9,6 +9,9 @@ template<class... Ts>
 struct Overloaded : Ts... {
     using Ts::operator()...;
 };
+// Clang before 17 does not deduce an aggregate's arguments without it.
+template<class... Ts>
+Overloaded(Ts...) -> Overloaded<Ts...>;
 
 const QString kContractTitle = QStringLiteral("Contract prestări servicii informatice");
 const QString kDirector = QStringLiteral("Director,");

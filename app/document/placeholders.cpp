@@ -101,11 +101,22 @@ PlaceholderTable forAdresa(const Adresa &adresa, const std::optional<Client> &cl
     return table;
 }
 
+// A module text holds at most 200,000 characters (the server's limit); filled with values of
+// any ordinary length it stays far below ten times that.
+constexpr qsizetype kMaxFilledLength = 2'000'000;
+
 QString fill(const QString &text, const PlaceholderTable &table)
 {
     QString result = text;
-    for (const auto &[placeholder, value] : table)
+    for (const auto &[placeholder, value] : table) {
+        // Values that hold later placeholders, each many times, multiply the text at every step:
+        // a few hundred characters of record could ask for gigabytes. A step that would pass the
+        // limit is not taken, and its placeholder is marked below like an unknown one.
+        const qsizetype count = result.count(placeholder);
+        if (count == 0 || result.size() + count * (value.size() - placeholder.size()) > kMaxFilledLength)
+            continue;
         result.replace(placeholder, value);
+    }
 
     static const QRegularExpression unknown(QStringLiteral("\\{\\{([A-Za-z0-9_]+)\\}\\}"));
     return result.replace(unknown, QStringLiteral("[\\1]"));

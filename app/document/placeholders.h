@@ -23,7 +23,8 @@ namespace Placeholders {
 
 // Replaces the table's placeholders one after the other, so a value holding a later
 // placeholder is filled too; every other {{name}} made of ASCII word characters then becomes
-// [name]. Braces around anything else stay as they are.
+// [name]. Braces around anything else stay as they are. A placeholder whose filling would make
+// the text longer than 2,000,000 characters is left to be marked.
 [[nodiscard]] QString fill(const QString &text, const PlaceholderTable &table);
 
 } // namespace Placeholders

@@ -4,10 +4,6 @@
 #include "services/backend_address.h"
 #include "services/session_token.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QRegularExpression>
-#include <QStringDecoder>
 #include <QUrlQuery>
 
 // Inside coroutines texts are built with QString::fromUtf8: g++ 12 rejects the static array
@@ -24,16 +20,6 @@ QUrl &base()
 Envelope networkError(const QString &error)
 {
     return Envelope::failure(QString::fromUtf8("Eroare rețea: %1").arg(error));
-}
-
-// Bodies are read as UTF-8, the backend's charset; bytes that are not UTF-8 cannot be text.
-std::optional<QString> decodeText(const QByteArray &body)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    QString text = decoder(body);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
 }
 
 } // namespace
@@ -83,48 +69,10 @@ QCoro::Task<Envelope> ApiService::post(QString address, OrderedJsonObject body)
 
 Envelope ApiService::_parseResponse(const HttpResponse &response)
 {
-    const QByteArray &body = response.body;
-    const bool declaredJson = response.contentType.contains("application/json");
-    const QByteArray start = body.left(64).trimmed();
-    const bool looksJson = start.startsWith('{') || start.startsWith('[');
-    if (!declaredJson && !looksJson) {
-        const std::optional<QString> text = decodeText(body);
-        if (!text)
-            return networkError(QString::fromUtf8("răspunsul nu este text UTF-8"));
-        const QString shortened = text->size() > 200 ? text->left(200) + QString::fromUtf8("...") : *text;
-        QJsonObject envelope = Envelope::failure(
-                                   QString::fromUtf8("Server %1: %2").arg(response.status).arg(_scurtExtract(shortened)))
-                                   .json();
-        envelope.insert(QString::fromUtf8("_raw_status"), response.status);
-        return Envelope(envelope);
-    }
-
-    // A body that opens as an object or a list is read as it came: large lists are never
-    // copied. Anything else is wrapped in a list so that a lone number or text decodes too and
-    // is refused as "not an object" rather than as a syntax error.
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(looksJson ? body : "[" + body + "]", &error);
-    if (error.error != QJsonParseError::NoError) {
-        // The reader checks the UTF-8 of every text it reads; a body that is not UTF-8 at all
-        // says so rather than where its syntax broke.
-        if (error.error == QJsonParseError::IllegalUTF8String || !decodeText(body))
-            return networkError(QString::fromUtf8("răspunsul nu este text UTF-8"));
-        return Envelope::failure(QString::fromUtf8("Răspuns JSON invalid: %1").arg(error.errorString()));
-    }
-    const QJsonValue value = looksJson ? (document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array()))
-                                       : document.array().at(0);
-    if (!value.isObject() || (!looksJson && document.array().size() != 1))
-        return Envelope::failure(QString::fromUtf8("Răspuns JSON invalid: răspunsul nu este un obiect JSON"));
-    return Envelope(value.toObject());
+    return Envelope::fromResponse(response.status, response.contentType, response.body);
 }
 
 QString ApiService::_scurtExtract(const QString &body)
 {
-    static const QRegularExpression tag(QString::fromUtf8("<[^>]+>"));
-    static const QRegularExpression whitespace(QString::fromUtf8("\\s+"));
-    QString text = body;
-    text.replace(tag, QString::fromUtf8(" "));
-    text.replace(whitespace, QString::fromUtf8(" "));
-    text = text.trimmed();
-    return text.size() > 120 ? text.left(120) + QString::fromUtf8("...") : text;
+    return Envelope::shortExtract(body);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
@@ -13,6 +14,13 @@ public:
 
     // An envelope the application builds itself for a failure.
     [[nodiscard]] static Envelope failure(const QString &message);
+
+    // Reads an HTTP answer of the backend. Never throws: an answer that is not a JSON object
+    // becomes a failure with a message the user can read (for a page that is not JSON, with
+    // `_raw_status` and an extract of its text).
+    [[nodiscard]] static Envelope fromResponse(int status, const QByteArray &contentType, const QByteArray &body);
+    // The text of an error page: tags and runs of white space taken out, at most 120 characters.
+    [[nodiscard]] static QString shortExtract(const QString &body);
 
     [[nodiscard]] bool success() const { return m_json.value(QStringLiteral("success")) == QJsonValue(true); }
     [[nodiscard]] QString message() const { return m_json.value(QStringLiteral("message")).toString(); }

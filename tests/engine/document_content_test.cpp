@@ -241,6 +241,17 @@ private slots:
         QCOMPARE(reread.sections, sections);
         QCOMPARE(reread.toJson(documentKind), written);
     }
+
+    void aSecondSignatoriesEntryStaysASectionThroughSaving()
+    {
+        const QJsonArray saved = array(R"([{"_semnatari": true, "prestator": "Primul"},
+                                          {"_semnatari": true, "prestator": "Al doilea", "titlu": "T"}])");
+        const DocumentContent loaded = DocumentContent::fromSaved(saved, DocumentKind::Contract, {});
+
+        const DocumentContent reloaded = DocumentContent::fromSaved(loaded.toJson(DocumentKind::Contract), DocumentKind::Contract, {});
+        QCOMPARE(reloaded.semnatari, loaded.semnatari);
+        QCOMPARE(reloaded.sections, ContentSections{object(R"({"prestator": "Al doilea", "titlu": "T"})")});
+    }
 };
 
 QTEST_GUILESS_MAIN(DocumentContentTest)

@@ -1,6 +1,7 @@
 // Filling the placeholders of module texts: value formats, the three kinds' tables, and the
 // rule for placeholders no table knows.
 
+#include "document/placeholders.h"
 #include "document/value_formats.h"
 #include "engine_fixtures.h"
 
@@ -245,6 +246,18 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, filled);
         QCOMPARE(EngineFixtures::source(kind, record, client).fillPlaceholders(text), filled);
+    }
+
+    // Values holding a later placeholder many times multiply the text at each step; the step
+    // that would pass the limit is skipped and its placeholder marked, the steps after it run.
+    void valuesThatMultiplyTheTextStopAtTheLimit()
+    {
+        const PlaceholderTable table{{"{{a}}", QString("{{b}}").repeated(50)},
+                                     {"{{b}}", QString("{{c}}").repeated(50)},
+                                     {"{{c}}", QString("{{d}}").repeated(50)},
+                                     {"{{d}}", QString("{{e}}").repeated(50)},
+                                     {"{{e}}", "x"}};
+        QCOMPARE(Placeholders::fill("{{a}}|{{e}}", table), QString("[d]").repeated(50 * 50 * 50) + "|x");
     }
 
     void tablesKeepTheirOrder_data()

@@ -1,0 +1,145 @@
+// Whole requests through the router and every script, against a real SQLite store: the first
+// line is "GET TARGET" or "POST TARGET", the rest the body. The caller is a subscriber (and
+// super administrator, so that every action is reachable) with a valid session and one record
+// of each kind, all numbered 1. Whatever comes in, the answer is an envelope; a 500 means an
+// input that no check refused and that broke something further on.
+#include "fuzz_check.h"
+
+#include "accounts.h"
+#include "dispatch.h"
+#include "login_throttle.h"
+#include "passwords.h"
+#include "router.h"
+#include "scripts.h"
+#include "sessions.h"
+#include "storage.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace {
+
+// Every write commits with fsync; a folder in memory keeps that cheap.
+std::filesystem::path newFolder()
+{
+    const std::filesystem::path shm = "/dev/shm";
+    std::string pattern = ((std::filesystem::is_directory(shm) ? shm : std::filesystem::temp_directory_path()) /
+                           "scrivela-fuzz-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        std::abort();
+    return pattern;
+}
+
+class Server {
+public:
+    Server()
+    {
+        registerAuthScript(m_router, m_backend);
+        registerReferenceScripts(m_router, m_backend);
+        registerDocumentScripts(m_router, m_backend);
+        registerFileScripts(m_router, m_backend);
+        {
+            auto access = m_storage.lock();
+            const std::int64_t abonat = insertAccount(
+                access.db(), {.email = "fuzz@firma.ro", .denumire = "Firma", .superadmin = true, .passwordIsDefault = false},
+                m_hasher.hash("parola fuzz", HashPurpose::OtherWork));
+            m_token = m_sessions.open(access.db(), abonat);
+        }
+        for (const auto &[target, body] : firstRecords)
+            FUZZ_CHECK(answer(HttpMethod::Post, target, std::string(body)).success);
+    }
+    ~Server() { std::filesystem::remove_all(m_folder); }
+    Server(const Server &) = delete;
+    Server &operator=(const Server &) = delete;
+
+    Reply answer(HttpMethod method, std::string_view target, std::string body)
+    {
+        const std::string_view prefix = "/scrivela/api/";
+        const std::string_view path = target.substr(0, target.find('?'));
+        const std::string script(path.substr(std::min(prefix.size(), path.size())));
+        const IncomingRequest request{
+            .method = method,
+            .script = path.starts_with(prefix) ? script : std::string(),
+            .target = std::string(target),
+            .authorization = "Bearer " + m_token,
+            .body = std::move(body),
+            .clientAddress = "127.0.0.1",
+        };
+        return answerRequest(m_router, [this](const std::string &token) {
+            auto access = m_storage.lock();
+            return m_sessions.resolve(access.db(), token);
+        }, request);
+    }
+
+private:
+    // One record of each kind, each the first of its table.
+    static constexpr std::pair<std::string_view, std::string_view> firstRecords[] = {
+        {"/scrivela/api/clienti.php?action=add", R"({"denumire":"Client"})"},
+        {"/scrivela/api/categorii.php?action=add", R"({"tip":"Service","obiect":"IT"})"},
+        {"/scrivela/api/servicii.php?action=add", R"({"denumire":"Oră"})"},
+        {"/scrivela/api/module.php?action=add", R"({"titlu":"M","continut":"{{client_denumire}}"})"},
+        {"/scrivela/api/module_pv.php?action=add", R"({"titlu":"M","continut":"T"})"},
+        {"/scrivela/api/module_adresa.php?action=add", R"({"titlu":"M","continut":"T"})"},
+        {"/scrivela/api/contracte.php?action=add", R"({"client_id":1,"data_inceput":"2025-01-01"})"},
+        {"/scrivela/api/procese_verbale.php?action=add", R"({"client_id":1,"data_pv":"2025-01-01"})"},
+        {"/scrivela/api/adrese.php?action=add", R"({"subiect":"S","data_adresa":"2025-01-01"})"},
+        {"/scrivela/api/documente_mele.php?action=upload",
+         R"({"tip":"cerere","titlu":"T","fisier_nume":"a.docx","fisier_base64":"eA=="})"},
+        {"/scrivela/api/templates_global.php?action=upload",
+         R"({"categorie":"contract","denumire":"T","fisier_nume":"a.docx","fisier_base64":"eA=="})"},
+        {"/scrivela/api/templateuri.php?action=upload",
+         R"({"tip":"contract","denumire":"T","fisier_nume":"a.docx","fisier_base64":"eA=="})"},
+    };
+
+    std::filesystem::path m_folder = newFolder();
+    Storage m_storage{m_folder / "data"};
+    PasswordHasher m_hasher{PasswordHasher::Cost::TestMinimal};
+    Sessions m_sessions{std::chrono::hours(1)};
+    LoginThrottle m_throttle{{.maxFailures = 5, .window = std::chrono::minutes(15), .lockout = std::chrono::minutes(15)},
+                             {.maxFailures = 100, .window = std::chrono::minutes(15), .lockout = std::chrono::minutes(15)}};
+    Backend m_backend{m_storage, m_hasher, m_sessions, m_throttle, m_storage.outbox()};
+    Router m_router;
+    std::string m_token;
+};
+
+// Requests change the store; a fresh one now and then keeps the tables small and the session
+// valid, so that each input meets nearly the same state.
+constexpr int requestsPerStore = 200;
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    static std::unique_ptr<Server> server;
+    static int served = 0;
+    if (!server || ++served % requestsPerStore == 0) {
+        server.reset();
+        server = std::make_unique<Server>();
+    }
+
+    const std::string_view input(reinterpret_cast<const char *>(data), size);
+    const std::size_t lineEnd = std::min(input.find('\n'), input.size());
+    const std::string_view line = input.substr(0, lineEnd);
+    const std::string body(input.substr(std::min(lineEnd + 1, input.size())));
+    HttpMethod method;
+    if (line.starts_with("GET "))
+        method = HttpMethod::Get;
+    else if (line.starts_with("POST "))
+        method = HttpMethod::Post;
+    else
+        return 0;
+
+    const Reply reply = server->answer(method, line.substr(line.find(' ') + 1), body);
+    FUZZ_CHECK(reply.status != 500);
+    if (!reply.file)
+        (void)reply.envelope().dump(-1, ' ', false, Json::error_handler_t::replace);
+    return 0;
+}
