@@ -478,6 +478,7 @@ private Q_SLOTS:
     void passwordFieldsKeepTheirLabels()
     {
         QQuickWindow *window = m_harness.load(R"(
+            import QtQuick
             import QtQuick.Controls
             import Scrivela
             ApplicationWindow {
