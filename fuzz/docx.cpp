@@ -6,7 +6,7 @@
 #include "fuzz_check.h"
 
 #include "document/document_content.h"
-#include "services/docx_generator.h"
+#include "document/docx_generator.h"
 
 #include <QJsonDocument>
 #include <QXmlStreamReader>
