@@ -16,18 +16,6 @@ namespace {
 
 const QDateTime acum(QDate(2025, 6, 10), QTime(12, 0));
 
-int idOf(const Envelope &answer)
-{
-    return idNou(answer).value_or(0);
-}
-
-int addClient(const QString &denumire)
-{
-    Client client;
-    client.denumire = denumire;
-    return idOf(await(ContracteService::addClient(client)));
-}
-
 // One kind of document as these tests drive it.
 struct Kind {
     std::function<std::unique_ptr<DocumentDetailState>(Ports)> screen;

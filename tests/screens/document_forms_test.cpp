@@ -11,11 +11,6 @@
 
 namespace {
 
-int idOf(const Envelope &answer)
-{
-    return idNou(answer).value_or(0);
-}
-
 // The suggestion titles a picker shows now.
 QStringList suggestions(FormPicker &picker)
 {

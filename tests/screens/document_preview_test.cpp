@@ -19,11 +19,6 @@
 
 namespace {
 
-int idOf(const Envelope &answer)
-{
-    return idNou(answer).value_or(0);
-}
-
 QByteArray pngBytes()
 {
     QImage image(8, 4, QImage::Format_RGB32);

@@ -8,6 +8,8 @@
 #include "wait.h"
 
 #include "screens/list_screen_state.h"
+#include "screens/register_state.h"
+#include "services/contracte_service.h"
 #include "services/api_service.h"
 #include "services/auth_service.h"
 
@@ -58,6 +60,20 @@ private:
     TestServer::Login m_demo;
     int m_accounts = 0;
 };
+
+// The id the backend gave a new record, 0 when it gave none.
+inline int idOf(const Envelope &answer)
+{
+    return idNou(answer).value_or(0);
+}
+
+// Stores a client with only its name; answers its id.
+inline int addClient(const QString &denumire)
+{
+    Client client;
+    client.denumire = denumire;
+    return idOf(await(ContracteService::addClient(client)));
+}
 
 // Runs the first load of a screen and waits for its end.
 #define LOAD(state)                                                                                                    \
