@@ -42,6 +42,10 @@ QVariant CardListModel::data(const QModelIndex &index, int role) const
         return card.duplicare;
     case StergibilRole:
         return card.stergibil;
+    case SectiuneRole:
+        return card.sectiune;
+    case TileRole:
+        return card.tile;
     default:
         return {};
     }
@@ -51,7 +55,8 @@ QHash<int, QByteArray> CardListModel::roleNames() const
 {
     return {{TitluRole, "titlu"},         {DetaliuRole, "detaliu"},     {AreDetaliuRole, "areDetaliu"},
             {InsignaRole, "insigna"},     {StareRole, "stare"},         {CuloareRole, "culoare"},
-            {EtichetaRole, "eticheta"},   {DuplicareRole, "duplicare"}, {StergibilRole, "stergibil"}};
+            {EtichetaRole, "eticheta"},   {DuplicareRole, "duplicare"}, {StergibilRole, "stergibil"},
+            {SectiuneRole, "sectiune"},   {TileRole, "tile"}};
 }
 
 void CardListModel::setLoading(bool loading)

@@ -3,6 +3,7 @@
 #include <QAbstractListModel>
 #include <QList>
 #include <QString>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <initializer_list>
 #include <optional>
@@ -22,6 +23,10 @@ struct ListCard {
     QString duplicare;
     bool stergibil = false;
     QStringList grupuri;
+    // A file screen's tile: the section it is listed under (empty: the list has none) and
+    // what the tile shows, as its view reads it.
+    QString sectiune;
+    QVariantMap tile;
 };
 
 // The text a card's search looks into: the fields in lower case, an absent one as empty text.
@@ -50,6 +55,8 @@ public:
         EtichetaRole,
         DuplicareRole,
         StergibilRole,
+        SectiuneRole,
+        TileRole,
     };
     Q_ENUM(Role)
 

@@ -90,17 +90,10 @@ QVariantMap DocumentFormState::optiuni() const
 {
     QVariantMap optiuni;
     for (auto it = m_alegeri.cbegin(); it != m_alegeri.cend(); ++it) {
-        QVariantList lista;
-        bool gasita = false;
-        const QString curenta = text(it.key());
-        for (const Alegere &alegere : it.value()) {
-            gasita = gasita || alegere.valoare == curenta;
-            lista.append(QVariantMap{{QStringLiteral("value"), alegere.valoare}, {QStringLiteral("label"), alegere.eticheta}});
-        }
-        // A stored value outside the list shows as itself and goes back unchanged.
-        if (!gasita)
-            lista.append(QVariantMap{{QStringLiteral("value"), curenta}, {QStringLiteral("label"), curenta}});
-        optiuni.insert(it.key(), lista);
+        QList<std::pair<QString, QString>> intrari;
+        for (const Alegere &alegere : it.value())
+            intrari.append({alegere.valoare, alegere.eticheta});
+        optiuni.insert(it.key(), choiceOptions(intrari, text(it.key())));
     }
     return optiuni;
 }

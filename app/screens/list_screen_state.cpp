@@ -39,8 +39,9 @@ void ListScreenState::stergeConfirmat(std::optional<int> id, std::function<QCoro
             ports.messenger->show(message.isEmpty() ? QString::fromUtf8("Eroare") : message, MessageKind::Error);
             co_return;
         }
-        if (!texte.succes.isEmpty())
-            ports.messenger->show(texte.succes, MessageKind::Success);
+        const QString succes = texte.succesDeLaServer ? answer.message() : texte.succes;
+        if (!succes.isEmpty())
+            ports.messenger->show(succes, MessageKind::Success);
         screen->_incarca();
     }(QPointer<ListScreenState>(this), std::move(sterge), id, std::move(texte), m_ports);
 }

@@ -21,6 +21,7 @@ struct StergereTexte {
     QString nu = QStringLiteral("Nu");
     QString da = QStringLiteral("Da, șterge");
     QString succes;
+    bool succesDeLaServer = false;                 // the success text is the server's message
     bool rosu = false;                             // the yes-button in red
     MessageKind esec = MessageKind::Error;         // the colour of "Eroare: {eroare}"
 };

@@ -40,6 +40,24 @@ DraftField DraftField::area(QString key, QString label, QString value, int lines
     return {.key = std::move(key), .kind = Kind::Multiline, .label = std::move(label), .value = std::move(value), .lines = lines};
 }
 
+DraftField DraftField::box(QString text, QString icon, QString tint)
+{
+    return {.kind = Kind::Note, .label = std::move(text), .icon = std::move(icon), .tint = std::move(tint)};
+}
+
+QVariantList choiceOptions(const QList<std::pair<QString, QString>> &entries, const QString &current)
+{
+    QVariantList options;
+    bool found = false;
+    for (const auto &[value, label] : entries) {
+        found = found || value == current;
+        options.append(QVariantMap{{QStringLiteral("value"), value}, {QStringLiteral("label"), label}});
+    }
+    if (!found)
+        options.append(QVariantMap{{QStringLiteral("value"), current}, {QStringLiteral("label"), current}});
+    return options;
+}
+
 DesktopPlatform &Ports::platform() const
 {
     return desktop ? *desktop : PlatformPaths::host();

@@ -46,7 +46,8 @@ struct DraftField {
         Multiline, // a text area
         Date,      // a row with the date as dd/MM/yyyy and a calendar icon; a tap opens a picker
         Choice,    // a drop-down over `options`
-        Note,      // a line of grey text, not edited
+        Note,      // a line of grey text, not edited; in a tinted box with an icon when `tint` is set
+        File,      // a button that picks a file; the value is the picked file's local path
     };
     QString key;
     Kind kind = Kind::Text;
@@ -57,10 +58,25 @@ struct DraftField {
     QVariantList options; // for choices: maps with "value" and "label"
     bool half = false;    // shares its row with the next half field
     int lines = 3;        // a text area's lines; 0 fills the height the dialog has left
+    QString hint;         // a text field's example while it is empty
+    QString dateSeparator = QStringLiteral("/"); // dd/MM/yyyy; "-" stands for no date
+    // A note's box: its icon and its tint ("grey", "amber"); a plain line without a tint.
+    QString icon;
+    QString tint;
+    // A file button: the name filters of its open dialog, the dialog's title, and whether the
+    // picked file's size shows under the button. `label` is the button's text before a pick.
+    QStringList filters;
+    QString pickTitle;
+    bool showSize = false;
 
     [[nodiscard]] static DraftField text(QString key, QString label, QString value, bool half = false);
     [[nodiscard]] static DraftField area(QString key, QString label, QString value, int lines);
+    [[nodiscard]] static DraftField box(QString text, QString icon, QString tint);
 };
+
+// The entries of a drop-down as (value, label) pairs; a current value outside them is offered
+// as an extra entry showing itself, so that it goes back unchanged unless another is picked.
+[[nodiscard]] QVariantList choiceOptions(const QList<std::pair<QString, QString>> &entries, const QString &current);
 
 // A dialog whose values live in the dialog until it closes: the state hands it over and
 // awaits the values it was closed with. `check` answers the errors of the values by field key
@@ -71,6 +87,7 @@ struct DialogDraft {
     int width = 400;
     int height = 0;    // the fields' height; 0: as tall as they need
     QString icon;      // shown before the title
+    QString iconColor = QStringLiteral("indigo"); // a colour of the theme
     QList<DraftField> fields;
     QString cancelText = QStringLiteral("Anulează"); // empty: an information dialog, OK only
     QString submitText = QStringLiteral("OK");
@@ -94,6 +111,24 @@ struct ListChoice {
     QString cancelText = QStringLiteral("Anulează");
 };
 
+// A question answered by one of several actions, in the order they are given.
+struct ActionChoice {
+    struct Action {
+        enum class Style { Text, Outlined, Filled };
+        QString text;
+        QString icon;
+        Style style = Style::Text;
+    };
+    QString title;
+    QString icon;
+    QString iconColor = QStringLiteral("indigo");
+    QString text;          // may hold <b> and <br>; outside texts are escaped by the caller
+    int width = 400;
+    QList<Action> actions;
+};
+
+class EditSession;
+
 class Dialogs : public FileDialogs {
 public:
     // Dismissing the dialog counts as no. A destructive question shows its yes-button in red.
@@ -107,6 +142,11 @@ public:
     [[nodiscard]] virtual QCoro::Task<std::optional<QVariantMap>> editDraft(DialogDraft draft) = 0;
     // The position of the entry tapped; nothing when the dialog was cancelled or dismissed.
     [[nodiscard]] virtual QCoro::Task<std::optional<int>> chooseEntry(ListChoice choice) = 0;
+    // The position of the action pressed; nothing when the dialog was dismissed.
+    [[nodiscard]] virtual QCoro::Task<std::optional<int>> chooseAction(ActionChoice choice) = 0;
+    // Shows the synchronisation dialog of a file being edited in a word processor until the
+    // session says it is finished; tapping outside does not close it.
+    [[nodiscard]] virtual QCoro::Task<> showEditSession(EditSession *session) = 0;
 };
 
 // The current moment, as the derived statuses and the dates a dialog offers see it.

@@ -1,6 +1,9 @@
 #include "screens/qml_ports.h"
 
+#include "screens/edit_cycle.h"
 #include "screens/page_registry.h"
+
+#include <QFileInfo>
 
 #include <QLoggingCategory>
 
@@ -156,6 +159,8 @@ QString draftKindName(DraftField::Kind kind)
         return QStringLiteral("choice");
     case DraftField::Kind::Note:
         return QStringLiteral("note");
+    case DraftField::Kind::File:
+        return QStringLiteral("file");
     }
     return {};
 }
@@ -175,12 +180,20 @@ QVariantMap draftParameters(const DialogDraft &draft)
             {QStringLiteral("options"), field.options},
             {QStringLiteral("half"), field.half},
             {QStringLiteral("lines"), field.lines},
+            {QStringLiteral("hint"), field.hint},
+            {QStringLiteral("dateSeparator"), field.dateSeparator},
+            {QStringLiteral("icon"), field.icon},
+            {QStringLiteral("tint"), field.tint},
+            {QStringLiteral("filters"), field.filters},
+            {QStringLiteral("pickTitle"), field.pickTitle},
+            {QStringLiteral("showSize"), field.showSize},
         });
     }
     return {{QStringLiteral("title"), draft.title},
             {QStringLiteral("width"), draft.width},
             {QStringLiteral("height"), draft.height},
             {QStringLiteral("icon"), draft.icon},
+            {QStringLiteral("iconColor"), draft.iconColor},
             {QStringLiteral("cancelText"), draft.cancelText},
             {QStringLiteral("submitText"), draft.submitText},
             {QStringLiteral("destructive"), draft.destructive},
@@ -193,6 +206,10 @@ QVariantMap draftValues(QVariantMap values, const QList<DraftField> &fields)
     for (const DraftField &field : fields) {
         if (field.kind == DraftField::Kind::Date && values.contains(field.key))
             values.insert(field.key, QDate::fromString(values.value(field.key).toString(), isoDate));
+        // A picked file comes as the file dialog's URL.
+        const QUrl url(values.value(field.key).toString());
+        if (field.kind == DraftField::Kind::File && url.isLocalFile())
+            values.insert(field.key, url.toLocalFile());
     }
     return values;
 }
@@ -282,6 +299,38 @@ QCoro::Task<std::optional<int>> QmlPorts::chooseEntry(ListChoice choice)
                                                         {QStringLiteral("height"), choice.height},
                                                         {QStringLiteral("entries"), entries},
                                                         {QStringLiteral("cancelText"), choice.cancelText}}));
+}
+
+QCoro::Task<std::optional<int>> QmlPorts::chooseAction(ActionChoice choice)
+{
+    QVariantList actions;
+    for (const ActionChoice::Action &action : std::as_const(choice.actions)) {
+        const char *style = action.style == ActionChoice::Action::Style::Filled     ? "filled"
+                            : action.style == ActionChoice::Action::Style::Outlined ? "outlined"
+                                                                                     : "text";
+        actions.append(QVariantMap{{QStringLiteral("text"), action.text},
+                                   {QStringLiteral("icon"), action.icon},
+                                   {QStringLiteral("style"), QString::fromLatin1(style)}});
+    }
+    return readPosition(ask(QStringLiteral("actions"), {{QStringLiteral("title"), choice.title},
+                                                         {QStringLiteral("icon"), choice.icon},
+                                                         {QStringLiteral("iconColor"), choice.iconColor},
+                                                         {QStringLiteral("text"), choice.text},
+                                                         {QStringLiteral("width"), choice.width},
+                                                         {QStringLiteral("actions"), actions}}));
+}
+
+QCoro::Task<> QmlPorts::showEditSession(EditSession *session)
+{
+    // The dialog answers once the session has ended.
+    return [](QCoro::Task<QVariant> closed) -> QCoro::Task<> { co_await std::move(closed); }(
+               ask(QStringLiteral("editSession"), {{QStringLiteral("session"), QVariant::fromValue<QObject *>(session)}}));
+}
+
+QString QmlPorts::fileSizeText(const QUrl &file) const
+{
+    const qint64 bytes = QFileInfo(file.toLocalFile()).size();
+    return QStringLiteral("%1 KB").arg(double(bytes) / 1024.0, 0, 'f', 1);
 }
 
 QVariantMap QmlPorts::checkDraft(int request, const QVariantMap &values) const

@@ -34,11 +34,15 @@ public:
     QCoro::Task<std::optional<QUrl>> chooseFileToSave(QString title, QString suggestedName) override;
     QCoro::Task<std::optional<QVariantMap>> editDraft(DialogDraft draft) override;
     QCoro::Task<std::optional<int>> chooseEntry(ListChoice choice) override;
+    QCoro::Task<std::optional<int>> chooseAction(ActionChoice choice) override;
+    QCoro::Task<> showEditSession(EditSession *session) override;
 
     // Called by the shell when a dialog closes; an undefined value means dismissed.
     Q_INVOKABLE void answer(int request, const QVariant &value);
     // A draft dialog's errors for the values it would close with (see DialogDraft::check).
     Q_INVOKABLE QVariantMap checkDraft(int request, const QVariantMap &values) const;
+    // The size of a picked file as its dialog shows it: "12.5 KB".
+    Q_INVOKABLE QString fileSizeText(const QUrl &file) const;
     // Lets QML show a message too (kind: 0 green, 1 red, 2 orange, 3 default).
     Q_INVOKABLE void message(const QString &text, int kind, int durationMs = 4000);
 
@@ -48,7 +52,8 @@ Q_SIGNALS:
     // `view` is the page's QML file; `arguments` include "pagina", the page's number.
     void pushRequested(const QString &page, const QUrl &view, const QVariantMap &arguments);
     void popRequested(int pagina);
-    // kind: "confirm", "date", "dateRange", "openFile", "saveFile", "draft", "choice".
+    // kind: "confirm", "date", "dateRange", "openFile", "saveFile", "draft", "choice", "actions",
+    // "editSession".
     void dialogRequested(int request, const QString &kind, const QVariantMap &parameters);
 
 private:

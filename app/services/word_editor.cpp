@@ -36,6 +36,28 @@ QString WordProcessorBridge::copyExtension(const QString &fileName)
     return lettersAndDigits.match(last).hasMatch() ? last : QStringLiteral("docx");
 }
 
+bool WordProcessorBridge::looksComplete(const QString &extension, const QByteArray &bytes)
+{
+    if (extension != QLatin1String("docx"))
+        return true;
+    if (!bytes.startsWith("PK"))
+        return false;
+    // The closing record is 22 bytes and a comment of at most 65,535; it names the comment's
+    // length, which must reach exactly the end of the file.
+    constexpr qsizetype recordSize = 22;
+    static const QByteArray signature("PK\x05\x06", 4);
+    const qsizetype earliest = std::max<qsizetype>(0, bytes.size() - recordSize - 0xFFFF);
+    const auto byteAt = [&](qsizetype i) { return static_cast<unsigned char>(bytes.at(i)); };
+    for (qsizetype at = bytes.size() - recordSize; at >= earliest; --at) {
+        if (QByteArrayView(bytes).sliced(at, signature.size()) != signature)
+            continue;
+        const qsizetype commentLength = byteAt(at + 20) | (byteAt(at + 21) << 8);
+        if (at + recordSize + commentLength == bytes.size())
+            return true;
+    }
+    return false;
+}
+
 QString WordProcessorBridge::writeTempFile(int itemId, const QString &fileName, const QByteArray &content) const
 {
     PlatformSystem &system = m_platform.system();

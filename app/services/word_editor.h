@@ -36,6 +36,10 @@ public:
     // case when it is made of letters and digits only; "docx" otherwise. Nothing of the name
     // can thus turn the copy's path into another folder.
     [[nodiscard]] static QString copyExtension(const QString &fileName);
+    // Whether the bytes of a copy hold a whole file as far as its kind tells: a .docx is a ZIP
+    // archive, so it starts with "PK" and ends with the archive's closing record, which a word
+    // processor still writing the file has not written yet. Other kinds are taken as they are.
+    [[nodiscard]] static bool looksComplete(const QString &extension, const QByteArray &bytes);
 
 private:
     [[nodiscard]] std::optional<QString> firstExisting(const QStringList &executables) const;

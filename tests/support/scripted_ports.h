@@ -1,5 +1,6 @@
 #pragma once
 
+#include "screens/edit_cycle.h"
 #include "screens/ports.h"
 
 #include <QList>
@@ -82,6 +83,24 @@ public:
         co_return choiceAnswers.isEmpty() ? std::nullopt : choiceAnswers.dequeue();
     }
 
+    // An action dialog answers with the next position queued (nothing: dismissed).
+    QCoro::Task<std::optional<int>> chooseAction(ActionChoice choice) override
+    {
+        actionChoices.append(choice);
+        co_return actionAnswers.isEmpty() ? std::nullopt : actionAnswers.dequeue();
+    }
+
+    // The synchronisation dialog runs the test's script as a user would press its buttons;
+    // without one the user presses "Închide".
+    QCoro::Task<> showEditSession(EditSession *session) override
+    {
+        editSessions.append(session->antet());
+        if (editScript)
+            co_await editScript(*session);
+        else
+            co_await session->inchide();
+    }
+
     [[nodiscard]] QDateTime now() const override { return fixedNow.isValid() ? fixedNow : QDateTime::currentDateTime(); }
 
     [[nodiscard]] Ports ports()
@@ -110,6 +129,10 @@ public:
     QList<QVariantMap> draftErrors;
     QList<ListChoice> choices;
     QQueue<std::optional<int>> choiceAnswers;
+    QList<ActionChoice> actionChoices;
+    QQueue<std::optional<int>> actionAnswers;
+    QStringList editSessions;
+    std::function<QCoro::Task<>(EditSession &)> editScript;
     QDateTime fixedNow;
     DesktopPlatform *desktop = nullptr; // the machine's own when unset
 };

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "screens/ports.h"
+#include "services/envelope.h"
+#include "services/word_editor.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+
+class ListScreenState;
+
+// What differs between the kinds of stored file that are edited in a word processor: the
+// backend calls and the texts of the two dialogs.
+struct EditCycleKind {
+    QCoro::Task<std::optional<QByteArray>> (*download)(int id);
+    QCoro::Task<Envelope> (*uploadBlob)(int id, QString fisierNume, QByteArray bytes);
+    QString wordLipsaTitlu;
+    QString wordLipsaText;
+    QStringList instructiuni;
+    QString redeschide;
+    QString salvat;
+    bool aratCale = false; // the synchronisation dialog shows the copy's full path
+};
+
+// The stored file being edited.
+struct EditedFile {
+    int id = 0;
+    QString fisierNume; // the name of the copy's kind and of the upload
+    QString antet;      // the synchronisation dialog's header line
+};
+
+// The programs a copy can be opened with.
+enum class EditProgram { Word, LibreOffice, Default };
+
+// One synchronisation dialog: the copy that is being edited, and what the user does with it
+// until the dialog closes. A save in the word processor is recognised only when the user
+// asks, by the copy's modification time; the time of the last upload is the baseline, so the
+// copy is never deleted while it holds a change the server has not received, unless the user
+// says so.
+class EditSession : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("A session belongs to its edit cycle")
+    Q_PROPERTY(QString antet READ antet CONSTANT)
+    Q_PROPERTY(QStringList instructiuni READ instructiuni CONSTANT)
+    Q_PROPERTY(QString cale READ caleAfisata CONSTANT)
+    Q_PROPERTY(QString redeschideText READ redeschideText CONSTANT)
+    Q_PROPERTY(QString salvatText READ salvatText CONSTANT)
+    Q_PROPERTY(bool salvat READ salvat NOTIFY changed)
+    Q_PROPERTY(bool seIncarca READ seIncarca NOTIFY changed)
+
+public:
+    EditSession(Ports ports, const EditCycleKind &kind, EditedFile file, QString path, EditProgram program,
+                QPointer<ListScreenState> screen);
+
+    [[nodiscard]] QString antet() const { return m_file.antet; }
+    [[nodiscard]] QStringList instructiuni() const { return m_kind.instructiuni; }
+    [[nodiscard]] QString caleAfisata() const { return m_kind.aratCale ? m_path : QString(); }
+    [[nodiscard]] QString redeschideText() const { return m_kind.redeschide; }
+    [[nodiscard]] QString salvatText() const { return m_kind.salvat; }
+    [[nodiscard]] bool salvat() const { return m_salvat; }
+    [[nodiscard]] bool seIncarca() const { return m_seIncarca; }
+    [[nodiscard]] bool terminata() const { return m_terminata; }
+    [[nodiscard]] QString path() const { return m_path; }
+
+    // "Salvează în aplicație": uploads the copy when it changed since the baseline and is a
+    // whole file; true when the server took it.
+    QCoro::Task<bool> salveaza();
+    // "Închide": ends the session, asking first when the copy holds a change that was not
+    // uploaded; true when it ended.
+    QCoro::Task<bool> inchide();
+    // Opens the copy again with the program it was opened with first.
+    QCoro::Task<> redeschide();
+
+    Q_INVOKABLE void _salveaza();
+    Q_INVOKABLE void _inchide();
+    Q_INVOKABLE void _redeschide();
+
+Q_SIGNALS:
+    void changed();
+    // The session has ended; its dialog closes.
+    void terminataChanged();
+
+private:
+    void setSeIncarca(bool value);
+    void termina();
+    [[nodiscard]] bool ecranAfisat() const { return !m_screen.isNull(); }
+
+    Ports m_ports;
+    const EditCycleKind &m_kind;
+    EditedFile m_file;
+    QString m_path;
+    EditProgram m_program;
+    QPointer<ListScreenState> m_screen;
+    WordProcessorBridge m_bridge;
+    qint64 m_baseline = 0;
+    bool m_salvat = false;
+    bool m_seIncarca = false;
+    bool m_terminata = false;
+};
+
+namespace EditCycle {
+
+// Opens a copy of the stored file in the word processor (or, when Word is missing, the
+// program the user chooses), shows the synchronisation dialog until the user closes it, and
+// then deletes the copy. `screen` is the hosting screen: its list reloads after each upload,
+// and a screen closed before the dialog opens ends the cycle, leaving the copy.
+QCoro::Task<> run(Ports ports, QPointer<ListScreenState> screen, const EditCycleKind &kind, EditedFile file);
+
+// Starts the program on the copy; the error of a program that cannot be started.
+QCoro::Task<std::optional<QString>> open(DesktopPlatform &platform, EditProgram program, QString path);
+
+} // namespace EditCycle
