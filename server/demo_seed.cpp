@@ -676,13 +676,19 @@ void DemoBuilder::build(StoredFiles &files)
 
 DemoCredentials seedDemo(Storage &storage, PasswordHasher &hasher)
 {
-    DemoCredentials credentials{demoEmail, newPassword(), false};
+    DemoCredentials credentials{demoEmail, newPassword(), false, demoAdminEmail, newPassword()};
     const std::string hash = hasher.hash(credentials.password, HashPurpose::OtherWork);
+    const std::string adminHash = hasher.hash(credentials.adminPassword, HashPurpose::OtherWork);
 
     StoredFiles files(storage.files());
     auto access = storage.lock();
     Database &db = access.db();
     Transaction transaction(db);
+    if (const auto admin = findCredentials(db, demoAdminEmail))
+        storePassword(db, admin->abonatId, adminHash, false);
+    else
+        insertAccount(db, {.email = demoAdminEmail, .denumire = "Scrivela — administrare", .superadmin = true, .passwordIsDefault = false},
+                      adminHash);
     if (const auto existing = findCredentials(db, demoEmail)) {
         storePassword(db, existing->abonatId, hash, false);
     } else {

@@ -133,7 +133,9 @@ int seedDemoCommand(const SeedDemoCommand &command)
     const DemoCredentials credentials = seedDemo(storage, hasher);
     std::cout << (credentials.created ? "Contul demo a fost creat cu date de exemplu."
                                       : "Contul demo există deja; datele nu au fost dublate, parola a fost reînnoită.")
-              << "\nemail: " << credentials.email << "\nparola: " << credentials.password << std::endl;
+              << "\nemail: " << credentials.email << "\nparola: " << credentials.password
+              << "\nAdministratorul bibliotecii de template-uri:\nemail-administrator: " << credentials.adminEmail
+              << "\nparola-administrator: " << credentials.adminPassword << std::endl;
     return 0;
 }
 

@@ -11,7 +11,7 @@ Page {
     objectName: "dashboard"
     readonly property bool wide: width > 800
     readonly property var current: dashboardState.destinations[dashboardState.selectedIndex]
-    // The screens built so far, by destination key; the others show their label.
+    // The screen of each destination, by its key.
     readonly property var screens: ({
         "contracte": Qt.createComponent("ContracteListScreen.qml"),
         "procese-verbale": Qt.createComponent("ProceseVerbaleListScreen.qml"),
@@ -21,7 +21,10 @@ Page {
         "servicii": Qt.createComponent("ServiciiScreen.qml"),
         "module": Qt.createComponent("ModuleScreen.qml"),
         "module-pv": Qt.createComponent("ModulePvScreen.qml"),
-        "module-adrese": Qt.createComponent("ModuleAdresaScreen.qml")
+        "module-adrese": Qt.createComponent("ModuleAdresaScreen.qml"),
+        "biblioteca": Qt.createComponent("TemplateLibraryScreen.qml"),
+        "documentele-mele": Qt.createComponent("DocumenteMeleScreen.qml"),
+        "biblioteca-mea": Qt.createComponent("BibliotecaMeaScreen.qml")
     })
 
     DashboardScreenState { id: dashboardState }
@@ -169,7 +172,7 @@ Page {
             Layout.fillWidth: true
             Layout.fillHeight: true
             // A new key creates the screen afresh, which loads its data again.
-            sourceComponent: page.screens[page.current.key] || placeholder
+            sourceComponent: page.screens[page.current.key]
         }
     }
 
@@ -222,10 +225,6 @@ Page {
         }
     }
 
-    Component {
-        id: placeholder
-        PlaceholderPage { titlu: page.current.label }
-    }
     Component { id: passwordDialog; PasswordChangeDialog {} }
     Component { id: semnaturaDialog; SemnaturaStampilaDialog {} }
 }

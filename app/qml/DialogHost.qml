@@ -14,6 +14,8 @@ Item {
     Component { id: saveComponent; FileDialog { fileMode: FileDialog.SaveFile } }
     Component { id: draftComponent; DraftDialog {} }
     Component { id: choiceComponent; ChoiceDialog {} }
+    Component { id: actionComponent; ActionDialog {} }
+    Component { id: sessionComponent; EditSessionDialog {} }
 
     function open(request, kind, p) {
         let dialog
@@ -33,6 +35,12 @@ Item {
         } else if (kind === "choice") {
             dialog = choiceComponent.createObject(host, { title: p.title, entries: p.entries, cancelText: p.cancelText, listWidth: p.width, listHeight: p.height })
             dialog.decided.connect(answer)
+        } else if (kind === "actions") {
+            dialog = actionComponent.createObject(host, { title: p.title, icon: p.icon, iconColor: p.iconColor, text: p.text, textWidth: p.width, actions: p.actions })
+            dialog.decided.connect(answer)
+        } else if (kind === "editSession") {
+            dialog = sessionComponent.createObject(host, { session: p.session })
+            dialog.finished.connect(() => answer(undefined))
         } else if (kind === "draft") {
             // The dialog destroys itself once closed.
             dialog = draftComponent.createObject(host, { request: request, draft: p })

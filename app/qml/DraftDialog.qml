@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import QtQuick.Dialogs
 import Scrivela
 
 // A dialog that keeps its own values while it is open: text fields, text areas, date rows,
@@ -33,7 +34,7 @@ Dialog {
         Icon {
             visible: dialog.draft.icon !== ""
             name: dialog.draft.icon
-            color: Theme.indigo
+            color: Theme.named(dialog.draft.iconColor, Theme.indigo)
             Layout.topMargin: 20
         }
         Label {
@@ -51,7 +52,7 @@ Dialog {
     Component.onCompleted: {
         const initial = {}
         for (const field of draft.fields)
-            if (field.kind !== "note")
+            if (field.kind !== "note" && field.key !== "")
                 initial[field.key] = field.value
         values = initial
     }
@@ -71,6 +72,8 @@ Dialog {
         close()
     }
     function isoToDate(iso) {
+        if (!iso)
+            return new Date()
         const parts = iso.split("-")
         return new Date(Number(parts[0]), Number(parts[1]) - 1, Number(parts[2]))
     }
@@ -78,9 +81,17 @@ Dialog {
         const two = (n) => (n < 10 ? "0" : "") + n
         return day.getFullYear() + "-" + two(day.getMonth() + 1) + "-" + two(day.getDate())
     }
-    function shown(iso) {
+    // A date as the field shows it; "-" when there is none.
+    function shown(iso, separator) {
+        if (!iso)
+            return "-"
         const parts = iso.split("-")
-        return parts.length === 3 ? parts[2] + "/" + parts[1] + "/" + parts[0] : iso
+        const sep = separator || "/"
+        return parts.length === 3 ? parts[2] + sep + parts[1] + sep + parts[0] : iso
+    }
+    function fileName(url) {
+        const text = decodeURIComponent(String(url))
+        return text.substring(text.lastIndexOf("/") + 1)
     }
 
     // Two columns: a half field takes one, any other field the whole row.
@@ -108,6 +119,7 @@ Dialog {
                 FormField {
                     visible: row.textual
                     label: row.modelData.label
+                    hint: row.modelData.hint || ""
                     lines: row.modelData.kind === "multiline" ? row.modelData.lines : 1
                     text: row.textual ? dialog.values[row.modelData.key] ?? "" : ""
                     error: row.error
@@ -123,7 +135,7 @@ Dialog {
                     visible: row.modelData.kind === "date"
                     Layout.fillWidth: true
                     text: row.modelData.label
-                    Accessible.name: row.modelData.label + " " + dialog.shown(dialog.values[row.modelData.key] || "")
+                    Accessible.name: row.modelData.label + " " + dialog.shown(dialog.values[row.modelData.key], row.modelData.dateSeparator)
                     Accessible.onPressAction: clicked()
                     contentItem: RowLayout {
                         spacing: 12
@@ -134,7 +146,7 @@ Dialog {
                             Label { text: row.modelData.label; color: Theme.grey; font.pointSize: 9 }
                             Label {
                                 objectName: "draftDateText_" + row.modelData.key
-                                text: row.modelData.kind === "date" ? dialog.shown(dialog.values[row.modelData.key]) : ""
+                                text: row.modelData.kind === "date" ? dialog.shown(dialog.values[row.modelData.key], row.modelData.dateSeparator) : ""
                             }
                         }
                     }
@@ -170,12 +182,84 @@ Dialog {
                     Accessible.name: row.modelData.label
                 }
                 Label {
-                    visible: row.modelData.kind === "note"
+                    visible: row.modelData.kind === "note" && !row.modelData.tint
                     Layout.fillWidth: true
                     text: row.modelData.label
                     color: Theme.grey
                     font.pointSize: 12
                     wrapMode: Text.Wrap
+                }
+                // A note in a tinted box, with its icon.
+                Rectangle {
+                    visible: row.modelData.kind === "note" && !!row.modelData.tint
+                    Layout.fillWidth: true
+                    implicitHeight: boxRow.implicitHeight + 24
+                    radius: 8
+                    color: Theme.tint(row.modelData.tint || "grey")
+                    RowLayout {
+                        id: boxRow
+                        anchors.fill: parent
+                        anchors.margins: 12
+                        spacing: 12
+                        Icon {
+                            visible: !!row.modelData.icon
+                            name: row.modelData.icon || ""
+                            size: 20
+                            color: row.modelData.tint === "amber" ? Theme.orange : Theme.blue
+                        }
+                        Label {
+                            objectName: "draftBox"
+                            text: row.modelData.label
+                            wrapMode: Text.Wrap
+                            Layout.fillWidth: true
+                        }
+                    }
+                }
+                // A file to upload: the button picks it; its name (and size) show once picked.
+                Button {
+                    id: fileButton
+                    readonly property string picked: row.modelData.kind === "file" ? dialog.values[row.modelData.key] || "" : ""
+                    objectName: "draftFile_" + row.modelData.key
+                    visible: row.modelData.kind === "file"
+                    Layout.fillWidth: true
+                    flat: true
+                    text: picked !== "" ? "Fișier nou: " + dialog.fileName(picked) : row.modelData.label
+                    font.capitalization: Font.MixedCase
+                    leftPadding: 44
+                    Accessible.name: text
+                    Accessible.onPressAction: clicked()
+                    background: Rectangle {
+                        implicitHeight: 40
+                        radius: 20
+                        color: "transparent"
+                        border.color: row.error !== "" ? Theme.red : Theme.lightGrey
+                    }
+                    Icon {
+                        name: "upload"
+                        size: 20
+                        color: Theme.indigo
+                        anchors.left: parent.left
+                        anchors.leftMargin: 16
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                    onClicked: {
+                        const picker = filePicker.createObject(dialog.parent, {
+                            title: row.modelData.pickTitle, nameFilters: row.modelData.filters })
+                        picker.accepted.connect(() => {
+                            dialog.setValue(row.modelData.key, String(picker.selectedFile))
+                            picker.destroy()
+                        })
+                        picker.rejected.connect(() => picker.destroy())
+                        picker.open()
+                    }
+                }
+                Label {
+                    objectName: "draftFileSize_" + row.modelData.key
+                    visible: row.modelData.kind === "file" && row.modelData.showSize && fileButton.picked !== ""
+                    text: visible ? Shell.fileSizeText(fileButton.picked) : ""
+                    color: Theme.grey
+                    font.pointSize: 9
+                    Layout.leftMargin: 12
                 }
                 Label {
                     // A text field shows its error itself.
@@ -212,6 +296,7 @@ Dialog {
     }
 
     Component { id: datePicker; DatePickerDialog {} }
+    Component { id: filePicker; FileDialog { fileMode: FileDialog.OpenFile } }
 
     onClosed: {
         if (!answered)

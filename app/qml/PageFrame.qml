@@ -13,6 +13,7 @@ Page {
     // The number the navigator gave this page when it was pushed.
     property int pagina: -1
     property string titlu
+    property color barColor: Theme.indigo
     default property alias body: content.data
     property alias actions: actionRow.data
 
@@ -29,7 +30,7 @@ Page {
     }
 
     header: ToolBar {
-        Material.background: Theme.indigo
+        Material.background: frame.barColor
         Material.foreground: "white"
         RowLayout {
             anchors.fill: parent

@@ -28,38 +28,14 @@ ListPage {
             rightMargin: 16
             clip: true
             model: register.registerState.chips
-            delegate: Button {
-                id: chip
+            delegate: FilterChip {
                 required property var modelData
-                readonly property bool selected: register.registerState.filtru === modelData.value
                 objectName: "chip_" + modelData.value
-                checkable: true
-                checked: selected
-                flat: true
+                selected: register.registerState.filtru === modelData.value
                 text: modelData.label
-                Accessible.name: modelData.label
-                Accessible.onPressAction: clicked()
-                font.capitalization: Font.MixedCase
-                Material.foreground: selected ? Theme.indigo : Theme.grey
                 // The calendar icon shows beside "Lunare" while it is not selected.
-                leftPadding: chipIcon.visible ? 36 : 16
-                rightPadding: 16
-                background: Rectangle {
-                    implicitHeight: 36
-                    radius: 8
-                    color: chip.selected ? Theme.indigo50 : "white"
-                    border.color: chip.selected ? Theme.indigo : Theme.lightGrey
-                }
-                Icon {
-                    id: chipIcon
-                    visible: chip.modelData.icon !== "" && !chip.selected
-                    name: chip.modelData.icon
-                    size: 16
-                    color: Theme.grey
-                    anchors.left: parent.left
-                    anchors.leftMargin: 14
-                    anchors.verticalCenter: parent.verticalCenter
-                }
+                leadingIcon: modelData.icon
+                iconWhenSelected: false
                 onClicked: register.registerState.filtru = modelData.value
             }
         }

@@ -6,6 +6,8 @@ import Scrivela
 TextField {
     id: field
     objectName: "searchField"
+    // The clear button was pressed (after the text was emptied).
+    signal cleared()
 
     implicitHeight: 48
     leftPadding: 48
@@ -42,6 +44,9 @@ TextField {
         ToolTip.text: "Golește căutarea"
         Accessible.name: "Golește căutarea"
         Accessible.onPressAction: clicked()
-        onClicked: field.clear()
+        onClicked: {
+            field.clear()
+            field.cleared()
+        }
     }
 }

@@ -21,6 +21,23 @@ QtObject {
         return ({ "orange": orange, "green": green, "red": red, "grey": grey, "amber": amber, "blue": blue })[name] || grey
     }
 
+    // The colours of the Material palette that states name (categories, extensions, actions).
+    readonly property var palette: ({
+        "indigo": indigo, "green": "#43A047", "green700": "#388E3C", "orange": "#FB8C00", "red": "#E53935",
+        "brown": "#6D4C41", "teal": "#00897B", "purple": "#8E24AA", "blueGrey": "#546E7A",
+        "deepOrange": "#F4511E", "cyan": "#00ACC1", "amber": "#FFB300", "pink": "#D81B60", "blue": "#1E88E5",
+        "blue700": "#1976D2", "deepPurple": "#5E35B1", "lime": "#9E9D24", "lightBlue": "#039BE5",
+        "redAccent": "#FF5252", "grey": grey
+    })
+    function named(name, fallback) {
+        return palette[name] || (fallback !== undefined ? fallback : grey)
+    }
+    // A light ground for a colour, as a status badge or a tinted box has.
+    function tint(name) {
+        return ({ "green": "#E8F5E9", "orange": "#FFF3E0", "amber": "#FFF8E1", "grey": veryLightGrey,
+                  "blue": "#E3F2FD", "indigo": indigo50 })[name] || veryLightGrey
+    }
+
     readonly property FontLoader iconFont: FontLoader { source: "qrc:/assets/fonts/MaterialDesignIcons.ttf" }
 
     // Material Design Icons code points, by the names the screens use.
@@ -35,6 +52,14 @@ QtObject {
         "building": "\uF1D7", "edit": "\uF3EB", "dragHandle": "\uF1DC",
         "arrowLeft": "\uF04D", "copy": "\uF18F", "save": "\uF193", "eye": "\uF208",
         "pdf": "\uF226", "word": "\uF22D", "paperclip": "\uF3E2", "file": "\uF214", "article": "\uF39E",
-        "filePlus": "\uF39C", "checked": "\uF132", "unchecked": "\uF131", "refresh": "\uF450"
+        "filePlus": "\uF39C", "checked": "\uF132", "unchecked": "\uF131", "refresh": "\uF450",
+        "download": "\uF1DA", "libraryAdd": "\uF334", "checkCircle": "\uF5E0", "plusCircle": "\uF417",
+        "verified": "\uF565", "dataUsage": "\uF12B", "folderOpen": "\uF256", "documentEdit": "\uF3ED",
+        "editDocument": "\uF3ED", "tune": "\uF62E", "more": "\uF1D9", "warning": "\uF026",
+        "error": "\uF028", "store": "\uF4DC", "openInNew": "\uF3CC", "adminPanel": "\uF483",
+        "folderOff": "\uF258", "info": "\uF2FD", "check": "\uF12C", "editNote": "\uF3EB",
+        "gavel": "\uF29B", "meetingRoom": "\uF148", "postAdd": "\uF39C", "assignmentInd": "\uF006",
+        "badge": "\uF017", "handshake": "\uF00F", "stickyNote": "\uF39A", "summarize": "\uF128",
+        "campaign": "\uF0E6", "listAlt": "\uF279", "menuBook": "\uF0BE", "rule": "\uF27B"
     })
 }

@@ -53,7 +53,7 @@ QString culoareExtensie(const QString &extensie)
 
 QVariantList FileLibraryState::chips() const
 {
-    if (!chipsMereu() && m_tipuriPrezente.isEmpty() && m_tip.isEmpty())
+    if (!cuChips() || (!chipsMereu() && m_tipuriPrezente.isEmpty() && m_tip.isEmpty()))
         return {};
     QVariantList chips{QVariantMap{{QStringLiteral("key"), QString()},
                                    {QStringLiteral("label"), QStringLiteral("Toate")},

@@ -103,7 +103,9 @@ Q_SIGNALS:
 protected:
     FileLibraryState(Ports ports, QObject *parent) : ListScreenState(ports, parent) {}
 
-    // Whether the chip strip shows while nothing is loaded and no type is chosen.
+    // Whether the screen filters by type, and whether its chip strip shows even while nothing
+    // is loaded and no type is chosen.
+    [[nodiscard]] virtual bool cuChips() const { return false; }
     [[nodiscard]] virtual bool chipsMereu() const { return false; }
     // The subtitle of a section of n tiles.
     [[nodiscard]] virtual QString subtitluSectiune(qsizetype n) const;

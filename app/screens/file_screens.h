@@ -35,6 +35,7 @@ public:
     void _descarca(int row);
 
 protected:
+    bool cuChips() const override { return true; }
     FileTile tile(const TemplateGlobal &t) const override;
     QString titluDe(const TemplateGlobal &t) const override { return t.denumire; }
     FileSection sectiuneDe(const TemplateGlobal &t) const override;
@@ -77,6 +78,7 @@ public:
     void _formular(int row);
 
 protected:
+    bool cuChips() const override { return true; }
     bool chipsMereu() const override { return true; }
     FileTile tile(const DocumentMeu &d) const override;
     QString titluDe(const DocumentMeu &d) const override { return d.titlu; }

@@ -14,6 +14,7 @@ const QList<Page> &pages()
         {QStringLiteral("adresa-formular"), QStringLiteral("AdresaFormScreen.qml")},
         {QStringLiteral("adresa-detalii"), QStringLiteral("AdresaDetailScreen.qml")},
         {QStringLiteral("adresa-previzualizare"), QStringLiteral("AdresaPreviewScreen.qml")},
+        {QStringLiteral("gestionare-template"), QStringLiteral("TemplateAdminScreen.qml")},
     };
     return all;
 }

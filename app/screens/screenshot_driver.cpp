@@ -1,6 +1,7 @@
 #include "screens/screenshot_driver.h"
 
 #include "screens/dashboard_screen.h"
+#include "screens/file_screens.h"
 #include "screens/register_state.h"
 
 #include <QCoreApplication>
@@ -106,6 +107,21 @@ bool ScreenshotDriver::openAboveRegister(QQuickItem *dashboard)
     return true;
 }
 
+bool ScreenshotDriver::openAdministration(QQuickItem *dashboard)
+{
+    QQuickItem *destination = dashboard->findChild<QQuickItem *>(QStringLiteral("destination"));
+    QObject *screen = destination ? destination->property("item").value<QObject *>() : nullptr;
+    auto *library = screen ? qobject_cast<TemplateLibraryScreenState *>(screen->property("fileState").value<QObject *>()) : nullptr;
+    if (!library || library->loading())
+        return false;
+    if (!library->superadmin()) {
+        fail(QStringLiteral("the account is not a super administrator"));
+        return false;
+    }
+    library->_nou();
+    return true;
+}
+
 void ScreenshotDriver::step()
 {
     QQuickItem *page = currentRootPage();
@@ -139,7 +155,8 @@ void ScreenshotDriver::step()
         if (page->property("pagina").toInt() <= 0 || pageLoading(page))
             return;
         QObject *detail = page->property("detail").value<QObject *>();
-        if (pageAboveRegister(wanted)->shows == Shows::Preview && detail) {
+        const PageAboveRegister *above = pageAboveRegister(wanted);
+        if (above && above->shows == Shows::Preview && detail) {
             if (!m_previewRequested)
                 QMetaObject::invokeMethod(detail, "_previzualizeaza");
             m_previewRequested = true;
@@ -164,10 +181,11 @@ void ScreenshotDriver::step()
         return;
     }
     const PageAboveRegister *above = pageAboveRegister(wanted);
+    const bool administrare = wanted == QStringLiteral("gestionare-template");
     if (!m_destinationChosen) {
         QVariant known;
-        QMetaObject::invokeMethod(page, "selectKey", Q_RETURN_ARG(QVariant, known),
-                                  Q_ARG(QVariant, above ? above->destination : wanted));
+        const QString destination = above ? above->destination : administrare ? QStringLiteral("biblioteca") : wanted;
+        QMetaObject::invokeMethod(page, "selectKey", Q_RETURN_ARG(QVariant, known), Q_ARG(QVariant, destination));
         if (!known.toBool()) {
             fail(QStringLiteral("unknown page \"%1\"").arg(wanted));
             return;
@@ -177,6 +195,8 @@ void ScreenshotDriver::step()
     }
     if (above)
         m_pageOpened = openAboveRegister(page);
+    else if (administrare)
+        m_pageOpened = openAdministration(page);
     else
         capture();
 }

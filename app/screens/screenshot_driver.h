@@ -33,6 +33,8 @@ private:
     [[nodiscard]] QQuickItem *currentRootPage() const;
     // Opens a page above a register once the register has loaded; true when it is open.
     bool openAboveRegister(QQuickItem *dashboard);
+    // The library's "Gestionare", once the library has loaded.
+    bool openAdministration(QQuickItem *dashboard);
 
     QQuickWindow *m_window;
     Request m_request;
