@@ -118,7 +118,9 @@ QCoro::Task<bool> EditSession::inchide()
         co_return false;
     QPointer<EditSession> self(this);
     if (m_bridge.lastModified(m_path) != m_baseline) {
-        const std::optional<int> ales = co_await m_ports.dialogs->chooseAction(intrebareInchidere());
+        // g++ 12 loses a temporary inside co_await: the question is asked first.
+        QCoro::Task<std::optional<int>> intrebare = m_ports.dialogs->chooseAction(intrebareInchidere());
+        const std::optional<int> ales = co_await std::move(intrebare);
         if (!self || !ales)
             co_return false;
         if (*ales == IncarcaAcum) {
@@ -209,7 +211,8 @@ QCoro::Task<> run(Ports ports, QPointer<ListScreenState> screen, const EditCycle
     if (!bridge.wordInstalled()) {
         if (!screen)
             co_return;
-        const std::optional<int> ales = co_await ports.dialogs->chooseAction(wordLipsa(kind));
+        QCoro::Task<std::optional<int>> intrebare = ports.dialogs->chooseAction(wordLipsa(kind));
+        const std::optional<int> ales = co_await std::move(intrebare);
         if (!ales || *ales == Anuleaza || *ales == InstaleazaWord) {
             bridge.cleanup(path);
             co_return;

@@ -199,7 +199,8 @@ void TemplateLibraryScreenState::_nou()
     if (!superadmin())
         return;
     [](Screen screen, Ports ports) -> QCoro::Task<> {
-        co_await ports.navigator->push(QString::fromUtf8("gestionare-template"), QVariantMap());
+        QCoro::Task<QVariant> pagina = ports.navigator->push(QString::fromUtf8("gestionare-template"), QVariantMap());
+        co_await std::move(pagina);
         if (screen)
             screen->_incarca();
     }(Screen(this), m_ports);
@@ -287,7 +288,9 @@ void TemplateLibraryScreenState::_adaugaInBibliotecaMea(int row)
     if (!t)
         return;
     [](Screen screen, Ports ports, int id) -> QCoro::Task<> {
-        const Envelope answer = co_await cuEroare(TemplatesService::clone(id));
+        // g++ 12 loses a temporary inside co_await: each request is made first.
+        QCoro::Task<Envelope> request = cuEroare(TemplatesService::clone(id));
+        const Envelope answer = co_await std::move(request);
         if (!screen)
             co_return;
         if (!answer.success()) {
@@ -445,7 +448,8 @@ void DocumenteMeleScreenState::_toggleStatus(int row)
                                                                             : QStringLiteral("draft")};
     const QString eticheta = changes.status == QLatin1String("finalizat") ? QStringLiteral("Finalizat") : QStringLiteral("Draft");
     [](Screen screen, Ports ports, DocumentMeuUpdate changes, QString eticheta) -> QCoro::Task<> {
-        const Envelope answer = co_await cuEroare(DocumenteService::update(std::move(changes)));
+        QCoro::Task<Envelope> request = cuEroare(DocumenteService::update(std::move(changes)));
+        const Envelope answer = co_await std::move(request);
         if (!screen)
             co_return;
         if (!answer.success()) {
@@ -651,6 +655,40 @@ DialogDraft templateNou(const PickedFile &fisier)
     return draft;
 }
 
+// The dialog that refuses a picked file as an own template: not a .docx, or not a ZIP archive
+// as every .docx is; nothing when it may be uploaded.
+std::optional<DialogDraft> refuzTemplate(const PickedFile &fisier)
+{
+    const qsizetype punct = fisier.name.lastIndexOf(u'.');
+    const QString extensie = (punct < 0 ? fisier.name : fisier.name.mid(punct + 1)).toLower();
+    if (extensie != QLatin1String("docx"))
+        return informatie(QStringLiteral("Format nesuportat"), QStringLiteral("warning"), QStringLiteral("orange"),
+                          QStringLiteral("Template-ul tău trebuie să fie .docx (Word 2007+).\n\nAi selectat: .%1\n\n"
+                                         "Deschide fișierul în Word și salvează \"As...\" → Word Document (.docx).")
+                              .arg(extensie));
+    if (fisier.bytes.size() < 4 || !fisier.bytes.startsWith("PK"))
+        return informatie(QStringLiteral("Fișier invalid"), QStringLiteral("error"), QStringLiteral("red"),
+                          QStringLiteral("Fișierul are extensia .docx dar nu pare să fie un Word document valid "
+                                         "(lipsește header-ul ZIP)."));
+    return std::nullopt;
+}
+
+// The "Template nou" dialog of a picked file, then its upload.
+QCoro::Task<> incarcaTemplate(Ports ports, Screen screen, PickedFile ales)
+{
+    return FileFlows::trimiteDinDialog(
+        ports, screen, templateNou(ales),
+        [ales](const QVariantMap &valori) {
+            return TemplateUriService::uploadTemplate(text(valori, QStringLiteral("denumire")),
+                                                      FileFlows::textSauNimic(valori.value(QStringLiteral("descriere"))),
+                                                      ales.bytes, ales.name, valori.value(QStringLiteral("tip")).toString());
+        },
+        true, [screen](const Envelope &answer) {
+            if (auto *state = qobject_cast<FileLibraryState *>(screen.data()))
+                state->arataRaspuns(answer);
+        });
+}
+
 } // namespace
 
 BibliotecaMeaScreenState::BibliotecaMeaScreenState(Ports ports, QObject *parent) : FileListOf(ports, parent) {}
@@ -732,9 +770,11 @@ void BibliotecaMeaScreenState::_uploadPropriu()
     [](Screen screen, Ports ports) -> QCoro::Task<> {
         std::optional<PickedFile> fisier;
         QString problema;
+        // g++ 12 loses a temporary inside co_await: every request is made first.
+        QCoro::Task<std::optional<PickedFile>> alegere = FilePickerHelper::pickDocument(
+            *ports.dialogs, QStringList(QString::fromUtf8("docx")), QString::fromUtf8("Selectează un fișier .docx"));
         try {
-            fisier = co_await FilePickerHelper::pickDocument(*ports.dialogs, QStringList(QString::fromUtf8("docx")),
-                                                             QString::fromUtf8("Selectează un fișier .docx"));
+            fisier = co_await std::move(alegere);
         } catch (const AppError &error) {
             problema = error.text();
         }
@@ -745,38 +785,16 @@ void BibliotecaMeaScreenState::_uploadPropriu()
         }
         if (!fisier)
             co_return;
-        const qsizetype punct = fisier->name.lastIndexOf(u'.');
-        const QString extensie = (punct < 0 ? fisier->name : fisier->name.mid(punct + 1)).toLower();
-        if (extensie != QLatin1String("docx")) {
-            co_await ports.dialogs->editDraft(informatie(
-                QString::fromUtf8("Format nesuportat"), QString::fromUtf8("warning"), QString::fromUtf8("orange"),
-                QString::fromUtf8("Template-ul tău trebuie să fie .docx (Word 2007+).\n\nAi selectat: .%1\n\nDeschide "
-                                  "fișierul în Word și salvează \"As...\" → Word Document (.docx).")
-                    .arg(extensie)));
-            co_return;
-        }
-        if (fisier->bytes.size() < 4 || !fisier->bytes.startsWith("PK")) {
-            co_await ports.dialogs->editDraft(informatie(
-                QString::fromUtf8("Fișier invalid"), QString::fromUtf8("error"), QString::fromUtf8("red"),
-                QString::fromUtf8("Fișierul are extensia .docx dar nu pare să fie un Word document valid (lipsește "
-                                  "header-ul ZIP).")));
+        const std::optional<DialogDraft> refuz = refuzTemplate(*fisier);
+        if (refuz) {
+            QCoro::Task<std::optional<QVariantMap>> informare = ports.dialogs->editDraft(*refuz);
+            co_await std::move(informare);
             co_return;
         }
         if (!screen)
             co_return;
-        const PickedFile ales = *fisier;
-        co_await FileFlows::trimiteDinDialog(
-            ports, screen, templateNou(ales),
-            [ales](const QVariantMap &valori) {
-                return TemplateUriService::uploadTemplate(text(valori, QString::fromUtf8("denumire")),
-                                                          FileFlows::textSauNimic(valori.value(QString::fromUtf8("descriere"))),
-                                                          ales.bytes, ales.name,
-                                                          valori.value(QString::fromUtf8("tip")).toString());
-            },
-            true, [screen](const Envelope &answer) {
-                if (auto *state = qobject_cast<BibliotecaMeaScreenState *>(screen.data()))
-                    state->arataRaspuns(answer);
-            });
+        QCoro::Task<> trimitere = incarcaTemplate(ports, screen, *fisier);
+        co_await std::move(trimitere);
     }(Screen(this), m_ports);
 }
 

@@ -37,10 +37,10 @@ public:
     // Logs in as the demo subscriber, with its sample records.
     bool logInDemo() { return logIn(m_demo.email, m_demo.password); }
     // Logs in as a new subscriber without any record.
-    bool logInFresh()
+    bool logInFresh(bool superadmin = false)
     {
         const QString email = QStringLiteral("gol%1@firma.ro").arg(++m_accounts);
-        return logIn(email, m_server->createAccount(email));
+        return logIn(email, m_server->createAccount(email, superadmin));
     }
 
     // The transport talks to `peer` instead of the server until `useServer`.

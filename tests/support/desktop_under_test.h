@@ -2,7 +2,9 @@
 
 #include "services/platform_paths.h"
 
+#include <QHash>
 #include <QList>
+#include <functional>
 #include <QTemporaryDir>
 
 // The machine the tests run on, with its Desktop in a temporary folder and its programs
@@ -16,14 +18,26 @@ public:
     [[nodiscard]] XdgDesktop &platform() { return m_platform; }
 
     QList<ProgramCall> ranToEnd;
+    QList<ProgramCall> started;
+    // Programs found on PATH, by name, at made-up paths; the launcher stands for a started
+    // program (a word processor that edits its file as a user would) and answers whether it
+    // could be started.
+    QHash<QString, QString> installed;
+    std::function<bool(const ProgramCall &)> launcher;
 
     std::optional<QString> environmentVariable(const QString &name) const override { return m_host.environmentVariable(name); }
     QString userFolder(UserFolder folder) const override
     {
         return folder == UserFolder::Desktop ? m_desktop : m_root.filePath(QStringLiteral("home"));
     }
-    std::optional<QString> findExecutable(const QString &) const override { return std::nullopt; }
-    bool isFile(const QString &path) const override { return m_host.isFile(path); }
+    std::optional<QString> findExecutable(const QString &name) const override
+    {
+        return installed.contains(name) ? std::optional(installed.value(name)) : std::nullopt;
+    }
+    bool isFile(const QString &path) const override
+    {
+        return installed.values().contains(path) || m_host.isFile(path);
+    }
     bool isDirectory(const QString &path) const override { return m_host.isDirectory(path); }
     bool makeDirectories(const QString &path) override { return m_host.makeDirectories(path); }
     void writeFile(const QString &path, const QByteArray &bytes) override { m_host.writeFile(path, bytes); }
@@ -36,7 +50,11 @@ public:
         ranToEnd.append(call);
         co_return 0;
     }
-    bool startDetached(const ProgramCall &) override { return false; }
+    bool startDetached(const ProgramCall &call) override
+    {
+        started.append(call);
+        return launcher && launcher(call);
+    }
 
 private:
     QTemporaryDir m_root;

@@ -1,0 +1,500 @@
+#include "desktop_under_test.h"
+#include "list_state_fixture.h"
+
+#include "screens/file_screens.h"
+#include "services/documente_service.h"
+#include "services/templates_service.h"
+#include "services/templateuri_service.h"
+
+#include <QCoroTimer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+QStringList actionKeys(const QVariantMap &tile)
+{
+    QStringList keys;
+    for (const char *list : {"butoane", "meniu"})
+        for (const QVariant &action : tile.value(list).toList())
+            keys << action.toMap().value(QStringLiteral("key")).toString();
+    return keys;
+}
+
+QVariantMap tileAt(const FileLibraryState &state, int row)
+{
+    return state.cards().data(state.cards().index(row), CardListModel::TileRole).toMap();
+}
+
+template<typename Record, typename Pred>
+int rowWhere(const FileListOf<Record> &state, Pred pred)
+{
+    for (int row = 0; row < state.cards().rowCount(); ++row)
+        if (pred(*state.recordAt(row)))
+            return row;
+    return -1;
+}
+
+} // namespace
+
+// The library, my documents, my library, the template administration and the word-processor
+// edit cycle, against a real server with the demo data.
+class FileScreensTest : public QObject {
+    Q_OBJECT
+
+    ListStateFixture fixture;
+    DesktopUnderTest desktop;
+    QTemporaryDir files;
+    QByteArray docx; // a real Word file, as the server stores them
+
+    QString writeFile(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = files.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return {};
+        return path;
+    }
+    Ports ports()
+    {
+        fixture.ports.desktop = &desktop.platform();
+        return fixture.ports.ports();
+    }
+    QString editFolder() const { return QDir(desktop.userFolder(UserFolder::Documents)).filePath("scrivela_edit"); }
+    [[nodiscard]] QStringList copies() const { return QDir(editFolder()).entryList(QDir::Files); }
+
+    // The word processor as a user works in it: a while after it starts, the file it was
+    // opened on is saved with new content.
+    static constexpr std::chrono::milliseconds editDelay{100};
+    static bool editLater(const QString &path, const QByteArray &content)
+    {
+        QTimer::singleShot(editDelay, [path, content] {
+            QFile copy(path);
+            if (copy.open(QIODevice::WriteOnly))
+                copy.write(content);
+        });
+        return true;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(fixture.start(), qPrintable(fixture.error()));
+        QVERIFY(fixture.logInDemo());
+        const QList<TemplateGlobal> library = await(TemplatesService::list());
+        QVERIFY(!library.isEmpty());
+        docx = await(TemplatesService::download(library.first().id)).value_or(QByteArray());
+        QVERIFY(docx.startsWith("PK"));
+    }
+
+    void init()
+    {
+        fixture.ports = ScriptedPorts();
+        desktop.installed.clear();
+        desktop.launcher = nullptr;
+        desktop.started.clear();
+    }
+
+    // Sections in order of first appearance, their subtitles, the chips of the categories
+    // present, a chip and a search that the server applies, and clearing both.
+    void libraryGroupsChipsAndSearch()
+    {
+        QVERIFY(fixture.logInDemo());
+        TemplateLibraryScreenState state(ports());
+        LOAD(state);
+        QVERIFY(state.cards().rowCount() >= 3);
+        QStringList seen;
+        for (int row = 0; row < state.cards().rowCount(); ++row) {
+            const QString section = state.cards().data(state.cards().index(row), CardListModel::SectiuneRole).toString();
+            if (seen.isEmpty() || seen.constLast() != section) {
+                QVERIFY2(!seen.contains(section), "a category's templates stay together");
+                seen << section;
+            }
+        }
+        for (const QString &key : seen) {
+            const QVariantMap info = state.sectiuni().value(key).toMap();
+            const qsizetype n = std::count_if(state.records().cbegin(), state.records().cend(),
+                                              [&](const TemplateGlobal &t) { return t.categorie == key; });
+            QCOMPARE(info.value("subtitlu").toString(), n == 1 ? QString("1 template") : QString("%1 template-uri").arg(n));
+            QCOMPARE(info.value("titlu").toString(), TipuriDocument::label(key));
+        }
+        const QVariantList chips = state.chips();
+        QCOMPARE(chips.first().toMap().value("label").toString(), QString("Toate"));
+        QCOMPARE(chips.size(), seen.size() + 1);
+
+        AND_WAIT_FOR_RELOAD(state, state._alegeTip("cerere"));
+        QVERIFY(state.cards().rowCount() > 0);
+        for (const TemplateGlobal &t : state.records())
+            QCOMPARE(t.categorie, QString("cerere"));
+        QCOMPARE(state.chips().size(), 2); // "Toate" and the chosen one
+        AND_WAIT_FOR_RELOAD(state, state._alegeTip("cerere")); // the chosen chip again clears it
+        QCOMPARE(state.tip(), QString());
+
+        AND_WAIT_FOR_RELOAD(state, state._cauta("  concediu  "));
+        QVERIFY(state.cards().rowCount() > 0);
+        for (const TemplateGlobal &t : state.records())
+            QVERIFY(t.denumire.contains("concediu", Qt::CaseInsensitive) || t.tags.value_or("").contains("concediu")
+                    || t.descriere.value_or("").contains("concediu", Qt::CaseInsensitive));
+        AND_WAIT_FOR_RELOAD(state, state._cauta("nu-exista-asa-ceva"));
+        QCOMPARE(state.cards().rowCount(), 0);
+        QVERIFY2(state.chips().isEmpty(), "no strip without templates and without a chosen category");
+        AND_WAIT_FOR_RELOAD(state, state._cauta(""));
+        QCOMPARE(state.cards().rowCount(), seen.isEmpty() ? 0 : int(state.records().size()));
+    }
+
+    // A template is copied into the personal library once; documents are created from a
+    // library template and from a personal one; a blank title keeps the dialog open.
+    void cloneOnceAndCreateDocuments()
+    {
+        QVERIFY(fixture.logInFresh());
+        TemplateLibraryScreenState library(ports());
+        LOAD(library);
+        QVERIFY(library.cards().rowCount() > 0);
+        const int id = library.recordAt(0)->id;
+        QVERIFY(actionKeys(tileAt(library, 0)).contains("cloneaza"));
+
+        AND_WAIT_FOR_RELOAD(library, library._adaugaInBibliotecaMea(0));
+        QCOMPARE(fixture.ports.lastMessage(), QString("Adăugat — vezi în \"Biblioteca mea\" și poți edita în Word"));
+        const int row = rowWhere(library, [&](const TemplateGlobal &t) { return t.id == id; });
+        QVERIFY(library.recordAt(row)->dejaClonat);
+        QVERIFY(!actionKeys(tileAt(library, row)).contains("cloneaza"));
+        QVERIFY(actionKeys(tileAt(library, row)).contains("clonat"));
+
+        // Blank, then a real title: the check keeps the dialog until then.
+        fixture.ports.draftAnswers.enqueue(QVariantMap{{"titlu", "   "}});
+        fixture.ports.draftAnswers.enqueue(QVariantMap{{"titlu", "  Cerere Ion  "}, {"numar", " 7 "}});
+        AND_WAIT_FOR_RELOAD(library, library._foloseste(row));
+        QCOMPARE(fixture.ports.draftErrors.first().value("titlu").toString(), QString("Titlul e obligatoriu"));
+        QCOMPARE(fixture.ports.lastMessage(), QString("Document creat — îl găsești în \"Documentele mele\""));
+
+        BibliotecaMeaScreenState mine(ports());
+        LOAD(mine);
+        QCOMPARE(mine.cards().rowCount(), 1);
+        QCOMPARE(mine.recordAt(0)->templateGlobalId.value_or(0), id);
+        fixture.ports.draftAnswers.enqueue(QVariantMap{{"titlu", "Din personal"}});
+        const qsizetype before = fixture.ports.messages.size();
+        mine._foloseste(0);
+        SCRIVELA_WAIT_FOR(fixture.ports.messages.size() > before, "the creation answered");
+
+        const QList<DocumentMeu> documents = await(DocumenteService::list());
+        QCOMPARE(documents.size(), 2);
+        QStringList titles;
+        for (const DocumentMeu &d : documents)
+            titles << d.titlu;
+        QVERIFY(titles.contains("Cerere Ion"));
+        QVERIFY(titles.contains("Din personal"));
+    }
+
+    // A download is written where the user chose; a file that cannot be written and a download
+    // that brings nothing are said in red, never as saved.
+    void downloadsWrittenAndTheirFailures()
+    {
+        QVERIFY(fixture.logInDemo());
+        DocumenteMeleScreenState state(ports());
+        LOAD(state);
+        const DocumentMeu first = *state.recordAt(0);
+        const QString target = files.filePath("descarcat.docx");
+        fixture.ports.saveAnswers.enqueue(QUrl::fromLocalFile(target));
+        state._descarca(0);
+        SCRIVELA_WAIT_FOR(fixture.ports.lastMessage().startsWith("Salvat"), "the download was saved");
+        QCOMPARE(fixture.ports.lastMessage(), QString("Salvat: %1").arg(first.fisierNume));
+        QFile written(target);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), await(DocumenteService::download(first.id)).value_or("?"));
+
+        fixture.ports.saveAnswers.enqueue(QUrl::fromLocalFile(files.filePath("lipsa/nu/exista.docx")));
+        state._descarca(0);
+        SCRIVELA_WAIT_FOR(fixture.ports.messages.constLast().kind == MessageKind::Error, "the failed write was said");
+        QVERIFY(fixture.ports.lastMessage().startsWith("Fișierul nu a putut fi scris"));
+
+        // The document goes away on the server while the list still shows it.
+        QVERIFY(await(DocumenteService::update({.id = first.id, .status = "draft"})).success());
+        QVERIFY(await(DocumenteService::deleteDocument(first.id)).success());
+        state._descarca(0);
+        SCRIVELA_WAIT_FOR(fixture.ports.lastMessage() == "Eroare la descărcare", "the failed download was said");
+        QCOMPARE(fixture.ports.saveTitles.size(), 2); // nothing asked for the failed download
+    }
+
+    // The status badge toggles; a final document is never deleted, whatever asks; a draft is,
+    // after its confirmation; the type chip and the period go to the server.
+    void documentsStatusDeleteAndFilters()
+    {
+        QVERIFY(fixture.logInDemo());
+        DocumenteMeleScreenState state(ports());
+        LOAD(state);
+        int row = rowWhere(state, [](const DocumentMeu &d) { return d.status == "finalizat"; });
+        QVERIFY(row >= 0);
+        const int id = state.recordAt(row)->id;
+        const QString titlu = state.recordAt(row)->titlu;
+        QCOMPARE(tileAt(state, row).value("badge").toMap().value("text").toString(), QString("Finalizat"));
+
+        state._sterge(row);
+        QVERIFY2(fixture.ports.confirms.isEmpty(), "a final document is not offered for deletion");
+
+        AND_WAIT_FOR_RELOAD(state, state._toggleStatus(row));
+        QCOMPARE(fixture.ports.lastMessage(), QString("Status: Draft"));
+        row = rowWhere(state, [&](const DocumentMeu &d) { return d.id == id; });
+        QCOMPARE(state.recordAt(row)->status, QString("draft"));
+
+        fixture.ports.confirmAnswers.enqueue(true);
+        AND_WAIT_FOR_RELOAD(state, state._sterge(row));
+        QCOMPARE(fixture.ports.confirms.constLast().at(1), QString("Ștergi documentul \"%1\"?").arg(titlu));
+        QCOMPARE(rowWhere(state, [&](const DocumentMeu &d) { return d.id == id; }), -1);
+
+        AND_WAIT_FOR_RELOAD(state, state._alegeTip("decizie"));
+        for (const DocumentMeu &d : state.records())
+            QCOMPARE(d.tip, QString("decizie"));
+
+        const QDate day(2026, 12, 14);
+        fixture.ports.rangeAnswers.enqueue(std::pair(day, day));
+        AND_WAIT_FOR_RELOAD(state, state._selecteazaInterval());
+        QCOMPARE(state.perioada(), QString("14.12.26"));
+        AND_WAIT_FOR_RELOAD(state, state._stergeInterval());
+        QCOMPARE(state.perioada(), QString("Interval dată"));
+        QCOMPARE(DocumenteMeleScreenState::_formatInterval(QDate(2026, 1, 2), QDate(2026, 3, 4)), QString("02.01.26 - 04.03.26"));
+        QCOMPARE(DocumenteMeleScreenState::_formatDate("2026-01-02"), QString("02.01.2026"));
+        QCOMPARE(DocumenteMeleScreenState::_formatDate("mâine"), QString("mâine"));
+    }
+
+    // The new-document dialog: its checks, a file over the server's limit refused before it is
+    // read with the dialog given back as filled, then the upload; editing clears a number.
+    void documentFormChecksLimitAndEdit()
+    {
+        QVERIFY(fixture.logInFresh());
+        DocumenteMeleScreenState state(ports());
+        LOAD(state);
+        const QString big = files.filePath("mare.pdf");
+        {
+            QFile file(big);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(FilePickerHelper::serverFileLimit + 1));
+        }
+        const QString small = writeFile("contract.docx", docx);
+        fixture.ports.draftAnswers.enqueue(QVariantMap{{"titlu", " "}});
+        fixture.ports.draftAnswers.enqueue(QVariantMap{{"titlu", "Contract nou"}, {"numar", "12"}, {"fisier", big}});
+        fixture.ports.draftAnswers.enqueue(QVariantMap{{"fisier", small}});
+        AND_WAIT_FOR_RELOAD(state, state._formular(-1));
+        QCOMPARE(fixture.ports.draftErrors.first().value("titlu").toString(), QString("Titlul e obligatoriu"));
+        QCOMPARE(fixture.ports.draftErrors.first().value("fisier").toString(), QString("Selectează un fișier"));
+        QVERIFY2(fixture.ports.messages.first().text.contains("limita este 15.0 MB"), qPrintable(fixture.ports.messages.first().text));
+        QCOMPARE(fixture.ports.drafts.size(), 2); // given back after the refusal
+        QCOMPARE(fixture.ports.drafts.constLast().initialValues().value("titlu").toString(), QString("Contract nou"));
+        QCOMPARE(state.cards().rowCount(), 1);
+        const DocumentMeu saved = *state.recordAt(0);
+        QCOMPARE(saved.numarDocument.value_or(""), QString("12"));
+        QCOMPARE(await(DocumenteService::download(saved.id)).value_or(""), docx);
+
+        fixture.ports.draftAnswers.enqueue(QVariantMap{{"numar", "  "}});
+        AND_WAIT_FOR_RELOAD(state, state._formular(0));
+        QCOMPARE(state.recordAt(0)->numarDocument.value_or(""), QString());
+        QCOMPARE(state.recordAt(0)->titlu, QString("Contract nou"));
+    }
+
+    // An own template must be a .docx with the ZIP header; the name proposed keeps an
+    // upper-case ending; a file over the limit is refused before it is read.
+    void myLibraryUploadChecks_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("proposed");
+        QTest::newRow("a .doc") << "vechi.doc" << QByteArray("PK\3\4 ceva") << "Format nesuportat" << "";
+        QTest::newRow("text renamed .docx") << "text.docx" << QByteArray("Doar text") << "Fișier invalid" << "";
+        QTest::newRow("empty .docx") << "gol.docx" << QByteArray() << "Fișier invalid" << "";
+        QTest::newRow("upper-case ending") << "Model.DOCX" << QByteArray() << "Template nou" << "Model.DOCX";
+        QTest::newRow("lower-case ending") << "Model.docx" << QByteArray() << "Template nou" << "Model";
+    }
+    void myLibraryUploadChecks()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, dialog);
+        QFETCH(QString, proposed);
+        QVERIFY(fixture.logInFresh());
+        BibliotecaMeaScreenState state(ports());
+        LOAD(state);
+        fixture.ports.openAnswers.enqueue({QUrl::fromLocalFile(writeFile(name, dialog == "Template nou" ? docx : bytes))});
+        fixture.ports.draftAnswers.enqueue(QVariantMap{{"descriere", "Al meu"}});
+        state._nou();
+        SCRIVELA_WAIT_FOR(!fixture.ports.drafts.isEmpty(), "a dialog opened");
+        QCOMPARE(fixture.ports.drafts.first().title, dialog);
+        if (dialog != "Template nou") {
+            QTest::qWait(50);
+            QCOMPARE(await(TemplateUriService::list()).size(), 0);
+            return;
+        }
+        QCOMPARE(fixture.ports.drafts.first().initialValues().value("denumire").toString(), proposed);
+        SCRIVELA_WAIT_FOR(state.cards().rowCount() == 1, "the template was uploaded");
+        QCOMPARE(state.recordAt(0)->descriere.value_or(""), QString("Al meu"));
+        QCOMPARE(state.recordAt(0)->tip, QString("cerere"));
+    }
+
+    void myLibraryRefusesAFileOverTheLimit()
+    {
+        QVERIFY(fixture.logInFresh());
+        BibliotecaMeaScreenState state(ports());
+        LOAD(state);
+        const QString big = files.filePath("mare.docx");
+        {
+            QFile file(big);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.write("PK") == 2 && file.resize(FilePickerHelper::serverFileLimit + 10));
+        }
+        fixture.ports.openAnswers.enqueue({QUrl::fromLocalFile(big)});
+        state._nou();
+        SCRIVELA_WAIT_FOR(!fixture.ports.messages.isEmpty(), "the refusal was said");
+        QVERIFY(fixture.ports.lastMessage().contains("limita este 15.0 MB"));
+        QVERIFY(fixture.ports.drafts.isEmpty());
+    }
+
+    // A super administrator adds, edits (clearing the source and the tags) and deletes a
+    // template; anyone else is refused by the server and gets the dialog back.
+    void administrationBySuperadminOnly()
+    {
+        const QString file = writeFile("Anexa.docx", docx);
+        QVERIFY(fixture.logInFresh(false));
+        {
+            TemplateAdminScreenState state(ports());
+            LOAD(state);
+            fixture.ports.draftAnswers.enqueue(QVariantMap{{"denumire", "Anexă"}, {"fisier", file}});
+            state._nou();
+            SCRIVELA_WAIT_FOR(fixture.ports.drafts.size() == 2, "the refused dialog came back");
+            QCOMPARE(fixture.ports.messages.constLast().kind, MessageKind::Error);
+            QVERIFY(!fixture.ports.messages.constLast().text.isEmpty());
+            QCOMPARE(fixture.ports.drafts.constLast().initialValues().value("fisier").toString(), file);
+        }
+
+        fixture.ports = ScriptedPorts();
+        QVERIFY(fixture.logInFresh(true));
+        TemplateAdminScreenState state(ports());
+        LOAD(state);
+        const int before = state.cards().rowCount();
+        fixture.ports.draftAnswers.enqueue(QVariantMap{{"denumire", " "}});
+        fixture.ports.draftAnswers.enqueue(QVariantMap{{"denumire", "Anexă test"},
+                                                       {"categorie", "anexa"},
+                                                       {"sursa", "https://exemplu.ro"},
+                                                       {"tags", "a, b"},
+                                                       {"fisier", file}});
+        AND_WAIT_FOR_RELOAD(state, state._nou());
+        QCOMPARE(fixture.ports.draftErrors.first().value("denumire").toString(), QString("Denumirea e obligatorie"));
+        QCOMPARE(fixture.ports.draftErrors.first().value("fisier").toString(), QString("Selectează un fișier"));
+        QCOMPARE(state.cards().rowCount(), before + 1);
+        int row = rowWhere(state, [](const TemplateGlobal &t) { return t.denumire == "Anexă test"; });
+        QCOMPARE(state.recordAt(row)->sursaOficiala.value_or(""), QString("https://exemplu.ro"));
+
+        fixture.ports.draftAnswers.enqueue(QVariantMap{{"sursa", ""}, {"tags", "  "}});
+        AND_WAIT_FOR_RELOAD(state, state._formular(row));
+        row = rowWhere(state, [](const TemplateGlobal &t) { return t.denumire == "Anexă test"; });
+        QCOMPARE(state.recordAt(row)->sursaOficiala.value_or(""), QString());
+        QCOMPARE(state.recordAt(row)->tags.value_or(""), QString());
+        QCOMPARE(await(TemplatesService::download(state.recordAt(row)->id)).value_or(""), docx); // the file stayed
+
+        fixture.ports.confirmAnswers.enqueue(true);
+        AND_WAIT_FOR_RELOAD(state, state._sterge(row));
+        QCOMPARE(fixture.ports.confirms.constLast().at(1),
+                 QString("Ștergi template-ul \"Anexă test\"?\nAceastă acțiune nu poate fi anulată."));
+        QCOMPARE(state.cards().rowCount(), before);
+    }
+
+    // The whole edit cycle with real files: LibreOffice chosen while Word is missing, the
+    // copy edited by the "word processor", uploaded, then "not modified"; the copy is deleted
+    // once the dialog closes.
+    void editCycleUploadsTheEditedCopy()
+    {
+        QVERIFY(fixture.logInFresh());
+        QVERIFY(await(DocumenteService::upload("cerere", "Cerere", "Cerere.docx", docx, {}, {}, {}, "draft")).success());
+        DocumenteMeleScreenState state(ports());
+        LOAD(state);
+        const int id = state.recordAt(0)->id;
+
+        // The edited file: the same archive with a comment, so that it is a whole .docx
+        // that differs from the stored one.
+        QByteArray edited = docx;
+        edited[edited.size() - 2] = 4;
+        edited.append("edit");
+        desktop.installed.insert("soffice", "/opt/test/soffice");
+        desktop.launcher = [&](const ProgramCall &call) { return editLater(call.arguments.value(0), edited); };
+        fixture.ports.actionAnswers.enqueue(2); // "LibreOffice"
+        bool firstSave = false;
+        bool secondSave = true;
+        QString copyPath;
+        fixture.ports.editScript = [&](EditSession &session) -> QCoro::Task<> {
+            copyPath = session.path();
+            co_await QCoro::sleepFor(editDelay * 3);
+            firstSave = co_await session.salveaza();
+            secondSave = co_await session.salveaza();
+            co_await session.inchide();
+        };
+        state._editeazaInWord(0);
+        SCRIVELA_WAIT_FOR(!fixture.ports.editSessions.isEmpty() && copies().isEmpty(), "the cycle ended");
+        QCOMPARE(fixture.ports.actionChoices.first().title, QString("Word nu e instalat"));
+        QCOMPARE(desktop.started.first().program, QString("/opt/test/soffice"));
+        QVERIFY(firstSave);
+        QVERIFY2(!secondSave, "an unchanged copy is not sent again");
+        QVERIFY(fixture.ports.messages.constLast().text.startsWith("Fișierul nu a fost modificat"));
+        QCOMPARE(await(DocumenteService::download(id)).value_or(""), edited);
+        QVERIFY(copyPath.endsWith(".docx"));
+        QVERIFY(!QFile::exists(copyPath));
+    }
+
+    // Closing with a change that was not uploaded asks first; dismissed, the copy stays;
+    // a copy that is not a whole .docx is never sent.
+    void editCycleNeverLosesAnEdit()
+    {
+        QVERIFY(fixture.logInFresh());
+        QVERIFY(await(DocumenteService::upload("cerere", "Cerere", "Cerere.docx", docx, {}, {}, {}, "draft")).success());
+        DocumenteMeleScreenState state(ports());
+        LOAD(state);
+        const int id = state.recordAt(0)->id;
+        desktop.installed.insert("soffice", "/opt/test/soffice");
+        QByteArray written = QByteArray("PK\3\4 doar începutul unei arhive");
+        desktop.launcher = [&](const ProgramCall &call) { return editLater(call.arguments.value(0), written); };
+        fixture.ports.actionAnswers.enqueue(2);     // "LibreOffice"
+        fixture.ports.actionAnswers.enqueue(std::nullopt); // the question about closing: dismissed
+        fixture.ports.actionAnswers.enqueue(1);     // then "Închide fără încărcare"
+        bool incomplete = true;
+        bool closedFirst = true;
+        bool copyKept = false;
+        fixture.ports.editScript = [&](EditSession &session) -> QCoro::Task<> {
+            co_await QCoro::sleepFor(editDelay * 3);
+            incomplete = co_await session.salveaza();
+            closedFirst = co_await session.inchide();
+            copyKept = QFile::exists(session.path());
+            co_await session.inchide();
+        };
+        state._editeazaInWord(0);
+        SCRIVELA_WAIT_FOR(fixture.ports.actionChoices.size() == 3 && copies().isEmpty(), "the cycle ended");
+        QVERIFY2(!incomplete, "an incomplete .docx is not uploaded");
+        QVERIFY(fixture.ports.messages.at(1).text.startsWith("Fișierul nu este încă un document complet"));
+        QCOMPARE(fixture.ports.actionChoices.at(1).text, QString("Modificările din fișier nu au fost încărcate. Închideți oricum?"));
+        QVERIFY(!closedFirst);
+        QVERIFY(copyKept);
+        QCOMPARE(await(DocumenteService::download(id)).value_or(""), docx);
+    }
+
+    // Cancelling the Word-missing dialog deletes the copy and shows no synchronisation dialog;
+    // a personal template without a file name is edited as "template.docx".
+    void editCycleCancelledAndTemplateName()
+    {
+        QVERIFY(fixture.logInFresh());
+        QVERIFY(await(TemplateUriService::uploadTemplate("Model", {}, docx, "Model.docx", "cerere")).success());
+        BibliotecaMeaScreenState state(ports());
+        LOAD(state);
+        fixture.ports.actionAnswers.enqueue(0); // "Anulează"
+        state._editeaza(0);
+        SCRIVELA_WAIT_FOR(fixture.ports.actionChoices.size() == 1, "the Word-missing dialog was shown");
+        QCOMPARE(fixture.ports.actionChoices.first().title, QString("Microsoft Word nu e instalat"));
+        QTRY_VERIFY(copies().isEmpty());
+        QVERIFY(fixture.ports.editSessions.isEmpty());
+
+        fixture.ports.actionAnswers.enqueue(1); // "Default app": xdg-open, recorded
+        state._editeaza(0);
+        SCRIVELA_WAIT_FOR(fixture.ports.editSessions.size() == 1 && copies().isEmpty(), "the cycle ended");
+        QCOMPARE(fixture.ports.editSessions.first(), QString("Template: Model"));
+        QCOMPARE(desktop.ranToEnd.constLast().program, QString("xdg-open"));
+        QVERIFY(desktop.ranToEnd.constLast().arguments.constLast().endsWith(".docx"));
+    }
+};
+
+QTEST_GUILESS_MAIN(FileScreensTest)
+#include "file_screens_test.moc"
