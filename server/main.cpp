@@ -131,11 +131,12 @@ int seedDemoCommand(const SeedDemoCommand &command)
     PasswordHasher hasher(PasswordHasher::costFromEnvironment());
     Storage storage(command.storage);
     const DemoCredentials credentials = seedDemo(storage, hasher);
-    std::cout << (credentials.created ? "Contul demo a fost creat cu date de exemplu."
+    // The demo subscriber's login comes last: scripts read it from the last two lines.
+    std::cout << "Administratorul bibliotecii de template-uri:\nemail-administrator: " << credentials.adminEmail
+              << "\nparola-administrator: " << credentials.adminPassword << "\n"
+              << (credentials.created ? "Contul demo a fost creat cu date de exemplu."
                                       : "Contul demo există deja; datele nu au fost dublate, parola a fost reînnoită.")
-              << "\nemail: " << credentials.email << "\nparola: " << credentials.password
-              << "\nAdministratorul bibliotecii de template-uri:\nemail-administrator: " << credentials.adminEmail
-              << "\nparola-administrator: " << credentials.adminPassword << std::endl;
+              << "\nemail: " << credentials.email << "\nparola: " << credentials.password << std::endl;
     return 0;
 }
 
