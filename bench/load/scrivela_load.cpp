@@ -843,6 +843,8 @@ int loadRun(const Options &options)
         }
         all.merge(std::move(workers[i]->figures));
     }
+    // Their keep-alive connections close here: a server stops only once its clients are gone.
+    workers.clear();
 
     Figures problems;
     checkThroughApi(fleet, accounts, bySubscriber, run, problems);
