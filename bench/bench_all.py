@@ -167,18 +167,19 @@ def load_runs(load, server, work, seconds, workers):
 def print_load_table(sqlite, postgres):
     print()
     print(f"Load test: {sqlite['workers']} workers, {sqlite['subscribers']} subscribers, "
-          f"{sqlite['seconds']:.0f} s per backend; every answer checked")
-    header = f"| {'request':16} | {'SQLite, 1 server':^33} | {'PostgreSQL, 2 servers':^33} |"
-    print(header)
-    print(f"|{'-' * 18}|{'-' * 35}|{'-' * 35}|")
-    print(f"| {'':16} | {'req/s':>9} {'p50 ms':>11} {'p99 ms':>11} | {'req/s':>9} {'p50 ms':>11} {'p99 ms':>11} |")
+          f"{sqlite['seconds']:.0f} s per backend (until the last answers: {sqlite['elapsed']:.1f} s SQLite, "
+          f"{postgres['elapsed']:.1f} s PostgreSQL); every answer checked")
+    print(f"| {'request':16} | {'SQLite, 1 server':^42} | {'PostgreSQL, 2 servers':^42} |")
+    print(f"|{'-' * 18}|{'-' * 44}|{'-' * 44}|")
+    columns = f"{'req/s':>9} {'p50 ms':>10} {'p99 ms':>10} {'max ms':>10}"
+    print(f"| {'':16} | {columns} | {columns} |")
     names = list(sqlite["kinds"].keys()) + ["all"]
     for name in names:
         a = sqlite["all"] if name == "all" else sqlite["kinds"][name]
         b = postgres["all"] if name == "all" else postgres["kinds"][name]
-        print(f"| {name:16} | {a['rps']:9.1f} {a['p50_ms']:11.2f} {a['p99_ms']:11.2f} "
-              f"| {b['rps']:9.1f} {b['p50_ms']:11.2f} {b['p99_ms']:11.2f} |")
-    print(f"| {'errors':16} | {sqlite['errors']:>33} | {postgres['errors']:>33} |")
+        cells = [f"{f['rps']:9.1f} {f['p50_ms']:10.2f} {f['p99_ms']:10.2f} {f['max_ms']:10.1f}" for f in (a, b)]
+        print(f"| {name:16} | {cells[0]} | {cells[1]} |")
+    print(f"| {'errors':16} | {sqlite['errors']:>42} | {postgres['errors']:>42} |")
 
 
 # --- the table -------------------------------------------------------------------------------

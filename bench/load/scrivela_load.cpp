@@ -763,13 +763,13 @@ void printRow(const std::string &name, const KindFigures &figures, double second
                 figures.p50, figures.p99, figures.max);
 }
 
-Json kindJson(const KindFigures &figures, double seconds)
+nlohmann::ordered_json kindJson(const KindFigures &figures, double seconds)
 {
     return {{"count", figures.count}, {"rps", static_cast<double>(figures.count) / seconds}, {"p50_ms", figures.p50},
             {"p95_ms", figures.p95},  {"p99_ms", figures.p99},                                {"max_ms", figures.max}};
 }
 
-void writeSummary(const Options &options, const Json &summary)
+void writeSummary(const Options &options, const nlohmann::ordered_json &summary)
 {
     if (options.summaryFile.empty())
         return;
@@ -860,7 +860,7 @@ int loadRun(const Options &options)
         every.insert(every.end(), samples.begin(), samples.end());
     const KindFigures overall = summarise(every);
     std::printf("  %-16s %9s %10s %9s %9s %9s\n", "request", "count", "req/s", "p50 ms", "p99 ms", "max ms");
-    Json kinds = Json::object();
+    nlohmann::ordered_json kinds = nlohmann::ordered_json::object();
     for (int kind = 0; kind < KindCount; ++kind) {
         const KindFigures figures = summarise(all.latencyMs[kind]);
         printRow(kindName(kind), figures, elapsed);
@@ -884,7 +884,8 @@ int loadRun(const Options &options)
                            {"servers", options.servers},
                            {"workers", options.workers},
                            {"subscribers", options.subscribers},
-                           {"seconds", elapsed},
+                           {"seconds", options.seconds},
+                           {"elapsed", elapsed},
                            {"requests", overall.count},
                            {"errors", all.errors + problems.errors},
                            {"all", kindJson(overall, elapsed)},
