@@ -36,7 +36,7 @@ def median_wall(command, runs):
 
 
 def verdict(met):
-    return "met" if met else "NOT MET"
+    return "met" if met else "not met"
 
 
 # --- scrivela-render --------------------------------------------------------------------------
