@@ -424,6 +424,12 @@ private:
 
     void step()
     {
+        // A worker whose login failed (already counted as an error) logs in again before anything
+        // else, as the application would, instead of piling up refusals of a missing session.
+        if (m_connection.token().empty()) {
+            logIn();
+            return;
+        }
         // Weights of the mix, in percent: reads dominate, as in the application.
         static const std::pair<Kind, int> mix[] = {{Login, 1},        {ListClients, 14}, {ListContracts, 14}, {ListDocuments, 8},
                                                    {AddClient, 10},   {AddContract, 10}, {SaveContent, 17},   {Upload, 8},
