@@ -16,7 +16,14 @@
 #include <QSettings>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
+#include <sys/resource.h>
+#include <atomic>
 #include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <unistd.h>
 
 Q_IMPORT_QML_PLUGIN(ScrivelaPlugin)
 
@@ -43,6 +50,54 @@ void describeOptions(QCommandLineParser &parser)
                                      "SCRIVELA_SCREENSHOT_PASSWORD."),
                       QStringLiteral("EMAIL")});
     parser.addOption({QStringLiteral("window-size"), QStringLiteral("Window size."), QStringLiteral("WxH")});
+    parser.addOption({QStringLiteral("bench-first-frame"),
+                      QStringLiteral("Print the time from the process start to the first frame of the login page "
+                                     "and the peak memory until then, and quit.")});
+}
+
+// Milliseconds since this process was started by the kernel (to within one clock tick).
+double millisecondsSinceProcessStart()
+{
+    std::ifstream stat("/proc/self/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // The fields after the command name, which is in parentheses and may hold spaces; the start
+    // time is field 22 of the whole line, the 20th after the name.
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    for (int i = 0; i < 20; ++i)
+        fields >> field;
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    const double startedMs = std::stod(field) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6 - startedMs;
+}
+
+// --bench-first-frame: once a frame in which the root stack shows the login page has been
+// swapped, prints one line and quits. The page is looked at while the scene is synchronised
+// (the GUI thread waits then), the time is taken when that frame's swap is signalled.
+void reportFirstLoginFrame(QQuickWindow *window)
+{
+    auto loginInFrame = std::make_shared<std::atomic<bool>>(false);
+    auto reported = std::make_shared<std::atomic<bool>>(false);
+    QObject::connect(window, &QQuickWindow::beforeSynchronizing, window, [window, loginInFrame] {
+        const QQuickItem *stack = window->findChild<QQuickItem *>(QStringLiteral("rootStack"));
+        const QQuickItem *page = stack ? stack->property("currentItem").value<QQuickItem *>() : nullptr;
+        if (page && page->objectName() == QStringLiteral("login"))
+            loginInFrame->store(true);
+    }, Qt::DirectConnection);
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [loginInFrame, reported] {
+        if (!loginInFrame->load() || reported->exchange(true))
+            return;
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        std::printf("first-login-frame ms-since-start=%.1f monotonic-ns=%lld peak-rss-kib=%ld\n",
+                    millisecondsSinceProcessStart(), static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec,
+                    usage.ru_maxrss);
+        std::fflush(stdout);
+        QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    }, Qt::DirectConnection);
 }
 
 } // namespace
@@ -112,6 +167,8 @@ int ScrivelaApp::run(QGuiApplication &app)
     const QStringList size = parser.value(QStringLiteral("window-size")).split(u'x');
     if (size.size() == 2 && size[0].toInt() > 0 && size[1].toInt() > 0)
         window->resize(size[0].toInt(), size[1].toInt());
+    if (parser.isSet(QStringLiteral("bench-first-frame")))
+        reportFirstLoginFrame(window);
     if (parser.isSet(QStringLiteral("screenshot")))
         new ScreenshotDriver(window, {parser.value(QStringLiteral("screenshot")),
                                       parser.value(QStringLiteral("screenshot-page")),

@@ -16,6 +16,8 @@ public:
     // Runs the event loop and answers the process's exit code. Besides `--server URL`, the
     // command line accepts `--screenshot FILE --screenshot-page NAME [--login-as EMAIL]
     // [--window-size WxH]`: the window is driven to that page, written to FILE as PNG, and the
-    // application quits, non-zero when the page cannot be reached.
+    // application quits, non-zero when the page cannot be reached. `--bench-first-frame` prints
+    // the time from the process start to the first frame of the login page and the peak memory
+    // until then, and quits (bench/bench_all.py).
     static int run(QGuiApplication &app);
 };
