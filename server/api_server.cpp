@@ -60,6 +60,9 @@ ApiServer::ApiServer(const Router &router, Storage &storage, const Sessions &ses
 
     m_server->set_payload_max_length(maxBodyBytes);
     m_server->set_keep_alive_timeout(5);
+    // Small JSON answers go out at once instead of waiting for the client's delayed
+    // acknowledgement, which added about 40 ms to every request.
+    m_server->set_tcp_nodelay(true);
     m_server->set_read_timeout(30);
     m_server->set_write_timeout(30);
     m_server->Get(apiPattern, [this](const httplib::Request &request, httplib::Response &response) {
