@@ -1,0 +1,389 @@
+// The library, my documents, my library and the template administration load offscreen with
+// their bindings resolved and show the demo's files; their controls reach the states; the
+// edit cycle's two dialogs show what their session says and answer through the shell.
+#include "await.h"
+#include "memory_stores.h"
+#include "test_server.h"
+#include "view_harness.h"
+#include "wait.h"
+
+#include "screens/file_screens.h"
+#include "services/api_service.h"
+#include "services/auth_service.h"
+#include "services/documente_service.h"
+
+#include <QTemporaryDir>
+
+namespace {
+
+QStringList &loggedWarnings()
+{
+    static QStringList warnings;
+    return warnings;
+}
+
+QtMessageHandler previousHandler = nullptr;
+
+void recordWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        loggedWarnings().append(message);
+    previousHandler(type, context, message);
+}
+
+QByteArray windowWith(const QString &screen)
+{
+    return QStringLiteral(R"(
+        import QtQuick
+        import QtQuick.Controls
+        import Scrivela
+        ApplicationWindow { width: 1100; height: 760; %1 { anchors.fill: parent } DialogHost {} })")
+        .arg(screen)
+        .toUtf8();
+}
+
+bool loaded(QQuickWindow *window)
+{
+    QQuickItem *busy = ViewHarness::find(window, QStringLiteral("loadingIndicator"));
+    return busy && !busy->isVisible();
+}
+
+QQuickItem *tileAt(QQuickWindow *window, int row)
+{
+    QQuickItem *list = ViewHarness::find(window, QStringLiteral("tiles"));
+    QQuickItem *slot = nullptr;
+    QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, slot), Q_ARG(int, row));
+    return slot ? ViewHarness::find(slot, QStringLiteral("tile")) : nullptr;
+}
+
+FileLibraryState *stateOf(QQuickWindow *window)
+{
+    QQuickItem *page = ViewHarness::find(window, QStringLiteral("tiles"));
+    while (page && !page->property("fileState").isValid())
+        page = page->parentItem();
+    return page ? qobject_cast<FileLibraryState *>(page->property("fileState").value<QObject *>()) : nullptr;
+}
+
+// The accessible names of the buttons inside an item.
+QStringList buttonNames(QQuickItem *root)
+{
+    QStringList names;
+    const std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+        if (item->isVisible() && item->inherits("QQuickAbstractButton")) {
+            QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(item);
+            names << (accessible ? accessible->text(QAccessible::Name) : QString());
+        }
+        for (QQuickItem *child : item->childItems())
+            walk(child);
+    };
+    walk(root);
+    return names;
+}
+
+void click(QQuickItem *item)
+{
+    QVERIFY(item);
+    QTest::mouseClick(item->window(), Qt::LeftButton, {},
+                      item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+}
+
+QQuickItem *popupItem(QObject *dialog)
+{
+    // A dialog's header, body and buttons all live in its popup item.
+    return qvariant_cast<QQuickItem *>(dialog->property("contentItem"))->parentItem();
+}
+
+QObject *waitForDialog(QQuickWindow *window, const QString &name)
+{
+    QObject *dialog = nullptr;
+    const bool opened = QTest::qWaitFor([&] {
+        dialog = window->findChild<QObject *>(name);
+        return dialog && dialog->property("opened").toBool();
+    }, 5000);
+    return opened ? dialog : nullptr;
+}
+
+} // namespace
+
+class FileViewsTest : public QObject {
+    Q_OBJECT
+
+    ViewHarness m_harness;
+    std::unique_ptr<TestServer> m_server;
+    TestServer::Login m_demo;
+    int m_accounts = 0;
+
+    bool logInFresh(bool superadmin = false)
+    {
+        const QString email = QStringLiteral("fisiere%1@firma.ro").arg(++m_accounts);
+        const QString parola = m_server->createAccount(email, superadmin);
+        return !parola.isEmpty() && await(AuthService::login(email, parola)).success();
+    }
+
+    QQuickWindow *show(const QString &screen)
+    {
+        QQuickWindow *window = m_harness.load(windowWith(screen));
+        return window && QTest::qWaitFor([&] { return loaded(window); }, 10000) ? window : nullptr;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        previousHandler = qInstallMessageHandler(recordWarnings);
+        m_server = std::make_unique<TestServer>();
+        QVERIFY2(m_server->isRunning(), qPrintable(m_server->error()));
+        m_demo = m_server->seedDemo();
+        ApiService::setBaseUrl(m_server->baseUrl());
+        AuthService::useStores(std::make_shared<MemoryCredentials>(), std::make_shared<MemoryPreferences>());
+    }
+
+    void init()
+    {
+        QVERIFY(await(AuthService::login(m_demo.email, m_demo.password)).success());
+        loggedWarnings().clear();
+    }
+
+    void cleanup()
+    {
+        const QStringList warnings = m_harness.warnings() + loggedWarnings();
+        m_harness.clear();
+        loggedWarnings().clear();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
+    }
+
+    void screensShowTheirFiles_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<bool>("searchable");
+        QTest::addColumn<bool>("sections");
+        QTest::addColumn<QString>("fab");
+        QTest::addColumn<QStringList>("firstTileButtons");
+        QTest::newRow("library") << "TemplateLibraryScreen" << true << true << QString() // not a super administrator
+                                 << QStringList{"Descarcă", "Adaugă în biblioteca mea (editabil)",
+                                                "Folosește direct (creează document)"};
+        QTest::newRow("my documents") << "DocumenteMeleScreen" << true << false << "Document nou"
+                                      << QStringList{"Editează conținut în Word", "Duplică", "Descarcă", "Mai multe"};
+        QTest::newRow("my library") << "BibliotecaMeaScreen" << false << true << "Template nou (.docx)"
+                                    << QStringList{"Folosește (creează document)", "Editează în Word", "Descarcă",
+                                                   "Mai multe"};
+    }
+    void screensShowTheirFiles()
+    {
+        QFETCH(QString, screen);
+        QFETCH(bool, searchable);
+        QFETCH(bool, sections);
+        QFETCH(QString, fab);
+        QFETCH(QStringList, firstTileButtons);
+        QQuickWindow *window = show(screen);
+        QVERIFY(window);
+        FileLibraryState *state = stateOf(window);
+        QVERIFY(state);
+        QVERIFY(state->cards().rowCount() > 1);
+        QCOMPARE(ViewHarness::find(window, QStringLiteral("searchField"))->isVisible(), searchable);
+        QVERIFY(!ViewHarness::find(window, QStringLiteral("emptyView"))->isVisible());
+        QQuickItem *button = ViewHarness::find(window, QStringLiteral("fabButton"));
+        QCOMPARE(button->isVisible(), !fab.isEmpty());
+        if (!fab.isEmpty())
+            QCOMPARE(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name), fab);
+
+        QQuickItem *tile = tileAt(window, 0);
+        QVERIFY(tile);
+        const QVariantMap shown = tile->property("tile").toMap();
+        QCOMPARE(ViewHarness::find(tile, QStringLiteral("tileTitle"))->property("text").toString(),
+                 shown.value("titlu").toString());
+        QStringList names = buttonNames(tile);
+        names.removeAll(QStringLiteral("Draft, Click pentru a marca ca Finalizat"));
+        names.removeAll(QStringLiteral("Finalizat, Click pentru a marca ca Draft"));
+        QCOMPARE(names, firstTileButtons);
+
+        QQuickItem *firstSection = nullptr;
+        if (sections) {
+            const QString key = state->cards().data(state->cards().index(0), CardListModel::SectiuneRole).toString();
+            firstSection = ViewHarness::find(window, QStringLiteral("section_") + key);
+            QVERIFY2(firstSection && firstSection->isVisible(), "the first tile's section has its header");
+            // Folding the section hides its tiles; unfolding shows them again.
+            click(firstSection);
+            QTRY_VERIFY(!tileAt(window, 0) || !tileAt(window, 0)->parentItem()->isVisible());
+            click(firstSection);
+            QTRY_VERIFY(tileAt(window, 0) && tileAt(window, 0)->parentItem()->isVisible());
+        }
+    }
+
+    void emptyScreensSayWhy_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("my documents") << "DocumenteMeleScreen" << "Niciun document încă";
+        QTest::newRow("my library") << "BibliotecaMeaScreen" << "Biblioteca ta e goală";
+    }
+    void emptyScreensSayWhy()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, text);
+        QVERIFY(logInFresh());
+        QQuickWindow *window = show(screen);
+        QVERIFY(window);
+        QVERIFY(ViewHarness::find(window, QStringLiteral("emptyView"))->isVisible());
+        QCOMPARE(ViewHarness::find(window, QStringLiteral("emptyText"))->property("text").toString(), text);
+        QVERIFY(!ViewHarness::find(window, QStringLiteral("tiles"))->isVisible());
+    }
+
+    // Enter searches on the server, a chip narrows to its category, the clear button and
+    // "Toate" bring every template back.
+    void librarySearchAndChips()
+    {
+        QQuickWindow *window = show(QStringLiteral("TemplateLibraryScreen"));
+        QVERIFY(window);
+        FileLibraryState *state = stateOf(window);
+        const int all = state->cards().rowCount();
+        QQuickItem *search = ViewHarness::find(window, QStringLiteral("searchField"));
+        search->forceActiveFocus();
+        ViewHarness::type(window, QStringLiteral("concediu"));
+        QTest::qWait(100);
+        QCOMPARE(state->cards().rowCount(), all); // typing alone does not search
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_VERIFY(loaded(window) && state->cards().rowCount() < all && state->cards().rowCount() > 0);
+        click(ViewHarness::find(window, QStringLiteral("clearSearch")));
+        QTRY_COMPARE(state->cards().rowCount(), all);
+
+        click(ViewHarness::find(window, QStringLiteral("chip_cerere")));
+        QTRY_VERIFY(loaded(window) && state->tip() == QStringLiteral("cerere") && state->cards().rowCount() < all);
+        click(ViewHarness::find(window, QStringLiteral("chip_toate")));
+        QTRY_COMPARE(state->cards().rowCount(), all);
+    }
+
+    // The status badge toggles a document between draft and final.
+    void tappingTheBadgeTogglesTheStatus()
+    {
+        QVERIFY(logInFresh());
+        QVERIFY(await(DocumenteService::upload("raport", "Raport", "raport.txt", "text", {}, {}, {}, "draft")).success());
+        QQuickWindow *window = show(QStringLiteral("DocumenteMeleScreen"));
+        QVERIFY(window);
+        QQuickItem *badge = ViewHarness::find(tileAt(window, 0), QStringLiteral("tileBadge"));
+        QCOMPARE(badge->property("text").toString(), QStringLiteral("Draft"));
+        click(badge);
+        QTRY_VERIFY(loaded(window) && tileAt(window, 0)
+                    && ViewHarness::find(tileAt(window, 0), QStringLiteral("tileBadge"))->property("text").toString()
+                           == QStringLiteral("Finalizat"));
+        QCOMPARE(await(DocumenteService::list()).first().status, QStringLiteral("finalizat"));
+    }
+
+    // The new-document dialog: its file button and its checks under the fields.
+    void newDocumentDialogChecksItsFields()
+    {
+        QQuickWindow *window = show(QStringLiteral("DocumenteMeleScreen"));
+        QVERIFY(window);
+        click(ViewHarness::find(window, QStringLiteral("fabButton")));
+        QObject *dialog = waitForDialog(window, QStringLiteral("draftDialog"));
+        QVERIFY(dialog);
+        QQuickItem *popup = popupItem(dialog);
+        QQuickItem *file = ViewHarness::find(popup, QStringLiteral("draftFile_fisier"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(file)->text(QAccessible::Name), QStringLiteral("Alege fișier *"));
+        QCOMPARE(ViewHarness::find(popup, QStringLiteral("draftDateText_data"))->property("text").toString(),
+                 QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+        click(ViewHarness::find(popup, QStringLiteral("draftSubmit")));
+        QTRY_COMPARE(ViewHarness::find(popup, QStringLiteral("draftError_titlu"))->property("text").toString(),
+                     QStringLiteral("Titlul e obligatoriu"));
+        QCOMPARE(ViewHarness::find(popup, QStringLiteral("draftError_fisier"))->property("text").toString(),
+                 QStringLiteral("Selectează un fișier"));
+        QVERIFY(dialog->property("opened").toBool());
+        click(ViewHarness::find(popup, QStringLiteral("draftCancel")));
+        QTRY_VERIFY(!window->findChild<QObject *>(QStringLiteral("draftDialog")));
+    }
+
+    // The administration page in its deep-purple frame, for a super administrator.
+    void administrationPage()
+    {
+        QVERIFY(logInFresh(true));
+        QQuickWindow *window = show(QStringLiteral("TemplateAdminScreen"));
+        QVERIFY(window);
+        QCOMPARE(ViewHarness::find(window, QStringLiteral("pageTitle"))->property("text").toString(),
+                 QStringLiteral("Gestionare bibliotecă template-uri"));
+        QCOMPARE(buttonNames(tileAt(window, 0)), (QStringList{QStringLiteral("Editează"), QStringLiteral("Șterge")}));
+        QVERIFY(!ViewHarness::find(window, QStringLiteral("chipStrip"))->isVisible());
+    }
+
+    // The Word-missing question: its title, its text and its four actions; a press answers
+    // the action's position.
+    void actionDialogAnswersThePressedAction()
+    {
+        QQuickWindow *window = m_harness.load(windowWith(QStringLiteral("Item")));
+        QVERIFY(window);
+        using Style = ActionChoice::Action::Style;
+        ActionChoice choice{.title = QStringLiteral("Word nu e instalat"),
+                            .icon = QStringLiteral("warning"),
+                            .iconColor = QStringLiteral("orange"),
+                            .text = QStringLiteral("Instalează Microsoft Word sau folosește LibreOffice / default app."),
+                            .actions = {{QStringLiteral("Anulează")},
+                                        {QStringLiteral("Default app")},
+                                        {QStringLiteral("LibreOffice")},
+                                        {QStringLiteral("Instalează Word"), QStringLiteral("store"), Style::Filled}}};
+        std::optional<int> answer;
+        bool answered = false;
+        [](QCoro::Task<std::optional<int>> task, std::optional<int> &answer, bool &answered) -> QCoro::Task<> {
+            answer = co_await std::move(task);
+            answered = true;
+        }(QmlPorts::instance()->chooseAction(choice), answer, answered);
+        QObject *dialog = waitForDialog(window, QStringLiteral("actionDialog"));
+        QVERIFY(dialog);
+        QQuickItem *popup = popupItem(dialog);
+        QCOMPARE(ViewHarness::find(popup, QStringLiteral("actionTitle"))->property("text").toString(), choice.title);
+        QStringList names;
+        for (int i = 0; i < 4; ++i)
+            names << QAccessible::queryAccessibleInterface(ViewHarness::find(popup, QStringLiteral("action_%1").arg(i)))
+                         ->text(QAccessible::Name);
+        QCOMPARE(names, (QStringList{"Anulează", "Default app", "LibreOffice", "Instalează Word"}));
+        click(ViewHarness::find(popup, QStringLiteral("action_2")));
+        QTRY_VERIFY(answered);
+        QCOMPARE(answer, std::optional(2));
+    }
+
+    // The synchronisation dialog shows its session's texts, shows the
+    // saved banner once an upload was accepted, and closes when "Închide" ends the session.
+    void editSessionDialogFollowsItsSession()
+    {
+        QVERIFY(logInFresh());
+        QVERIFY(await(DocumenteService::upload("cerere", "Cerere", "cerere.txt", "v1", {}, {}, {}, "draft")).success());
+        const int id = await(DocumenteService::list()).first().id;
+        QQuickWindow *window = m_harness.load(windowWith(QStringLiteral("Item")));
+        QVERIFY(window);
+        QTemporaryDir folder;
+        const QString copy = folder.filePath(QStringLiteral("copie.txt"));
+        const auto write = [&](const QByteArray &bytes) {
+            QFile file(copy);
+            return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+        };
+        QVERIFY(write("v1"));
+        EditSession session(Ports::current(), DocumenteMeleScreenState::editare(),
+                            {id, QStringLiteral("cerere.txt"), QStringLiteral("Cerere")}, copy, EditProgram::Default,
+                            nullptr);
+        bool closed = false;
+        [](QCoro::Task<> shown, bool &closed) -> QCoro::Task<> {
+            co_await std::move(shown);
+            closed = true;
+        }(QmlPorts::instance()->showEditSession(&session), closed);
+        QObject *dialog = waitForDialog(window, QStringLiteral("editSessionDialog"));
+        QVERIFY(dialog);
+        QQuickItem *popup = popupItem(dialog);
+        QCOMPARE(ViewHarness::find(popup, QStringLiteral("sessionHeader"))->property("text").toString(),
+                 QStringLiteral("Cerere"));
+        QVERIFY2(!ViewHarness::find(popup, QStringLiteral("sessionPath"))->isVisible(), "a document's copy has no path line");
+        QCOMPARE(QAccessible::queryAccessibleInterface(ViewHarness::find(popup, QStringLiteral("sessionReopen")))
+                     ->text(QAccessible::Name),
+                 QStringLiteral("Redeschide"));
+        QVERIFY(!ViewHarness::find(popup, QStringLiteral("savedBanner"))->isVisible());
+
+        QTest::qWait(20);
+        QVERIFY(write("v2"));
+        click(ViewHarness::find(popup, QStringLiteral("sessionSave")));
+        QTRY_VERIFY(ViewHarness::find(popup, QStringLiteral("savedBanner"))->isVisible());
+        QCOMPARE(await(DocumenteService::download(id)).value_or(""), QByteArray("v2"));
+
+        click(ViewHarness::find(popup, QStringLiteral("sessionClose")));
+        QTRY_VERIFY(closed);
+        QVERIFY(session.terminata());
+    }
+};
+
+QTEST_MAIN(FileViewsTest)
+#include "file_views_test.moc"
