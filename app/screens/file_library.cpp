@@ -102,19 +102,19 @@ void FileLibraryState::arata(const QList<ListCard> &cards, const QList<FileSecti
     Q_EMIT filtreChanged();
 }
 
-void FileLibraryState::arataRaspuns(const Envelope &answer, int durationMs) const
+namespace FileFlows {
+
+void arataRaspuns(const Ports &ports, const Envelope &answer)
 {
     const QString message = answer.message();
     if (answer.success()) {
         if (!message.isEmpty())
-            m_ports.messenger->show(message, MessageKind::Success, durationMs);
+            ports.messenger->show(message, MessageKind::Success);
         return;
     }
     // A refusal never leaves an empty snack-bar.
-    m_ports.messenger->show(message.isEmpty() ? QStringLiteral("Eroare") : message, MessageKind::Error, durationMs);
+    ports.messenger->show(message.isEmpty() ? QStringLiteral("Eroare") : message, MessageKind::Error);
 }
-
-namespace FileFlows {
 
 std::optional<QString> textSauNimic(const QVariant &value)
 {
@@ -183,7 +183,10 @@ QCoro::Task<> trimiteDinDialog(Ports ports, QPointer<ListScreenState> screen, Di
         }
         if (!screen)
             co_return;
-        raspuns(answer);
+        if (raspuns)
+            raspuns(answer);
+        else
+            arataRaspuns(ports, answer);
         if (answer.success()) {
             if (reincarca)
                 screen->_incarca();

@@ -81,9 +81,6 @@ public:
     // By section key: the title, subtitle, icon and colour of each section.
     [[nodiscard]] QVariantMap sectiuni() const { return m_sectiuni; }
     [[nodiscard]] QString textCautat() const { return m_textCautat; }
-    // The server's answer on the snack-bar: its message on green (nothing when it has none),
-    // a refusal's message, or "Eroare", on red.
-    void arataRaspuns(const Envelope &answer, int durationMs = 4000) const;
 
     // The search field's Enter (and its clear button): searches for the trimmed text.
     Q_INVOKABLE void _cauta(const QString &text);
@@ -189,10 +186,15 @@ QCoro::Task<> descarca(Ports ports, QPointer<QObject> screen, QCoro::Task<std::o
 
 // Runs a dialog until what it was confirmed with is accepted by the server: a refusal (or a
 // file that cannot be read) is said, and the dialog opens again with the values as they were.
-// The server's answer is shown; on success the screen reloads when `reincarca`.
+// The server's answer is shown by `raspuns`, by default as `arataRaspuns` shows it; on success
+// the screen reloads when `reincarca`.
 QCoro::Task<> trimiteDinDialog(Ports ports, QPointer<ListScreenState> screen, DialogDraft draft,
                                std::function<QCoro::Task<Envelope>(const QVariantMap &)> trimite, bool reincarca,
-                               std::function<void(const Envelope &)> raspuns);
+                               std::function<void(const Envelope &)> raspuns = {});
+
+// The server's answer on the snack-bar: its message on green (nothing when it has none), a
+// refusal's message, or "Eroare", on red.
+void arataRaspuns(const Ports &ports, const Envelope &answer);
 
 // The dialog that creates a personal document from a template: the box that names the
 // template, the title (required), the number, today's date and the remarks.

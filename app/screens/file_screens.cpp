@@ -512,10 +512,7 @@ void DocumenteMeleScreenState::_duplica(int row)
                                                dataIso(valori),
                                                FileFlows::textSauNimic(valori.value(QStringLiteral("observatii"))));
         },
-        true, [screen = QPointer(this)](const Envelope &answer) {
-            if (screen)
-                screen->arataRaspuns(answer);
-        });
+        true);
 }
 
 void DocumenteMeleScreenState::_sterge(int row)
@@ -591,10 +588,7 @@ void DocumenteMeleScreenState::_formular(int row)
             }
             return DocumenteService::update(std::move(changes));
         },
-        true, [screen = QPointer(this)](const Envelope &answer) {
-            if (screen)
-                screen->arataRaspuns(answer);
-        });
+        true);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -683,10 +677,7 @@ QCoro::Task<> incarcaTemplate(Ports ports, Screen screen, PickedFile ales)
                                                       FileFlows::textSauNimic(valori.value(QStringLiteral("descriere"))),
                                                       ales.bytes, ales.name, valori.value(QStringLiteral("tip")).toString());
         },
-        true, [screen](const Envelope &answer) {
-            if (auto *state = qobject_cast<FileLibraryState *>(screen.data()))
-                state->arataRaspuns(answer);
-        });
+        true);
 }
 
 } // namespace
@@ -823,10 +814,7 @@ void BibliotecaMeaScreenState::_editeazaMeta(int row)
                                               text(valori, QStringLiteral("descriere")),
                                               valori.value(QStringLiteral("tip")).toString());
         },
-        true, [screen = QPointer(this)](const Envelope &answer) {
-            if (screen)
-                screen->arataRaspuns(answer);
-        });
+        true);
 }
 
 void BibliotecaMeaScreenState::_editeaza(int row)
@@ -978,8 +966,5 @@ void TemplateAdminScreenState::_formular(int row)
                                             text(valori, QStringLiteral("descriere")), bytes, nume,
                                             text(valori, QStringLiteral("sursa")), text(valori, QStringLiteral("tags")));
         },
-        true, [screen = QPointer(this)](const Envelope &answer) {
-            if (screen)
-                screen->arataRaspuns(answer);
-        });
+        true);
 }
