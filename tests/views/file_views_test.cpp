@@ -80,13 +80,6 @@ QStringList buttonNames(QQuickItem *root)
     return names;
 }
 
-void click(QQuickItem *item)
-{
-    QVERIFY(item);
-    QTest::mouseClick(item->window(), Qt::LeftButton, {},
-                      item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
-}
-
 QQuickItem *popupItem(QObject *dialog)
 {
     // A dialog's header, body and buttons all live in its popup item.
@@ -202,9 +195,9 @@ private Q_SLOTS:
             firstSection = ViewHarness::find(window, QStringLiteral("section_") + key);
             QVERIFY2(firstSection && firstSection->isVisible(), "the first tile's section has its header");
             // Folding the section hides its tiles; unfolding shows them again.
-            click(firstSection);
+            ViewHarness::click(firstSection);
             QTRY_VERIFY(!tileAt(window, 0) || !tileAt(window, 0)->parentItem()->isVisible());
-            click(firstSection);
+            ViewHarness::click(firstSection);
             QTRY_VERIFY(tileAt(window, 0) && tileAt(window, 0)->parentItem()->isVisible());
         }
     }
@@ -243,12 +236,12 @@ private Q_SLOTS:
         QCOMPARE(state->cards().rowCount(), all); // typing alone does not search
         QTest::keyClick(window, Qt::Key_Return);
         QTRY_VERIFY(loaded(window) && state->cards().rowCount() < all && state->cards().rowCount() > 0);
-        click(ViewHarness::find(window, QStringLiteral("clearSearch")));
+        ViewHarness::click(ViewHarness::find(window, QStringLiteral("clearSearch")));
         QTRY_COMPARE(state->cards().rowCount(), all);
 
-        click(ViewHarness::find(window, QStringLiteral("chip_cerere")));
+        ViewHarness::click(ViewHarness::find(window, QStringLiteral("chip_cerere")));
         QTRY_VERIFY(loaded(window) && state->tip() == QStringLiteral("cerere") && state->cards().rowCount() < all);
-        click(ViewHarness::find(window, QStringLiteral("chip_toate")));
+        ViewHarness::click(ViewHarness::find(window, QStringLiteral("chip_toate")));
         QTRY_COMPARE(state->cards().rowCount(), all);
     }
 
@@ -261,7 +254,7 @@ private Q_SLOTS:
         QVERIFY(window);
         QQuickItem *badge = ViewHarness::find(tileAt(window, 0), QStringLiteral("tileBadge"));
         QCOMPARE(badge->property("text").toString(), QStringLiteral("Draft"));
-        click(badge);
+        ViewHarness::click(badge);
         QTRY_VERIFY(loaded(window) && tileAt(window, 0)
                     && ViewHarness::find(tileAt(window, 0), QStringLiteral("tileBadge"))->property("text").toString()
                            == QStringLiteral("Finalizat"));
@@ -273,7 +266,7 @@ private Q_SLOTS:
     {
         QQuickWindow *window = show(QStringLiteral("DocumenteMeleScreen"));
         QVERIFY(window);
-        click(ViewHarness::find(window, QStringLiteral("fabButton")));
+        ViewHarness::click(ViewHarness::find(window, QStringLiteral("fabButton")));
         QObject *dialog = waitForDialog(window, QStringLiteral("draftDialog"));
         QVERIFY(dialog);
         QQuickItem *popup = popupItem(dialog);
@@ -281,13 +274,13 @@ private Q_SLOTS:
         QCOMPARE(QAccessible::queryAccessibleInterface(file)->text(QAccessible::Name), QStringLiteral("Alege fișier *"));
         QCOMPARE(ViewHarness::find(popup, QStringLiteral("draftDateText_data"))->property("text").toString(),
                  QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
-        click(ViewHarness::find(popup, QStringLiteral("draftSubmit")));
+        ViewHarness::click(ViewHarness::find(popup, QStringLiteral("draftSubmit")));
         QTRY_COMPARE(ViewHarness::find(popup, QStringLiteral("draftError_titlu"))->property("text").toString(),
                      QStringLiteral("Titlul e obligatoriu"));
         QCOMPARE(ViewHarness::find(popup, QStringLiteral("draftError_fisier"))->property("text").toString(),
                  QStringLiteral("Selectează un fișier"));
         QVERIFY(dialog->property("opened").toBool());
-        click(ViewHarness::find(popup, QStringLiteral("draftCancel")));
+        ViewHarness::click(ViewHarness::find(popup, QStringLiteral("draftCancel")));
         QTRY_VERIFY(!window->findChild<QObject *>(QStringLiteral("draftDialog")));
     }
 
@@ -333,7 +326,7 @@ private Q_SLOTS:
             names << QAccessible::queryAccessibleInterface(ViewHarness::find(popup, QStringLiteral("action_%1").arg(i)))
                          ->text(QAccessible::Name);
         QCOMPARE(names, (QStringList{"Anulează", "Default app", "LibreOffice", "Instalează Word"}));
-        click(ViewHarness::find(popup, QStringLiteral("action_2")));
+        ViewHarness::click(ViewHarness::find(popup, QStringLiteral("action_2")));
         QTRY_VERIFY(answered);
         QCOMPARE(answer, std::optional(2));
     }
@@ -375,11 +368,11 @@ private Q_SLOTS:
 
         QTest::qWait(20);
         QVERIFY(write("v2"));
-        click(ViewHarness::find(popup, QStringLiteral("sessionSave")));
+        ViewHarness::click(ViewHarness::find(popup, QStringLiteral("sessionSave")));
         QTRY_VERIFY(ViewHarness::find(popup, QStringLiteral("savedBanner"))->isVisible());
         QCOMPARE(await(DocumenteService::download(id)).value_or(""), QByteArray("v2"));
 
-        click(ViewHarness::find(popup, QStringLiteral("sessionClose")));
+        ViewHarness::click(ViewHarness::find(popup, QStringLiteral("sessionClose")));
         QTRY_VERIFY(closed);
         QVERIFY(session.terminata());
     }

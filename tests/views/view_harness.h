@@ -9,6 +9,7 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QtQuickTest/quicktest.h>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
@@ -95,10 +96,12 @@ public:
             QVERIFY(window->grabWindow().save(folder + u'/' + name + QStringLiteral(".png")));
     }
 
-    // Clicks the centre of an item.
+    // Clicks the centre of an item once its layouts have placed it: a delegate a model change
+    // has just created still sits at its layout's origin until the next polish.
     static void click(QQuickItem *item)
     {
         QVERIFY(item);
+        QVERIFY(QQuickTest::qWaitForPolish(item->window()));
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseClick(item->window(), Qt::LeftButton, {}, centre.toPoint());
     }
