@@ -116,7 +116,7 @@ void DocumentFormState::seteaza(const QString &cheie, const QVariant &valoare)
 void DocumentFormState::definesteData(const QString &cheie, std::optional<QDate> data, QString gol)
 {
     m_date.insert(cheie, data);
-    m_dateGoale.insert(cheie, std::move(gol));
+    m_dateGoale.insert(cheie, gol);
 }
 
 void DocumentFormState::seteazaData(const QString &cheie, std::optional<QDate> data)
