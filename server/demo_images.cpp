@@ -151,8 +151,9 @@ std::string demoSignaturePng()
         const double y = 60 - 10 * t + 28 * swing * std::sin(phase);
         canvas.dab(x, y, 1.8);
     }
-    for (int i = 0; i <= samples / 3; ++i) {
-        const double t = double(i) / (samples / 3);
+    const int underline = samples / 3; // steps of the stroke under the name; t runs from 0 to 1
+    for (int i = 0; i <= underline; ++i) {
+        const double t = double(i) / underline;
         canvas.dab(40 + 250 * t, 100 - 10 * t + 6 * std::sin(std::numbers::pi * t), 1.4);
     }
     return encodePng(canvas, 1.0);

@@ -46,7 +46,8 @@ SqlValue readFlag(const FieldRule &field, const Json &value)
 {
     if (value.is_boolean())
         return std::int64_t(value.get<bool>() ? 1 : 0);
-    if (value.is_number_integer() && (value == 0 || value == 1))
+    // Two different comparisons: the check takes json's templated operator== calls for one.
+    if (value.is_number_integer() && (value == 0 || value == 1)) // NOLINT(misc-redundant-expression)
         return value.get<std::int64_t>();
     throw ApiError::badRequest(fieldMessage(field.key, "trebuie să fie true sau false."));
 }

@@ -97,7 +97,7 @@ std::filesystem::path FolderFileStore::pathOf(const std::string &key) const
 
 std::string FolderFileStore::store(std::string_view bytes)
 {
-    const std::string key = newKey();
+    std::string key = newKey();
     const std::filesystem::path target = pathOf(key);
     std::filesystem::path partial = target;
     partial += partialSuffix;
@@ -155,7 +155,7 @@ DatabaseFileStore::~DatabaseFileStore() = default;
 
 std::string DatabaseFileStore::store(std::string_view bytes)
 {
-    const std::string key = newKey();
+    std::string key = newKey();
     std::lock_guard lock(m_mutex);
     m_connection->prepare("INSERT INTO fisiere (cheie, continut, creat_la) VALUES (?, ?, ?)")
         .bindAll(key, Blob{std::string(bytes)}, static_cast<std::int64_t>(std::time(nullptr)))

@@ -97,7 +97,9 @@ int serve(const ServeCommand &command)
     std::cout << "scrivela-server listening on " << server.url() << std::endl;
     server.serve();
     served = true;
-    pthread_kill(signalWaiter.native_handle(), SIGTERM); // wakes the waiter if no signal came
+    // SIGTERM is blocked in every thread and only taken by the waiter's sigwait: this ends its
+    // wait, it does not kill it.
+    pthread_kill(signalWaiter.native_handle(), SIGTERM); // NOLINT(bugprone-bad-signal-to-kill-thread)
     signalWaiter.join();
     std::clog << "scrivela-server oprit." << std::endl;
     return 0;

@@ -29,7 +29,7 @@ std::string Sessions::open(Database &db, std::int64_t abonatId) const
 {
     // Expired sessions are dropped as new ones are opened, so the table stays small.
     db.prepare("DELETE FROM sesiuni WHERE expira_la <= ?").bindAll(unixNow()).run();
-    const std::string token = newSessionToken();
+    std::string token = newSessionToken();
     db.prepare("INSERT INTO sesiuni (abonat_id, token_hash, expira_la) VALUES (?, ?, ?)")
         .bindAll(abonatId, sha256Hex(token), unixNow() + static_cast<std::int64_t>(m_lifetime.count()))
         .run();

@@ -76,7 +76,7 @@ DocumentContent DocumentContent::fromSaved(const QJsonArray &saved, DocumentKind
 {
     DocumentContent content{{}, initial};
     bool signatoriesTaken = false;
-    for (const QJsonValue &element : saved) {
+    for (const QJsonValue element : saved) {
         // Only objects can be shown and edited as sections.
         if (!element.isObject())
             continue;
@@ -101,7 +101,7 @@ ContentSections DocumentContent::assemble(const QJsonArray &moduleEntries,
                                           const std::function<QString(const QString &)> &fill)
 {
     ContentSections sections;
-    for (const QJsonValue &element : moduleEntries) {
+    for (const QJsonValue element : moduleEntries) {
         if (!element.isObject())
             continue;
         const QJsonObject entry = element.toObject();

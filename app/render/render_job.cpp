@@ -28,7 +28,7 @@ QByteArray readWhole(const QString &path)
 QJsonDocument readJson(const QString &path)
 {
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(readWhole(path), &error);
+    QJsonDocument document = QJsonDocument::fromJson(readWhole(path), &error);
     if (error.error != QJsonParseError::NoError)
         throw AppError(QStringLiteral("fișierul %1 nu conține JSON valid: %2 (la caracterul %3)")
                            .arg(path, error.errorString())

@@ -173,7 +173,7 @@ int pozitiaModulului(const QJsonArray &module, int modulId)
 QList<ModulOrdine> ordineAfisata(const QJsonArray &module)
 {
     QList<ModulOrdine> ordine;
-    for (const QJsonValue &entry : module)
+    for (const QJsonValue entry : module)
         ordine.append({modulIdAl(entry.toObject()), int(ordine.size())});
     return ordine;
 }
@@ -182,7 +182,7 @@ QList<ModulOrdine> ordineAfisata(const QJsonArray &module)
 QList<ModulContract> neatasate(const QList<ModulContract> &catalog, const QJsonArray &module)
 {
     QSet<int> atasate;
-    for (const QJsonValue &entry : module)
+    for (const QJsonValue entry : module)
         atasate.insert(modulIdAl(entry.toObject()));
     QList<ModulContract> oferite;
     for (const ModulContract &modul : catalog) {
@@ -318,7 +318,7 @@ QVariantList DocumentDetailState::randuri() const
 QVariantList DocumentDetailState::module() const
 {
     QVariantList module;
-    for (const QJsonValue &value : m_module) {
+    for (const QJsonValue value : m_module) {
         const QJsonObject entry = value.toObject();
         module.append(QVariantMap{{QStringLiteral("titlu"), entry.value(QStringLiteral("titlu")).toString()},
                                   {QStringLiteral("continut"), entry.value(QStringLiteral("continut")).toString()}});

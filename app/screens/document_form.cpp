@@ -116,7 +116,7 @@ void DocumentFormState::seteaza(const QString &cheie, const QVariant &valoare)
 void DocumentFormState::definesteData(const QString &cheie, std::optional<QDate> data, QString gol)
 {
     m_date.insert(cheie, data);
-    m_dateGoale.insert(cheie, std::move(gol));
+    m_dateGoale.insert(cheie, gol);
 }
 
 void DocumentFormState::seteazaData(const QString &cheie, std::optional<QDate> data)
@@ -171,18 +171,19 @@ QString DocumentFormState::textValoare(std::optional<double> valoare)
 
 void DocumentFormState::aplicaListe(QList<Client> clienti, QList<CategorieContract> categorii, QList<Contract> contracte)
 {
-    QList<FormPicker::Optiune> optiuni;
+    // One list per picker: a moved-from list is not guaranteed to be empty.
+    QList<FormPicker::Optiune> optiuniClienti;
     for (const Client &client : clienti)
-        optiuni.append(FormPicker::client(client, m_liste.clientDupaLocalitate));
-    m_client.setOptiuni(std::move(optiuni));
-    optiuni.clear();
+        optiuniClienti.append(FormPicker::client(client, m_liste.clientDupaLocalitate));
+    m_client.setOptiuni(std::move(optiuniClienti));
+    QList<FormPicker::Optiune> optiuniCategorii;
     for (const CategorieContract &categorie : categorii)
-        optiuni.append(FormPicker::categorie(categorie));
-    m_categorie.setOptiuni(std::move(optiuni));
-    optiuni.clear();
+        optiuniCategorii.append(FormPicker::categorie(categorie));
+    m_categorie.setOptiuni(std::move(optiuniCategorii));
+    QList<FormPicker::Optiune> optiuniContracte;
     for (const Contract &contract : contracte)
-        optiuni.append(FormPicker::contract(contract));
-    m_contract.setOptiuni(std::move(optiuni));
+        optiuniContracte.append(FormPicker::contract(contract));
+    m_contract.setOptiuni(std::move(optiuniContracte));
     m_contracte = std::move(contracte);
 }
 

@@ -45,7 +45,7 @@ DraftField dataDocument(QString label, QDate value)
 DraftField alegere(QString key, QString label, QVariantList options, QString value)
 {
     return {.key = std::move(key), .kind = DraftField::Kind::Choice, .label = std::move(label),
-            .value = std::move(value), .options = std::move(options)};
+            .value = value, .options = std::move(options)};
 }
 
 QString cale(const QVariantMap &valori)

@@ -32,12 +32,12 @@ QVariantMap DialogDraft::initialValues() const
 
 DraftField DraftField::text(QString key, QString label, QString value, bool half)
 {
-    return {.key = std::move(key), .label = std::move(label), .value = std::move(value), .half = half};
+    return {.key = std::move(key), .label = std::move(label), .value = value, .half = half};
 }
 
 DraftField DraftField::area(QString key, QString label, QString value, int lines)
 {
-    return {.key = std::move(key), .kind = Kind::Multiline, .label = std::move(label), .value = std::move(value), .lines = lines};
+    return {.key = std::move(key), .kind = Kind::Multiline, .label = std::move(label), .value = value, .lines = lines};
 }
 
 DraftField DraftField::box(QString text, QString icon, QString tint)

@@ -91,7 +91,7 @@ QString lunaAn(QDate date)
 
 QString statusReal(const Contract &contract, const QDateTime &now)
 {
-    const QString activ = QStringLiteral("activ");
+    QString activ = QStringLiteral("activ");
     if (contract.status != activ || !contract.dataSfarsit)
         return contract.status;
     // A plain date is the first moment of that day; a date with a time is that moment.

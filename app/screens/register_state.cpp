@@ -45,7 +45,7 @@ void RegisterListState::deschidePagina(QString pagina, QVariantMap argumente, bo
 QList<ModulOrdine> ordineModule(const QJsonArray &module)
 {
     QList<ModulOrdine> ordine;
-    for (const QJsonValue &element : module) {
+    for (const QJsonValue element : module) {
         const QJsonObject modul = element.toObject();
         const QString cheie = modul.contains(QStringLiteral("modul_id")) && !modul.value(QStringLiteral("modul_id")).isNull()
                                   ? QStringLiteral("modul_id")

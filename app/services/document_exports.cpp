@@ -15,7 +15,7 @@ QString writePdf(const DesktopPlatform &platform, const DocumentSource &source, 
 
 QString writeWord(const DesktopPlatform &platform, const DocumentSource &source, const ContentSections &sections)
 {
-    const QString fileName = source.exportFileName(QStringLiteral("docx"));
+    QString fileName = source.exportFileName(QStringLiteral("docx"));
     platform.saveOnDesktop(fileName, DocxGenerator::genereaza(source.wordClientName(), source.headingDate(), sections,
                                                               source.number()));
     return fileName;

@@ -34,7 +34,7 @@ std::optional<QJsonArray> content(const Envelope &envelope)
     if (!envelope.data().isArray())
         throw RecordError(QStringLiteral("Conținutul salvat nu este o listă"));
     const QJsonArray blocks = envelope.data().toArray();
-    for (const QJsonValue &block : blocks)
+    for (const QJsonValue block : blocks)
         if (!block.isObject())
             throw RecordError(QStringLiteral("Conținutul salvat conține un element care nu este obiect"));
     return blocks;

@@ -44,7 +44,9 @@ template<typename Record>
             return result;
         throw RecordError(QStringLiteral("Răspunsul serverului nu conține o listă"));
     }
-    for (const QJsonValue &row : data.toArray()) {
+    // A const array: walking a non-const temporary would detach it, a deep copy of every row.
+    const QJsonArray rows = data.toArray();
+    for (const QJsonValue row : rows) {
         if (!row.isObject())
             throw RecordError(QStringLiteral("Un rând din răspunsul serverului nu este un obiect"));
         result.append(Record::fromJson(row.toObject()));

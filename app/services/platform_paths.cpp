@@ -120,7 +120,7 @@ QString DesktopPlatform::desktopFile(const QString &fileName) const
 
 QString DesktopPlatform::ensureDesktop() const
 {
-    const QString desktop = desktopDir();
+    QString desktop = desktopDir();
     if (!m_system.isDirectory(desktop) && !m_system.makeDirectories(desktop))
         throw AppError(QStringLiteral("Dosarul %1 nu a putut fi creat").arg(desktop));
     return desktop;
@@ -129,7 +129,7 @@ QString DesktopPlatform::ensureDesktop() const
 QString DesktopPlatform::saveOnDesktop(const QString &fileName, const QByteArray &bytes) const
 {
     ensureDesktop();
-    const QString path = desktopFile(fileName);
+    QString path = desktopFile(fileName);
     m_system.writeFile(path, bytes);
     return path;
 }

@@ -73,7 +73,7 @@ QString WordProcessorBridge::writeTempFile(int itemId, const QString &fileName, 
     qint64 ms = system.currentTimeMs();
     while (system.isFile(pathAt(ms)))
         ++ms;
-    const QString path = pathAt(ms);
+    QString path = pathAt(ms);
     system.writeFile(path, content);
     return path;
 }

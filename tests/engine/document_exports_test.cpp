@@ -108,7 +108,7 @@ private slots:
 private:
     QString saved(const QByteArray &bytes, const QString &name)
     {
-        const QString path = m_folder.filePath(name);
+        QString path = m_folder.filePath(name);
         QFile file(path);
         if (file.open(QIODevice::WriteOnly))
             file.write(bytes);

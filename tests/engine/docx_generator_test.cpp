@@ -78,7 +78,7 @@ QStringList signatureOutline(const QString &clientName)
 
 QString writeDocx(const QString &folder, const QString &name, const QByteArray &bytes)
 {
-    const QString path = QDir(folder).filePath(name);
+    QString path = QDir(folder).filePath(name);
     QFile file(path);
     if (file.open(QIODevice::WriteOnly))
         file.write(bytes);

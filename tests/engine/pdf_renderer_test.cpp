@@ -442,7 +442,7 @@ private slots:
 private:
     QString save(const QByteArray &bytes)
     {
-        const QString path = m_folder.filePath(QStringLiteral("doc-%1.pdf").arg(++m_count));
+        QString path = m_folder.filePath(QStringLiteral("doc-%1.pdf").arg(++m_count));
         QFile file(path);
         if (file.open(QIODevice::WriteOnly))
             file.write(bytes);

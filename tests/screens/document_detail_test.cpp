@@ -88,7 +88,8 @@ void addKindRows()
 QStringList serverModules(const Kind &kind, int document)
 {
     QStringList result;
-    for (const QJsonValue &entry : await(kind.attached(document)).data().toArray()) {
+    const QJsonArray attached = await(kind.attached(document)).data().toArray();
+    for (const QJsonValue entry : attached) {
         const QJsonObject modul = entry.toObject();
         result.append(modul.value(QStringLiteral("titlu")).toString() + u'@'
                       + QString::number(modul.value(QStringLiteral("ordine")).toInt()));

@@ -49,7 +49,7 @@ class FileScreensTest : public QObject {
 
     QString writeFile(const QString &name, const QByteArray &bytes)
     {
-        const QString path = files.filePath(name);
+        QString path = files.filePath(name);
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
             return {};

@@ -41,7 +41,7 @@ QList<int> attachModules(QCoro::Task<Envelope> (*addModul)(ModulContract),
     QList<int> ids;
     for (const QString &titlu : {QStringLiteral("Părți"), QStringLiteral("Obiect"), QStringLiteral("Durată")})
         ids.append(idOf(await(addModul({.titlu = titlu, .continut = titlu}))));
-    const QList<int> order{ids[2], ids[0], ids[1]};
+    QList<int> order{ids[2], ids[0], ids[1]};
     await(setModule(document, {{order[0], 0}, {order[1], 1}, {order[2], 2}}));
     return order;
 }

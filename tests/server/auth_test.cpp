@@ -66,7 +66,7 @@ TEST_F(AuthTest, LoginAnswersSessionSubscriberAndDefaultPasswordFlag)
     const Json data = response.data();
     EXPECT_TRUE(std::regex_match(data["token"].get<std::string>(), std::regex("[0-9a-f]{64}")));
     EXPECT_EQ(data["parola_default"], true);
-    const Json abonat = data["abonat"];
+    const Json &abonat = data["abonat"];
     for (const char *key : {"id", "email", "cif", "denumire", "adresa", "cnp_contact", "nume_contact", "telefon_contact",
                             "email_contact", "is_superadmin"})
         EXPECT_TRUE(abonat.contains(key)) << key;

@@ -583,7 +583,7 @@ TEST_F(DemoDataTest, TheRegistersFirstContractHasSavedContentStoredAsTheAppSaves
     const Json content = api().get("contracte.php", "get_content", {{"contract_id", id}}).data();
     ASSERT_TRUE(content.is_array() && content.size() >= 2) << content.dump();
 
-    const Json signatories = content.back();
+    const Json &signatories = content.back();
     EXPECT_EQ(signatories.value("_semnatari", Json()), true);
     EXPECT_EQ(signatories.value("beneficiar", Json()), first["client_denumire"]);
     for (const char *key : {"prestator", "beneficiar_functie"})
@@ -692,7 +692,7 @@ TEST_F(RestartTest, AServerKilledInTheMiddleOfWritesRestartsConsistent)
     const std::string password = newAccount("crash@firma.ro");
     auto server = startServer();
     const ApiClient setup = loggedIn(*server, "crash@firma.ro", password);
-    const std::string token = setup.token();
+    const std::string &token = setup.token();
     const std::int64_t contract = testdata::addContract(setup, testdata::addClient(setup));
 
     struct Acknowledged {

@@ -186,7 +186,7 @@ void TestStore::setSchemaVersion(int version) const
 
 std::filesystem::path TestStore::outbox() const
 {
-    const auto folder = m_folder / "outbox";
+    auto folder = m_folder / "outbox";
     if (isPostgres()) {
         const CommandResult moved = runServerCommand({"move-outbox", "--database", url(), "--to", folder.string()});
         if (moved.exitCode != 0)

@@ -304,7 +304,7 @@ private Q_SLOTS:
     {
         const QList<TemplateGlobal> library = await(TemplatesService::list());
         QVERIFY(!library.isEmpty());
-        const TemplateGlobal model = library.constFirst();
+        const TemplateGlobal &model = library.constFirst();
         QVERIFY(!model.dejaClonat);
         QVERIFY(!await(TemplatesService::upload(QStringLiteral("contract"), QStringLiteral("X"), std::nullopt, "ab",
                                                 QStringLiteral("x.docx"), std::nullopt, std::nullopt))

@@ -22,7 +22,7 @@ namespace {
 QJsonObject json(const QByteArray &text)
 {
     QJsonParseError error;
-    const QJsonObject object = QJsonDocument::fromJson(text, &error).object();
+    QJsonObject object = QJsonDocument::fromJson(text, &error).object();
     if (error.error != QJsonParseError::NoError)
         qFatal("bad fixture %s", text.constData());
     return object;

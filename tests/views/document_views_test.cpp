@@ -86,7 +86,8 @@ class DocumentViewsTest : public QObject {
     static QStringList storedTitles(int contractId)
     {
         QStringList titles;
-        for (const QJsonValue &entry : await(ContracteService::getContractModule(contractId)).data().toArray())
+        const QJsonArray modules = await(ContracteService::getContractModule(contractId)).data().toArray();
+        for (const QJsonValue entry : modules)
             titles.append(entry.toObject().value(QStringLiteral("titlu")).toString());
         return titles;
     }
