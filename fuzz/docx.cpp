@@ -67,8 +67,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QString documentXml = DocxGenerator::_document(clientName, date, sections, number);
     FUZZ_CHECK(isWellFormed(documentXml));
     if (input.value(QStringLiteral("package")) == QJsonValue(true)) {
-        const QByteArray package = DocxGenerator::genereaza(clientName, date, sections, number);
-        FUZZ_CHECK(zipEntry(package, "word/document.xml") == documentXml.toUtf8());
+        // The part is written once; genereaza() wraps the same package() around it.
+        const QByteArray documentBytes = documentXml.toUtf8();
+        const QByteArray package = DocxGenerator::package(documentBytes);
+        FUZZ_CHECK(zipEntry(package, "word/document.xml") == documentBytes);
     }
     return 0;
 }

@@ -6,8 +6,12 @@
 
 #include <httplib.h>
 
+#include <sys/socket.h>
+
+#include <algorithm>
 #include <cctype>
 #include <iostream>
+#include <thread>
 
 namespace {
 
@@ -36,8 +40,25 @@ std::string attachmentHeader(const std::string &fileName)
 void writeEnvelope(httplib::Response &response, int status, const Json &envelope)
 {
     response.status = status;
-    response.set_content(envelope.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json; charset=utf-8");
+    // As set_content() does, without copying the text once more.
+    response.body = envelope.dump(-1, ' ', false, Json::error_handler_t::replace);
+    response.headers.erase("Content-Type");
+    response.set_header("Content-Type", "application/json; charset=utf-8");
 }
+
+// Every open keep-alive connection holds a worker thread while it waits for its next request, so
+// there are far more workers than cores: with fewer workers than connections, a new connection
+// waits until another one has been idle for the whole keep-alive timeout. The requests
+// themselves take turns on the storage lock where they must.
+std::size_t workerThreadCount()
+{
+    const std::size_t cores = std::thread::hardware_concurrency();
+    return std::max<std::size_t>(64, 8 * cores);
+}
+
+// Connections that may wait to be accepted (the library listens with a backlog of 5); the kernel
+// caps it at net.core.somaxconn.
+constexpr int listenBacklog = SOMAXCONN;
 
 std::string hostForUrl(const std::string &host)
 {
@@ -58,8 +79,17 @@ ApiServer::ApiServer(const Router &router, Storage &storage, const Sessions &ses
         m_server = std::make_unique<httplib::Server>();
     }
 
+    m_server->new_task_queue = [] { return new httplib::ThreadPool(workerThreadCount()); };
+    // The listening socket, for enlarging its backlog once it is bound; the library's own
+    // options (address reuse) still apply.
+    m_server->set_socket_options([this](socket_t socket) {
+        httplib::default_socket_options(socket);
+        m_listenSocket = socket;
+    });
     m_server->set_payload_max_length(maxBodyBytes);
     m_server->set_keep_alive_timeout(5);
+    // A client keeps its connection for many requests (the library closes it after 5 by default).
+    m_server->set_keep_alive_max_count(1000);
     // Small JSON answers go out at once instead of waiting for the client's delayed
     // acknowledgement, which added about 40 ms to every request.
     m_server->set_tcp_nodelay(true);
@@ -109,6 +139,9 @@ void ApiServer::bind()
     if (m_boundPort <= 0)
         throw std::runtime_error("Nu pot asculta pe " + m_options.host + ":" + std::to_string(m_options.port) +
                                  " (adresă invalidă sau port ocupat).");
+    // Listening again on a listening socket only changes its backlog.
+    if (m_listenSocket >= 0)
+        ::listen(m_listenSocket, listenBacklog);
 }
 
 std::string ApiServer::url() const
@@ -129,7 +162,7 @@ void ApiServer::stop()
 
 void ApiServer::handle(const httplib::Request &request, httplib::Response &response, HttpMethod method) const
 {
-    const Reply reply = dispatch(request, method);
+    Reply reply = dispatch(request, method);
     response.set_header("Cache-Control", "no-store");
     response.set_header("X-Content-Type-Options", "nosniff");
     response.set_header("Referrer-Policy", "no-referrer");
@@ -139,7 +172,8 @@ void ApiServer::handle(const httplib::Request &request, httplib::Response &respo
         response.set_content(reply.file->bytes, reply.file->mimeType);
         return;
     }
-    writeEnvelope(response, reply.status, reply.envelope());
+    const int status = reply.status;
+    writeEnvelope(response, status, std::move(reply).envelope());
 }
 
 std::optional<Caller> ApiServer::authenticate(const std::string &token) const

@@ -53,4 +53,5 @@ private:
     ListenOptions m_options;
     std::unique_ptr<httplib::Server> m_server;
     int m_boundPort = 0;
+    int m_listenSocket = -1; // the socket the library last created, before it was bound
 };

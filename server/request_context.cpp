@@ -108,7 +108,16 @@ Reply Reply::download(FileReply file)
     return reply;
 }
 
-Json Reply::envelope() const
+Json Reply::envelope() const &
 {
     return Json{{"success", success}, {"message", message}, {"data", data}};
+}
+
+Json Reply::envelope() &&
+{
+    Json envelope = Json::object();
+    envelope["success"] = success;
+    envelope["message"] = std::move(message);
+    envelope["data"] = std::move(data);
+    return envelope;
 }

@@ -68,5 +68,7 @@ struct Reply {
     static Reply refusal(int status, std::string message);
     static Reply download(FileReply file);
 
-    [[nodiscard]] Json envelope() const;
+    [[nodiscard]] Json envelope() const &;
+    // The envelope taking the data over instead of copying it (a list of a thousand records).
+    [[nodiscard]] Json envelope() &&;
 };

@@ -2,108 +2,209 @@
 
 #include "models/app_error.h"
 
-#include <QStringList>
+#include <QList>
+#include <array>
 #include <ctime>
 #include <memory>
+#include <utility>
 #include <zip.h>
 
 namespace {
 
-const QString kDeclaration = QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)");
-const QString kWordNamespace = QStringLiteral("http://schemas.openxmlformats.org/wordprocessingml/2006/main");
-const QString kArialFonts = QStringLiteral(R"(<w:rFonts w:ascii="Arial" w:hAnsi="Arial" w:cs="Arial"/>)");
-const QString kSignatureBlank = QString(25, u'_');
+// Every part is built by appending to one string reserved ahead: no line, paragraph or escaped
+// text is made as a string of its own.
 
-// Builds an XML part one element per line, two spaces per level.
-class XmlLines {
+constexpr QStringView kDeclaration = u"<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>";
+constexpr QStringView kArialFonts = u"<w:rFonts w:ascii=\"Arial\" w:hAnsi=\"Arial\" w:cs=\"Arial\"/>";
+constexpr QStringView kSignatureBlank = u"_________________________"; // 25 underscores
+constexpr QStringView kSpaces = u"                                                                "; // 64
+
+static_assert(kSignatureBlank.size() == 25 && kSpaces.size() == 64);
+
+// Deflate level of the parts. Our XML is highly repetitive: level 6 compresses it within a few
+// per cent of level 9 at a fraction of the time.
+constexpr int kDeflateLevel = 6;
+
+void appendNumber(QString &out, int value)
+{
+    std::array<char16_t, 12> digits{};
+    auto magnitude = value < 0 ? -static_cast<long long>(value) : static_cast<long long>(value);
+    qsizetype at = qsizetype(digits.size());
+    do {
+        digits[std::size_t(--at)] = char16_t(u'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude > 0);
+    if (value < 0)
+        digits[std::size_t(--at)] = u'-';
+    out.append(QStringView(digits.data() + at, qsizetype(digits.size()) - at));
+}
+
+// Appends `text` escaped for XML: the five markup characters become entities, characters XML
+// 1.0 does not allow are left out, an unpaired surrogate becomes U+FFFD. Runs of ordinary
+// characters are copied whole.
+void appendEscaped(QString &out, QStringView text)
+{
+    const char16_t *const data = text.utf16();
+    const qsizetype size = text.size();
+    qsizetype runStart = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = data[i];
+        if ((c > u'>' && c < 0xD800) || (c >= 0xE000 && c < 0xFFFE))
+            continue;
+        QStringView replacement;
+        if (c < 0x20) {
+            if (c == u'\t' || c == u'\n' || c == u'\r')
+                continue;
+        } else if (c == u'&') {
+            replacement = u"&amp;";
+        } else if (c == u'<') {
+            replacement = u"&lt;";
+        } else if (c == u'>') {
+            replacement = u"&gt;";
+        } else if (c == u'"') {
+            replacement = u"&quot;";
+        } else if (c == u'\'') {
+            replacement = u"&apos;";
+        } else if (c < 0xD800) {
+            continue;
+        } else if (c >= 0xFFFE) {
+            // U+FFFE and U+FFFF are not XML characters: left out.
+        } else if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(data[i + 1])) {
+            ++i; // a character beyond the first plane
+            continue;
+        } else {
+            replacement = u"\uFFFD";
+        }
+        out.append(QStringView(data + runStart, i - runStart));
+        out.append(replacement);
+        runStart = i + 1;
+    }
+    out.append(QStringView(data + runStart, size - runStart));
+}
+
+// Writes an XML part one element per line, two spaces per level, the lines separated by a line
+// feed (none after the last).
+class XmlWriter {
 public:
-    explicit XmlLines(int depth = 0) : m_depth(depth) {}
+    XmlWriter(QString &out, int depth) : m_out(out), m_depth(depth), m_start(out.size()) {}
 
-    XmlLines &open(const QString &tag)
+    // Starts a line at the current depth; the caller appends its text to out().
+    QString &begin()
     {
-        line(u'<' + tag + u'>');
+        if (m_out.size() != m_start)
+            m_out.append(u'\n');
+        qsizetype indent = qsizetype(m_depth) * 2;
+        for (; indent > kSpaces.size(); indent -= kSpaces.size())
+            m_out.append(kSpaces);
+        m_out.append(kSpaces.first(qMax<qsizetype>(indent, 0)));
+        return m_out;
+    }
+    XmlWriter &line(QStringView text)
+    {
+        begin().append(text);
+        return *this;
+    }
+    XmlWriter &open(QStringView tag)
+    {
+        begin().append(u'<').append(tag).append(u'>');
         ++m_depth;
         return *this;
     }
-    XmlLines &close(const QString &name)
+    XmlWriter &close(QStringView name)
     {
         --m_depth;
-        return line(QStringLiteral("</") + name + u'>');
-    }
-    XmlLines &line(const QString &text)
-    {
-        m_lines << QString(m_depth * 2, u' ') + text;
+        begin().append(u"</").append(name).append(u'>');
         return *this;
     }
-    // A fragment built at the same depth, taken as it is.
-    XmlLines &fragment(const QString &xml)
-    {
-        m_lines << xml;
-        return *this;
-    }
-    [[nodiscard]] int depth() const { return m_depth; }
-    [[nodiscard]] QString text() const { return m_lines.join(u'\n'); }
 
 private:
-    QStringList m_lines;
+    QString &m_out;
     int m_depth;
+    qsizetype m_start;
 };
 
 // The run properties shared by a paragraph's mark and its one run.
-void runProperties(XmlLines &xml, const DocxGenerator::ParaOptions &options)
+void runProperties(XmlWriter &xml, const DocxGenerator::ParaOptions &options)
 {
-    xml.open(QStringLiteral("w:rPr")).line(kArialFonts);
+    xml.open(u"w:rPr").line(kArialFonts);
     if (options.bold)
-        xml.line(QStringLiteral("<w:b/>"));
-    xml.line(QStringLiteral(R"(<w:sz w:val="%1"/>)").arg(options.size)).close(QStringLiteral("w:rPr"));
+        xml.line(u"<w:b/>");
+    QString &out = xml.begin();
+    out.append(u"<w:sz w:val=\"");
+    appendNumber(out, options.size);
+    out.append(u"\"/>");
+    xml.close(u"w:rPr");
 }
 
-void textRun(XmlLines &xml, const QString &escapedText, const DocxGenerator::ParaOptions &options)
+// One paragraph; `writeText` appends its escaped text. Centred paragraphs carry no space before.
+template<typename WriteText>
+void paragraph(XmlWriter &xml, const DocxGenerator::ParaOptions &options, bool centred, WriteText &&writeText)
 {
-    xml.open(QStringLiteral("w:r"));
+    xml.open(u"w:p").open(u"w:pPr");
+    if (centred) {
+        xml.line(u"<w:jc w:val=\"center\"/>");
+    } else if (options.spacingBefore >= 1) {
+        QString &out = xml.begin();
+        out.append(u"<w:spacing w:before=\"");
+        appendNumber(out, options.spacingBefore);
+        out.append(u"\"/>");
+    }
     runProperties(xml, options);
-    xml.line(QStringLiteral(R"(<w:t xml:space="preserve">)") + escapedText + QStringLiteral("</w:t>"))
-        .close(QStringLiteral("w:r"));
+    xml.close(u"w:pPr").open(u"w:r");
+    runProperties(xml, options);
+    QString &out = xml.begin();
+    out.append(u"<w:t xml:space=\"preserve\">");
+    writeText(out);
+    out.append(u"</w:t>");
+    xml.close(u"w:r").close(u"w:p");
 }
 
-bool isXmlCharacter(char32_t c)
+void plainParagraph(XmlWriter &xml, QStringView escapedText, const DocxGenerator::ParaOptions &options = {})
 {
-    if (c < 0x20)
-        return c == 0x09 || c == 0x0A || c == 0x0D;
-    return (c < 0xD800 || (c > 0xDFFF && c < 0xFFFE)) || (c >= 0x10000 && c <= 0x10FFFF);
+    paragraph(xml, options, false, [escapedText](QString &out) { out.append(escapedText); });
 }
 
-void tableCell(XmlLines &xml, const QStringList &paragraphs)
+void escapedParagraph(XmlWriter &xml, QStringView text, const DocxGenerator::ParaOptions &options = {})
 {
-    xml.open(QStringLiteral("w:tc"))
-        .open(QStringLiteral("w:tcPr"))
-        .line(QStringLiteral(R"(<w:tcW w:w="2500" w:type="pct"/>)"))
-        .close(QStringLiteral("w:tcPr"));
-    for (const QString &paragraph : paragraphs)
-        xml.fragment(paragraph);
-    xml.close(QStringLiteral("w:tc"));
+    paragraph(xml, options, false, [text](QString &out) { appendEscaped(out, text); });
 }
 
-void signatureTable(XmlLines &xml, const QString &escapedClientName)
+void emptyParagraph(XmlWriter &xml)
 {
-    xml.open(QStringLiteral("w:tbl"))
-        .open(QStringLiteral("w:tblPr"))
-        .line(QStringLiteral(R"(<w:tblW w:w="5000" w:type="pct"/>)"))
-        .open(QStringLiteral("w:tblBorders"));
-    for (const char *edge : {"top", "left", "bottom", "right", "insideH", "insideV"})
-        xml.line(QStringLiteral(R"(<w:%1 w:val="none" w:sz="0" w:space="0" w:color="auto"/>)")
-                     .arg(QLatin1StringView(edge)));
-    xml.close(QStringLiteral("w:tblBorders")).close(QStringLiteral("w:tblPr")).open(QStringLiteral("w:tr"));
+    xml.open(u"w:p").line(u"<w:pPr/>").close(u"w:p");
+}
 
-    using G = DocxGenerator;
-    const int d = xml.depth() + 1; // paragraphs sit inside the cell
+void signatureTable(XmlWriter &xml, QStringView clientName)
+{
+    xml.open(u"w:tbl").open(u"w:tblPr").line(u"<w:tblW w:w=\"5000\" w:type=\"pct\"/>").open(u"w:tblBorders");
+    for (const QStringView edge : {u"top", u"left", u"bottom", u"right", u"insideH", u"insideV"})
+        xml.begin().append(u"<w:").append(edge).append(u" w:val=\"none\" w:sz=\"0\" w:space=\"0\" w:color=\"auto\"/>");
+    xml.close(u"w:tblBorders").close(u"w:tblPr").open(u"w:tr");
+
+    const auto cell = [&xml](auto &&paragraphs) {
+        xml.open(u"w:tc").open(u"w:tcPr").line(u"<w:tcW w:w=\"2500\" w:type=\"pct\"/>").close(u"w:tcPr");
+        paragraphs();
+        xml.close(u"w:tc");
+    };
     const DocxGenerator::ParaOptions label{.bold = true, .size = 20};
-    tableCell(xml, {G::_para(QStringLiteral("PRESTATORUL DE SERVICII INFORMATICE,"), label, d), G::_paraEmpty(d),
-                    G::_paraEmpty(d), G::_para(kSignatureBlank, {}, d)});
-    tableCell(xml, {G::_para(QStringLiteral("BENEFICIAR,"), label, d), G::_para(escapedClientName, {}, d),
-                    G::_para(QStringLiteral("Director,"), {}, d), G::_paraEmpty(d), G::_para(kSignatureBlank, {}, d)});
-    xml.close(QStringLiteral("w:tr")).close(QStringLiteral("w:tbl"));
+    cell([&] {
+        plainParagraph(xml, u"PRESTATORUL DE SERVICII INFORMATICE,", label);
+        emptyParagraph(xml);
+        emptyParagraph(xml);
+        plainParagraph(xml, kSignatureBlank);
+    });
+    cell([&] {
+        plainParagraph(xml, u"BENEFICIAR,", label);
+        escapedParagraph(xml, clientName);
+        plainParagraph(xml, u"Director,");
+        emptyParagraph(xml);
+        plainParagraph(xml, kSignatureBlank);
+    });
+    xml.close(u"w:tr").close(u"w:tbl");
 }
+
+// Characters of XML around a paragraph of each shape, with room to spare: for reserving.
+constexpr qsizetype kParagraphMarkup = 420;
 
 struct ZipEntry {
     const char *name;
@@ -140,7 +241,7 @@ QByteArray zipArchive(const QList<ZipEntry> &entries)
             zip_discard(archive);
             fail(entry.name, &error);
         }
-        zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 9);
+        zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, kDeflateLevel);
         zip_file_set_mtime(archive, zip_uint64_t(index), writtenAt, 0);
     }
     if (zip_close(archive) < 0) {
@@ -166,139 +267,172 @@ QByteArray zipArchive(const QList<ZipEntry> &entries)
 QByteArray DocxGenerator::genereaza(const std::optional<QString> &clientName, const QString &dateText,
                                     const ContentSections &sections, const QString &documentNumber)
 {
+    return package(_document(clientName, dateText, sections, documentNumber).toUtf8());
+}
+
+QByteArray DocxGenerator::package(const QByteArray &documentXml)
+{
+    // The fixed parts are the same bytes every time.
+    static const QByteArray contentTypes = contentTypesXml().toUtf8();
+    static const QByteArray packageRelationships = packageRelationshipsXml().toUtf8();
+    static const QByteArray documentRelationships = documentRelationshipsXml().toUtf8();
+    static const QByteArray styles = stylesXml().toUtf8();
     return zipArchive({
-        {"[Content_Types].xml", contentTypesXml().toUtf8()},
-        {"_rels/.rels", packageRelationshipsXml().toUtf8()},
-        {"word/_rels/document.xml.rels", documentRelationshipsXml().toUtf8()},
-        {"word/styles.xml", stylesXml().toUtf8()},
-        {"word/document.xml", _document(clientName, dateText, sections, documentNumber).toUtf8()},
+        {"[Content_Types].xml", contentTypes},
+        {"_rels/.rels", packageRelationships},
+        {"word/_rels/document.xml.rels", documentRelationships},
+        {"word/styles.xml", styles},
+        {"word/document.xml", documentXml},
     });
 }
 
 QString DocxGenerator::_document(const std::optional<QString> &clientName, const QString &dateText,
                                  const ContentSections &sections, const QString &documentNumber)
 {
-    XmlLines xml;
-    xml.line(kDeclaration).open(QStringLiteral(R"(w:document xmlns:w="%1")").arg(kWordNamespace)).open(QStringLiteral("w:body"));
-    const int d = xml.depth();
-    xml.fragment(_paraCenter(QStringLiteral("Contract prestări servicii informatice"), 32, d))
-        .fragment(_paraCenter(QStringLiteral("NR: ") + _esc(documentNumber) + QStringLiteral(" din ") + _esc(dateText), 26, d))
-        .fragment(_paraEmpty(d));
+    QList<std::pair<QString, QString>> texts;
+    texts.reserve(sections.size());
+    qsizetype estimate = 8 * kParagraphMarkup + 512 + clientName.value_or(QString()).size() + dateText.size() +
+                         documentNumber.size();
     for (const ContentSection &section : sections) {
-        xml.fragment(_para(_esc(ContentSectionText::title(section)), {.bold = true, .size = 24, .spacingBefore = 200}, d));
-        for (const QString &line : ContentSectionText::body(section).split(u'\n'))
-            xml.fragment(_para(_esc(line), {}, d));
+        texts.emplaceBack(ContentSectionText::title(section), ContentSectionText::body(section));
+        const auto &[title, body] = texts.constLast();
+        estimate += title.size() + body.size() + kParagraphMarkup * (2 + body.count(u'\n'));
     }
-    xml.fragment(_paraEmpty(d)).fragment(_paraEmpty(d));
-    signatureTable(xml, _esc(clientName.value_or(QString())));
-    xml.close(QStringLiteral("w:body")).close(QStringLiteral("w:document"));
-    return xml.text();
+
+    QString out;
+    out.reserve(estimate + estimate / 8); // escaping lengthens text a little
+    XmlWriter xml(out, 0);
+    xml.line(kDeclaration)
+        .open(u"w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"")
+        .open(u"w:body");
+    const ParaOptions title{.bold = true, .size = 32};
+    const ParaOptions number{.bold = true, .size = 26};
+    paragraph(xml, title, true, [](QString &text) { text.append(u"Contract prestări servicii informatice"); });
+    paragraph(xml, number, true, [&](QString &text) {
+        text.append(u"NR: ");
+        appendEscaped(text, documentNumber);
+        text.append(u" din ");
+        appendEscaped(text, dateText);
+    });
+    emptyParagraph(xml);
+    const ParaOptions heading{.bold = true, .size = 24, .spacingBefore = 200};
+    for (const auto &[sectionTitle, body] : std::as_const(texts)) {
+        escapedParagraph(xml, sectionTitle, heading);
+        // One paragraph per line of the text.
+        const QStringView rest(body);
+        qsizetype from = 0;
+        for (;;) {
+            const qsizetype end = rest.indexOf(u'\n', from);
+            escapedParagraph(xml, rest.mid(from, end < 0 ? rest.size() - from : end - from));
+            if (end < 0)
+                break;
+            from = end + 1;
+        }
+    }
+    emptyParagraph(xml);
+    emptyParagraph(xml);
+    signatureTable(xml, clientName ? QStringView(*clientName) : QStringView());
+    xml.close(u"w:body").close(u"w:document");
+    return out;
 }
 
 QString DocxGenerator::_para(const QString &escapedText, ParaOptions options, int depth)
 {
-    XmlLines xml(depth);
-    xml.open(QStringLiteral("w:p")).open(QStringLiteral("w:pPr"));
-    if (options.spacingBefore >= 1)
-        xml.line(QStringLiteral(R"(<w:spacing w:before="%1"/>)").arg(options.spacingBefore));
-    runProperties(xml, options);
-    xml.close(QStringLiteral("w:pPr"));
-    textRun(xml, escapedText, options);
-    xml.close(QStringLiteral("w:p"));
-    return xml.text();
+    QString out;
+    out.reserve(kParagraphMarkup + escapedText.size());
+    XmlWriter xml(out, depth);
+    plainParagraph(xml, escapedText, options);
+    return out;
 }
 
 QString DocxGenerator::_paraCenter(const QString &escapedText, int size, int depth)
 {
-    const ParaOptions options{.bold = true, .size = size};
-    XmlLines xml(depth);
-    xml.open(QStringLiteral("w:p")).open(QStringLiteral("w:pPr")).line(QStringLiteral(R"(<w:jc w:val="center"/>)"));
-    runProperties(xml, options);
-    xml.close(QStringLiteral("w:pPr"));
-    textRun(xml, escapedText, options);
-    xml.close(QStringLiteral("w:p"));
-    return xml.text();
+    QString out;
+    out.reserve(kParagraphMarkup + escapedText.size());
+    XmlWriter xml(out, depth);
+    paragraph(xml, {.bold = true, .size = size}, true, [&escapedText](QString &text) { text.append(escapedText); });
+    return out;
 }
 
 QString DocxGenerator::_paraEmpty(int depth)
 {
-    return XmlLines(depth).open(QStringLiteral("w:p")).line(QStringLiteral("<w:pPr/>")).close(QStringLiteral("w:p")).text();
+    QString out;
+    XmlWriter xml(out, depth);
+    emptyParagraph(xml);
+    return out;
 }
 
 QString DocxGenerator::_esc(const QString &text)
 {
-    QString allowed;
-    allowed.reserve(text.size());
-    for (const char32_t c : text.toUcs4()) {
-        if (isXmlCharacter(c))
-            allowed += QString::fromUcs4(&c, 1);
-    }
-    return allowed.replace(u'&', QStringLiteral("&amp;"))
-        .replace(u'<', QStringLiteral("&lt;"))
-        .replace(u'>', QStringLiteral("&gt;"))
-        .replace(u'"', QStringLiteral("&quot;"))
-        .replace(u'\'', QStringLiteral("&apos;"));
+    QString escaped;
+    escaped.reserve(text.size());
+    appendEscaped(escaped, text);
+    return escaped;
 }
 
 QString DocxGenerator::contentTypesXml()
 {
-    return XmlLines()
+    QString out;
+    XmlWriter(out, 0)
         .line(kDeclaration)
-        .open(QStringLiteral(R"(Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types")"))
-        .line(QStringLiteral(R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"))
-        .line(QStringLiteral(R"(<Default Extension="xml" ContentType="application/xml"/>)"))
-        .line(QStringLiteral(R"(<Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/>)"))
-        .line(QStringLiteral(R"(<Override PartName="/word/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml"/>)"))
-        .close(QStringLiteral("Types"))
-        .text();
+        .open(u"Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"")
+        .line(u"<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>")
+        .line(u"<Default Extension=\"xml\" ContentType=\"application/xml\"/>")
+        .line(u"<Override PartName=\"/word/document.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>")
+        .line(u"<Override PartName=\"/word/styles.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml\"/>")
+        .close(u"Types");
+    return out;
 }
 
 QString DocxGenerator::packageRelationshipsXml()
 {
-    return XmlLines()
+    QString out;
+    XmlWriter(out, 0)
         .line(kDeclaration)
-        .open(QStringLiteral(R"(Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships")"))
-        .line(QStringLiteral(R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/>)"))
-        .close(QStringLiteral("Relationships"))
-        .text();
+        .open(u"Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"")
+        .line(u"<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" Target=\"word/document.xml\"/>")
+        .close(u"Relationships");
+    return out;
 }
 
 QString DocxGenerator::documentRelationshipsXml()
 {
-    return XmlLines()
+    QString out;
+    XmlWriter(out, 0)
         .line(kDeclaration)
-        .open(QStringLiteral(R"(Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships")"))
-        .line(QStringLiteral(R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/>)"))
-        .close(QStringLiteral("Relationships"))
-        .text();
+        .open(u"Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"")
+        .line(u"<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" Target=\"styles.xml\"/>")
+        .close(u"Relationships");
+    return out;
 }
 
 QString DocxGenerator::stylesXml()
 {
-    XmlLines xml;
-    xml.line(kDeclaration).open(QStringLiteral(R"(w:styles xmlns:w="%1")").arg(kWordNamespace));
-    xml.open(QStringLiteral(R"(w:style w:type="paragraph" w:default="1" w:styleId="Normal")"))
-        .line(QStringLiteral(R"(<w:name w:val="Normal"/>)"))
-        .open(QStringLiteral("w:rPr")).line(kArialFonts).line(QStringLiteral(R"(<w:sz w:val="22"/>)")).close(QStringLiteral("w:rPr"))
-        .open(QStringLiteral("w:pPr"))
-        .line(QStringLiteral(R"(<w:spacing w:after="120" w:line="276" w:lineRule="auto"/>)"))
-        .close(QStringLiteral("w:pPr"))
-        .close(QStringLiteral("w:style"));
-    xml.open(QStringLiteral(R"(w:style w:type="paragraph" w:styleId="Heading1")"))
-        .line(QStringLiteral(R"(<w:name w:val="heading 1"/>)"))
-        .open(QStringLiteral("w:pPr"))
-        .line(QStringLiteral(R"(<w:jc w:val="center"/>)"))
-        .line(QStringLiteral(R"(<w:spacing w:before="240" w:after="120"/>)"))
-        .close(QStringLiteral("w:pPr"))
-        .open(QStringLiteral("w:rPr")).line(kArialFonts).line(QStringLiteral("<w:b/>")).line(QStringLiteral(R"(<w:sz w:val="32"/>)")).close(QStringLiteral("w:rPr"))
-        .close(QStringLiteral("w:style"));
-    xml.open(QStringLiteral(R"(w:style w:type="paragraph" w:styleId="Heading2")"))
-        .line(QStringLiteral(R"(<w:name w:val="heading 2"/>)"))
-        .open(QStringLiteral("w:pPr"))
-        .line(QStringLiteral(R"(<w:spacing w:before="200" w:after="80"/>)"))
-        .close(QStringLiteral("w:pPr"))
-        .open(QStringLiteral("w:rPr")).line(kArialFonts).line(QStringLiteral("<w:b/>")).line(QStringLiteral(R"(<w:sz w:val="24"/>)")).close(QStringLiteral("w:rPr"))
-        .close(QStringLiteral("w:style"));
-    xml.close(QStringLiteral("w:styles"));
-    return xml.text();
+    QString out;
+    XmlWriter xml(out, 0);
+    xml.line(kDeclaration).open(u"w:styles xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"");
+    xml.open(u"w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"")
+        .line(u"<w:name w:val=\"Normal\"/>")
+        .open(u"w:rPr").line(kArialFonts).line(u"<w:sz w:val=\"22\"/>").close(u"w:rPr")
+        .open(u"w:pPr")
+        .line(u"<w:spacing w:after=\"120\" w:line=\"276\" w:lineRule=\"auto\"/>")
+        .close(u"w:pPr")
+        .close(u"w:style");
+    xml.open(u"w:style w:type=\"paragraph\" w:styleId=\"Heading1\"")
+        .line(u"<w:name w:val=\"heading 1\"/>")
+        .open(u"w:pPr")
+        .line(u"<w:jc w:val=\"center\"/>")
+        .line(u"<w:spacing w:before=\"240\" w:after=\"120\"/>")
+        .close(u"w:pPr")
+        .open(u"w:rPr").line(kArialFonts).line(u"<w:b/>").line(u"<w:sz w:val=\"32\"/>").close(u"w:rPr")
+        .close(u"w:style");
+    xml.open(u"w:style w:type=\"paragraph\" w:styleId=\"Heading2\"")
+        .line(u"<w:name w:val=\"heading 2\"/>")
+        .open(u"w:pPr")
+        .line(u"<w:spacing w:before=\"200\" w:after=\"80\"/>")
+        .close(u"w:pPr")
+        .open(u"w:rPr").line(kArialFonts).line(u"<w:b/>").line(u"<w:sz w:val=\"24\"/>").close(u"w:rPr")
+        .close(u"w:style");
+    xml.close(u"w:styles");
+    return out;
 }

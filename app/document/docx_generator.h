@@ -22,6 +22,8 @@ public:
     // The .docx file's bytes: heading, sections (one paragraph per line), signature table.
     [[nodiscard]] static QByteArray genereaza(const std::optional<QString> &clientName, const QString &dateText,
                                               const ContentSections &sections, const QString &documentNumber);
+    // The .docx file's bytes around an already written "word/document.xml" (UTF-8).
+    [[nodiscard]] static QByteArray package(const QByteArray &documentXml);
 
     // The text of "word/document.xml".
     [[nodiscard]] static QString _document(const std::optional<QString> &clientName, const QString &dateText,

@@ -15,4 +15,6 @@ QString boldParagraph();
 QString centredParagraph();
 // The start of the signature table inside the body, up to the first cell's properties.
 QString signatureTableStart();
+// A whole document part (one section), without its XML declaration line.
+QString wholeDocument();
 } // namespace DocxExpectedXml

@@ -199,6 +199,14 @@ private slots:
         QCOMPARE(outline(xml), paragraphs);
     }
 
+    // Byte for byte, as every earlier version wrote it: the writer's shape may change, its output not.
+    void wholeDocument()
+    {
+        const QString xml = DocxGenerator::_document("SC Beta & <Gama> SRL", "01-03-2025",
+                                                     sections({{"Părți & <obligații>", "Linia 'unu'\n\nLinia \"trei\""}}), "7/2025");
+        QCOMPARE(xml, kDeclaration + "\n" + DocxExpectedXml::wholeDocument());
+    }
+
     void signatureTableProperties()
     {
         const QString xml = DocxGenerator::_document("X", "d", {}, "n");
