@@ -18,17 +18,17 @@ constexpr int rounds = 20;
 QList<Client> sampleClients()
 {
     const QStringList towns{QStringLiteral("Cluj-Napoca"), QStringLiteral("București"), QStringLiteral("Iași"),
-                            QStringLiteral("Timișoara"), QStringLiteral("Brașov"), QStringLiteral("Constanța"),
-                            QStringLiteral("Oradea"), QStringLiteral("Sibiu"), QStringLiteral("Florești"),
+                            QStringLiteral("Timișoara"),   QStringLiteral("Brașov"),    QStringLiteral("Constanța"),
+                            QStringLiteral("Oradea"),      QStringLiteral("Sibiu"),     QStringLiteral("Florești"),
                             QStringLiteral("Târgu Mureș")};
-    const QStringList counties{QStringLiteral("Cluj"), QStringLiteral("București"), QStringLiteral("Iași"),
-                               QStringLiteral("Timiș"), QStringLiteral("Brașov"), QStringLiteral("Constanța"),
-                               QStringLiteral("Bihor"), QStringLiteral("Sibiu"), QStringLiteral("Cluj"),
+    const QStringList counties{QStringLiteral("Cluj"),  QStringLiteral("București"), QStringLiteral("Iași"),
+                               QStringLiteral("Timiș"), QStringLiteral("Brașov"),    QStringLiteral("Constanța"),
+                               QStringLiteral("Bihor"), QStringLiteral("Sibiu"),     QStringLiteral("Cluj"),
                                QStringLiteral("Mureș")};
-    const QStringList words{QStringLiteral("Alfa"), QStringLiteral("Construct"), QStringLiteral("Logistic"),
-                            QStringLiteral("Medical"), QStringLiteral("Agro"), QStringLiteral("Soft"),
-                            QStringLiteral("Transport"), QStringLiteral("Consult"), QStringLiteral("Design"),
-                            QStringLiteral("Energie"), QStringLiteral("Service"), QStringLiteral("Impex")};
+    const QStringList words{QStringLiteral("Alfa"),      QStringLiteral("Construct"), QStringLiteral("Logistic"),
+                            QStringLiteral("Medical"),   QStringLiteral("Agro"),      QStringLiteral("Soft"),
+                            QStringLiteral("Transport"), QStringLiteral("Consult"),   QStringLiteral("Design"),
+                            QStringLiteral("Energie"),   QStringLiteral("Service"),   QStringLiteral("Impex")};
     QRandomGenerator random(42);
     QList<Client> clients;
     clients.reserve(clientCount);

@@ -29,10 +29,7 @@ constexpr double keystrokeTargetMs = 8;
 // Statuses are derived against this moment, so every run lists the same cards.
 class FixedClock : public Clock {
 public:
-    [[nodiscard]] QDateTime now() const override
-    {
-        return QDateTime(QDate(2025, 6, 16), QTime(10, 30));
-    }
+    [[nodiscard]] QDateTime now() const override { return QDateTime(QDate(2025, 6, 16), QTime(10, 30)); }
 };
 
 // A value the backend sends as null when absent.
@@ -104,8 +101,9 @@ QByteArray sampleAnswer()
             weight -= statusWeights.at(statusIndex++);
         const QString status = statuses.at(statusIndex);
         const int kind = int(random.bounded(10)); // 0-1 monthly, 2-3 one-off, the rest yearly
-        const QString periodicitate = kind < 2 ? QStringLiteral("lunar") : kind < 4 ? QStringLiteral("unic")
-                                                                               : QStringLiteral("anual");
+        const QString periodicitate = kind < 2   ? QStringLiteral("lunar")
+                                      : kind < 4 ? QStringLiteral("unic")
+                                                 : QStringLiteral("anual");
         const QDate inceput = firstDay.addDays(random.bounded(daySpan));
         const bool hasEnd = periodicitate != QStringLiteral("unic") || random.bounded(2) == 0;
         const QDate sfarsit = periodicitate == QStringLiteral("lunar") ? inceput.addMonths(1).addDays(-1)
@@ -123,8 +121,8 @@ QByteArray sampleAnswer()
         else if (scheme < 9)
             numar = QStringLiteral("%1/%2").arg(i % 500 + 1).arg(inceput.year());
         else
-            numar = numberPrefixes.at(int(random.bounded(numberPrefixes.size())))
-                    + QStringLiteral("%1").arg(i % 1000, 3, 10, QLatin1Char('0'));
+            numar = numberPrefixes.at(int(random.bounded(numberPrefixes.size()))) +
+                    QStringLiteral("%1").arg(i % 1000, 3, 10, QLatin1Char('0'));
         const bool categorised = random.bounded(6) != 0;
         const Category &category = categories.at(int(random.bounded(categories.size())));
         QString titlu = titleStarts.at(int(random.bounded(titleStarts.size())));
@@ -167,7 +165,6 @@ QByteArray sampleAnswer()
     const QJsonObject answer{{QStringLiteral("success"), true}, {QStringLiteral("data"), rows}};
     return QJsonDocument(answer).toJson(QJsonDocument::Compact);
 }
-
 
 const char *verdict(double ms, double targetMs)
 {
@@ -231,8 +228,8 @@ int main(int argc, char **argv)
     // typed letter by letter and then erased letter by letter.
     state.setFiltru(QStringLiteral("activ"));
     const int underChip = state.cards().rowCount();
-    const QStringList searches{QStringLiteral("construct srl"), QStringLiteral("ctr-01"),
-                               QStringLiteral("mentenanță"), QStringLiteral("2023"), QStringLiteral("zzzz")};
+    const QStringList searches{QStringLiteral("construct srl"), QStringLiteral("ctr-01"), QStringLiteral("mentenanță"),
+                               QStringLiteral("2023"), QStringLiteral("zzzz")};
     std::printf("\nkeystroke, chip \"activ\" (%d of %d cards)\n", underChip, contractCount);
     const Stats s = timeKeystrokes(state, searches, keystrokeRounds);
 

@@ -30,7 +30,8 @@ std::optional<QByteArray> zipEntry(const QByteArray &archiveBytes, const char *n
 {
     zip_error_t error;
     zip_error_init(&error);
-    zip_source_t *source = zip_source_buffer_create(archiveBytes.constData(), zip_uint64_t(archiveBytes.size()), 0, &error);
+    zip_source_t *source =
+        zip_source_buffer_create(archiveBytes.constData(), zip_uint64_t(archiveBytes.size()), 0, &error);
     zip_t *archive = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
     zip_error_fini(&error);
     if (!archive) {
@@ -56,9 +57,11 @@ std::optional<QByteArray> zipEntry(const QByteArray &archiveBytes, const char *n
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const QJsonObject input =
-        QJsonDocument::fromJson(QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size))).object();
+        QJsonDocument::fromJson(QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size)))
+            .object();
     const ContentSections sections =
-        DocumentContent::fromSaved(input.value(QStringLiteral("content")).toArray(), DocumentKind::Contract, {}).sections;
+        DocumentContent::fromSaved(input.value(QStringLiteral("content")).toArray(), DocumentKind::Contract, {})
+            .sections;
     const QJsonValue client = input.value(QStringLiteral("client"));
     const std::optional<QString> clientName = client.isString() ? std::optional(client.toString()) : std::nullopt;
     const QString date = input.value(QStringLiteral("date")).toString();

@@ -43,7 +43,8 @@ void compose(const DocumentSource &source, const QString &text, const QJsonArray
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const QJsonObject input =
-        QJsonDocument::fromJson(QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size))).object();
+        QJsonDocument::fromJson(QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size)))
+            .object();
     const QJsonValue record = input.value(QStringLiteral("record"));
     const std::optional<Client> client = readRecord<Client>(input.value(QStringLiteral("client")));
     const QString text = input.value(QStringLiteral("text")).toString();

@@ -36,8 +36,15 @@ void refusedOrRead(Read read)
 const std::vector<const RecordTable *> &recordTables()
 {
     static const std::vector<const RecordTable *> tables{
-        &clientTable(), &categoryTable(), &serviceTable(), &contractTable(), &pvTable(), &letterTable(),
-        &attachedDocumentTable(), &moduleTable(Catalogue::Contract), &moduleTable(Catalogue::Pv),
+        &clientTable(),
+        &categoryTable(),
+        &serviceTable(),
+        &contractTable(),
+        &pvTable(),
+        &letterTable(),
+        &attachedDocumentTable(),
+        &moduleTable(Catalogue::Contract),
+        &moduleTable(Catalogue::Pv),
         &moduleTable(Catalogue::Adresa),
     };
     return tables;

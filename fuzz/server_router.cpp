@@ -31,8 +31,9 @@ namespace {
 std::filesystem::path newFolder()
 {
     const std::filesystem::path shm = "/dev/shm";
-    std::string pattern = ((std::filesystem::is_directory(shm) ? shm : std::filesystem::temp_directory_path()) /
-                           "scrivela-fuzz-XXXXXX").string();
+    std::string pattern =
+        ((std::filesystem::is_directory(shm) ? shm : std::filesystem::temp_directory_path()) / "scrivela-fuzz-XXXXXX")
+            .string();
     if (!mkdtemp(pattern.data()))
         std::abort();
     return pattern;
@@ -49,7 +50,8 @@ public:
         {
             auto access = m_storage.lock();
             const std::int64_t abonat = insertAccount(
-                access.db(), {.email = "fuzz@firma.ro", .denumire = "Firma", .superadmin = true, .passwordIsDefault = false},
+                access.db(),
+                {.email = "fuzz@firma.ro", .denumire = "Firma", .superadmin = true, .passwordIsDefault = false},
                 m_hasher.hash("parola fuzz", HashPurpose::OtherWork));
             m_token = m_sessions.open(access.db(), abonat);
         }
@@ -73,10 +75,13 @@ public:
             .body = std::move(body),
             .clientAddress = "127.0.0.1",
         };
-        return answerRequest(m_router, [this](const std::string &token) {
-            auto access = m_storage.lock();
-            return m_sessions.resolve(access.db(), token);
-        }, request);
+        return answerRequest(
+            m_router,
+            [this](const std::string &token) {
+                auto access = m_storage.lock();
+                return m_sessions.resolve(access.db(), token);
+            },
+            request);
     }
 
 private:
@@ -103,8 +108,9 @@ private:
     Storage m_storage{m_folder / "data"};
     PasswordHasher m_hasher{PasswordHasher::Cost::TestMinimal};
     Sessions m_sessions{std::chrono::hours(1)};
-    LoginThrottle m_throttle{{.maxFailures = 5, .window = std::chrono::minutes(15), .lockout = std::chrono::minutes(15)},
-                             {.maxFailures = 100, .window = std::chrono::minutes(15), .lockout = std::chrono::minutes(15)}};
+    LoginThrottle m_throttle{
+        {.maxFailures = 5, .window = std::chrono::minutes(15), .lockout = std::chrono::minutes(15)},
+        {.maxFailures = 100, .window = std::chrono::minutes(15), .lockout = std::chrono::minutes(15)}};
     Backend m_backend{m_storage, m_hasher, m_sessions, m_throttle, m_storage.outbox()};
     Router m_router;
     std::string m_token;

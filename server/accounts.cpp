@@ -8,7 +8,9 @@ namespace {
 
 Credentials credentialsFrom(Statement &statement)
 {
-    return {.abonatId = statement.integer(0), .passwordHash = statement.text(1), .passwordIsDefault = statement.integer(2) != 0};
+    return {.abonatId = statement.integer(0),
+            .passwordHash = statement.text(1),
+            .passwordIsDefault = statement.integer(2) != 0};
 }
 
 } // namespace
@@ -20,8 +22,9 @@ std::int64_t insertAccount(Database &db, const NewAccount &account, const std::s
     if (existing.step())
         throw ApiError::conflict("Există deja un cont cu adresa " + account.email + ".");
     return db
-        .prepare("INSERT INTO abonati (email, parola_hash, parola_default, denumire, is_superadmin) VALUES (?, ?, ?, ?, ?) "
-                 "RETURNING id")
+        .prepare(
+            "INSERT INTO abonati (email, parola_hash, parola_default, denumire, is_superadmin) VALUES (?, ?, ?, ?, ?) "
+            "RETURNING id")
         .bindAll(account.email, passwordHash, std::int64_t(account.passwordIsDefault), account.denumire,
                  std::int64_t(account.superadmin))
         .insertedId();
@@ -55,8 +58,9 @@ void storePassword(Database &db, std::int64_t abonatId, const std::string &passw
 Json abonatJson(Database &db, std::int64_t abonatId)
 {
     static constexpr std::string_view flags[] = {"is_superadmin"};
-    Statement statement = db.prepare("SELECT id, email, cif, denumire, adresa, cnp_contact, nume_contact, telefon_contact, "
-                                     "email_contact, is_superadmin FROM abonati WHERE id = ?");
+    Statement statement =
+        db.prepare("SELECT id, email, cif, denumire, adresa, cnp_contact, nume_contact, telefon_contact, "
+                   "email_contact, is_superadmin FROM abonati WHERE id = ?");
     statement.bindAll(abonatId);
     if (!statement.step())
         throw ApiError::unauthorized("Contul nu mai există.");

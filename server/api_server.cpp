@@ -71,7 +71,8 @@ ApiServer::ApiServer(const Router &router, Storage &storage, const Sessions &ses
     : m_router(router), m_storage(storage), m_sessions(sessions), m_options(options)
 {
     if (m_options.tlsCertificate && m_options.tlsKey) {
-        auto secure = std::make_unique<httplib::SSLServer>(m_options.tlsCertificate->c_str(), m_options.tlsKey->c_str());
+        auto secure =
+            std::make_unique<httplib::SSLServer>(m_options.tlsCertificate->c_str(), m_options.tlsKey->c_str());
         if (!secure->is_valid())
             throw std::runtime_error("Certificatul sau cheia TLS nu pot fi încărcate.");
         m_server = std::move(secure);
@@ -103,27 +104,29 @@ ApiServer::ApiServer(const Router &router, Storage &storage, const Sessions &ses
     });
     // Answers that the library produces itself (unknown address, body too large, malformed HTTP)
     // get the envelope too.
-    m_server->set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request &, httplib::Response &response) {
-        if (!response.body.empty())
-            return httplib::Server::HandlerResponse::Unhandled;
-        std::string message = "Cerere invalidă.";
-        if (response.status == 404)
-            message = "Adresă necunoscută.";
-        else if (response.status == 405)
-            message = "Metoda HTTP nu este permisă.";
-        else if (response.status == 413)
-            message = "Cererea depășește dimensiunea maximă permisă (24 MB).";
-        writeEnvelope(response, response.status, Reply::refusal(response.status, message).envelope());
-        return httplib::Server::HandlerResponse::Handled;
-    }));
+    m_server->set_error_handler(
+        httplib::Server::HandlerWithResponse([](const httplib::Request &, httplib::Response &response) {
+            if (!response.body.empty())
+                return httplib::Server::HandlerResponse::Unhandled;
+            std::string message = "Cerere invalidă.";
+            if (response.status == 404)
+                message = "Adresă necunoscută.";
+            else if (response.status == 405)
+                message = "Metoda HTTP nu este permisă.";
+            else if (response.status == 413)
+                message = "Cererea depășește dimensiunea maximă permisă (24 MB).";
+            writeEnvelope(response, response.status, Reply::refusal(response.status, message).envelope());
+            return httplib::Server::HandlerResponse::Handled;
+        }));
     m_server->set_exception_handler([](const httplib::Request &, httplib::Response &response, std::exception_ptr) {
         writeEnvelope(response, 500, Reply::refusal(500, "Eroare internă a serverului.").envelope());
     });
     // The log names the script and action only: query strings can carry a session token.
     m_server->set_logger([](const httplib::Request &request, const httplib::Response &response) {
         const std::string action = request.get_param_value("action");
-        std::clog << request.method << ' ' << request.path << (isPlainName(action) ? " action=" + action : std::string())
-                  << " -> " << response.status << std::endl;
+        std::clog << request.method << ' ' << request.path
+                  << (isPlainName(action) ? " action=" + action : std::string()) << " -> " << response.status
+                  << std::endl;
     });
 }
 
@@ -147,7 +150,8 @@ void ApiServer::bind()
 std::string ApiServer::url() const
 {
     const bool secure = m_options.tlsCertificate && m_options.tlsKey;
-    return std::string(secure ? "https" : "http") + "://" + hostForUrl(m_options.host) + ":" + std::to_string(m_boundPort);
+    return std::string(secure ? "https" : "http") + "://" + hostForUrl(m_options.host) + ":" +
+           std::to_string(m_boundPort);
 }
 
 void ApiServer::serve()
@@ -192,5 +196,6 @@ Reply ApiServer::dispatch(const httplib::Request &request, HttpMethod method) co
         .body = request.body,
         .clientAddress = request.remote_addr,
     };
-    return answerRequest(m_router, [this](const std::string &token) { return authenticate(token); }, incoming);
+    return answerRequest(
+        m_router, [this](const std::string &token) { return authenticate(token); }, incoming);
 }

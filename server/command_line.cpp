@@ -88,8 +88,10 @@ ListenOptions parseListen(const Options &options)
     }
     // Every request carries a bearer token: in clear it may only travel inside this machine.
     if (!certificate && !isLoopbackHost(listen.host))
-        throw std::invalid_argument("Adresa " + listen.host + " este accesibilă din rețea: acolo serverul pornește doar cu TLS "
-                                    "(--tls-cert FIȘIER --tls-key FIȘIER), ca tokenurile de acces să nu circule necriptate.");
+        throw std::invalid_argument(
+            "Adresa " + listen.host +
+            " este accesibilă din rețea: acolo serverul pornește doar cu TLS "
+            "(--tls-cert FIȘIER --tls-key FIȘIER), ca tokenurile de acces să nu circule necriptate.");
     return listen;
 }
 

@@ -5,8 +5,7 @@
 
 void Statement::run()
 {
-    while (step()) {
-    }
+    while (step()) {}
 }
 
 std::int64_t Statement::insertedId()

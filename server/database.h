@@ -53,7 +53,7 @@ public:
         return *this;
     }
 
-    template <typename... Values>
+    template<typename... Values>
     Statement &bindAll(const Values &...values)
     {
         int index = 0;

@@ -23,7 +23,9 @@ struct Colour {
 // stroke gave it, so overlapping strokes do not darken.
 class Canvas {
 public:
-    Canvas(int width, int height, Colour ink) : m_width(width), m_height(height), m_ink(ink), m_alpha(std::size_t(width) * height, 0.0) {}
+    Canvas(int width, int height, Colour ink)
+        : m_width(width), m_height(height), m_ink(ink), m_alpha(std::size_t(width) * height, 0.0)
+    {}
 
     [[nodiscard]] int width() const { return m_width; }
     [[nodiscard]] int height() const { return m_height; }
@@ -171,7 +173,8 @@ std::string demoStampPng()
         const double angle = std::atan2(y - centre, x - centre);
         const double step = 2 * std::numbers::pi / 28;
         const double nearest = std::round(angle / step) * step;
-        const bool dot = std::hypot(x - (centre + 79.5 * std::cos(nearest)), y - (centre + 79.5 * std::sin(nearest))) <= 3;
+        const bool dot =
+            std::hypot(x - (centre + 79.5 * std::cos(nearest)), y - (centre + 79.5 * std::sin(nearest))) <= 3;
         return outerRing || innerRing || dot || insideStar(x, y, centre, centre, 40, 16);
     });
     return encodePng(canvas, 0.85);

@@ -120,7 +120,8 @@ std::multimap<std::string, std::string> readQuery(const std::string &target)
         std::string value = equals < pair.size() ? percentDecoded(pair.substr(equals + 1)) : std::string();
         // A parameter given twice is refused rather than guessed at.
         if (query.contains(name))
-            throw ApiError::badRequest("Parametrul „" + (isPlainName(name) ? name : std::string("?")) + "” apare de mai multe ori.");
+            throw ApiError::badRequest("Parametrul „" + (isPlainName(name) ? name : std::string("?")) +
+                                       "” apare de mai multe ori.");
         query.emplace(std::move(name), std::move(value));
     }
     return query;
@@ -137,7 +138,8 @@ Reply answerRequest(const Router &router, const Authenticator &authenticate, con
             throw ApiError::badRequest("Lipsește parametrul „action”.");
         const Route *route = router.find(request.script, action);
         if (!route)
-            throw ApiError::notFound(isPlainName(action) ? "Acțiune necunoscută: " + action + "." : "Acțiune necunoscută.");
+            throw ApiError::notFound(isPlainName(action) ? "Acțiune necunoscută: " + action + "."
+                                                         : "Acțiune necunoscută.");
         if (route->method != request.method)
             throw ApiError(405, std::string("Acțiunea „") + action + "” se apelează cu " +
                                     (route->method == HttpMethod::Get ? "GET." : "POST."));

@@ -23,7 +23,8 @@ using Authenticator = std::function<std::optional<Caller>(const std::string &tok
 
 // Reads the request, checks its session when the action needs one and runs the action. Every
 // refusal, and any failure of our own, comes back as a refusal envelope: this never throws.
-[[nodiscard]] Reply answerRequest(const Router &router, const Authenticator &authenticate, const IncomingRequest &request);
+[[nodiscard]] Reply answerRequest(const Router &router, const Authenticator &authenticate,
+                                  const IncomingRequest &request);
 
 // The query of a request target, read by the usual rules: pairs split at "&", each at its
 // first "=", percent-decoded. Throws ApiError (400) for a broken encoding or a parameter given

@@ -28,11 +28,20 @@ std::string escapeXml(const std::string &text)
     std::string escaped;
     for (char c : text) {
         switch (c) {
-        case '&': escaped += "&amp;"; break;
-        case '<': escaped += "&lt;"; break;
-        case '>': escaped += "&gt;"; break;
-        case '"': escaped += "&quot;"; break;
-        default: escaped += c;
+        case '&':
+            escaped += "&amp;";
+            break;
+        case '<':
+            escaped += "&lt;";
+            break;
+        case '>':
+            escaped += "&gt;";
+            break;
+        case '"':
+            escaped += "&quot;";
+            break;
+        default:
+            escaped += c;
         }
     }
     return escaped;
@@ -57,9 +66,10 @@ std::string documentXml(const std::vector<DocxParagraph> &paragraphs)
                       R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body>)";
     for (const DocxParagraph &paragraph : paragraphs)
         xml += paragraphXml(paragraph);
-    xml += R"(<w:sectPr><w:pgSz w:w="11906" w:h="16838"/>)"
-           R"(<w:pgMar w:top="1417" w:right="1417" w:bottom="1417" w:left="1417" w:header="708" w:footer="708" w:gutter="0"/>)"
-           R"(</w:sectPr></w:body></w:document>)";
+    xml +=
+        R"(<w:sectPr><w:pgSz w:w="11906" w:h="16838"/>)"
+        R"(<w:pgMar w:top="1417" w:right="1417" w:bottom="1417" w:left="1417" w:header="708" w:footer="708" w:gutter="0"/>)"
+        R"(</w:sectPr></w:body></w:document>)";
     return xml;
 }
 

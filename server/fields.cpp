@@ -17,14 +17,16 @@ SqlValue readText(const FieldRule &field, const Json &value)
     checkText(field.key, text, field.maxLength);
     if (field.notBlank && text.find_first_not_of(" \t\r\n") == std::string::npos)
         throw ApiError::badRequest(fieldMessage(field.key, "nu poate fi gol."));
-    if (!field.vocabulary.empty() && std::find(field.vocabulary.begin(), field.vocabulary.end(), text) == field.vocabulary.end())
+    if (!field.vocabulary.empty() &&
+        std::find(field.vocabulary.begin(), field.vocabulary.end(), text) == field.vocabulary.end())
         throw ApiError::badRequest(fieldMessage(field.key, "are o valoare nepermisă."));
     return text;
 }
 
 SqlValue readInteger(const FieldRule &field, const Json &value)
 {
-    if (!value.is_number_integer() || (value.is_number_unsigned() && value.get<std::uint64_t>() > std::uint64_t(INT64_MAX)))
+    if (!value.is_number_integer() ||
+        (value.is_number_unsigned() && value.get<std::uint64_t>() > std::uint64_t(INT64_MAX)))
         throw ApiError::badRequest(fieldMessage(field.key, "trebuie să fie un număr întreg."));
     const auto number = value.get<std::int64_t>();
     if (number < field.minimum || number > field.maximum)
@@ -54,7 +56,8 @@ SqlValue readFlag(const FieldRule &field, const Json &value)
 
 SqlValue readDate(const FieldRule &field, const Json &value)
 {
-    if (!value.is_string() || (!value.get_ref<const std::string &>().empty() && !isIsoDate(value.get_ref<const std::string &>())))
+    if (!value.is_string() ||
+        (!value.get_ref<const std::string &>().empty() && !isIsoDate(value.get_ref<const std::string &>())))
         throw ApiError::badRequest(fieldMessage(field.key, "trebuie să fie o dată în formatul AAAA-LL-ZZ."));
     const std::string &text = value.get_ref<const std::string &>();
     if (text.empty()) {
@@ -143,11 +146,14 @@ void checkReferences(Database &db, std::int64_t abonatId, std::span<const FieldR
                      const std::vector<ColumnValue> &values)
 {
     for (const ColumnValue &value : values) {
-        const auto field = std::find_if(fields.begin(), fields.end(), [&](const FieldRule &f) { return f.key == value.column; });
-        if (field == fields.end() || field->reference == Reference::None || std::holds_alternative<std::nullptr_t>(value.value))
+        const auto field =
+            std::find_if(fields.begin(), fields.end(), [&](const FieldRule &f) { return f.key == value.column; });
+        if (field == fields.end() || field->reference == Reference::None ||
+            std::holds_alternative<std::nullptr_t>(value.value))
             continue;
         const ReferenceTarget target = targetOf(field->reference);
-        Statement statement = db.prepare(std::string("SELECT 1 FROM ") + target.table + " WHERE id = ? AND abonat_id = ?");
+        Statement statement =
+            db.prepare(std::string("SELECT 1 FROM ") + target.table + " WHERE id = ? AND abonat_id = ?");
         statement.bind(1, value.value).bind(2, abonatId);
         if (!statement.step())
             throw ApiError::badRequest(target.message);

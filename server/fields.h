@@ -1,7 +1,7 @@
 #pragma once
 
-#include "json.h"
 #include "database.h"
+#include "json.h"
 
 #include <cstdint>
 #include <limits>
@@ -19,8 +19,8 @@ enum class Reference { None, Client, Categorie, Contract };
 struct FieldRule {
     std::string_view key;
     FieldKind kind = FieldKind::Text;
-    bool required = false;  // a new record must carry a (non-null) value
-    bool notBlank = false;  // a text that must hold more than white space
+    bool required = false;       // a new record must carry a (non-null) value
+    bool notBlank = false;       // a text that must hold more than white space
     SqlValue fallback = nullptr; // stored when the value is missing or null
     std::vector<std::string_view> vocabulary = {};
     std::size_t maxLength = 500; // characters, for texts
@@ -55,5 +55,5 @@ void checkText(std::string_view key, const std::string &text, std::size_t maxLen
 std::string fieldMessage(std::string_view key, std::string_view rest);
 
 // Limits shared by the records.
-inline constexpr std::size_t longText = 20000;       // remarks, notes, descriptions
-inline constexpr std::size_t moduleText = 200000;     // a module's text
+inline constexpr std::size_t longText = 20000;    // remarks, notes, descriptions
+inline constexpr std::size_t moduleText = 200000; // a module's text

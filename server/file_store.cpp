@@ -77,9 +77,8 @@ std::string FileStore::newKey()
 
 bool FileStore::isValidKey(const std::string &key)
 {
-    return key.size() == 32 && std::all_of(key.begin(), key.end(), [](char c) {
-               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-           });
+    return key.size() == 32 &&
+           std::all_of(key.begin(), key.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 FolderFileStore::FolderFileStore(std::filesystem::path folder) : m_folder(std::move(folder))
@@ -149,7 +148,8 @@ void FolderFileStore::removeUnreferenced(const std::set<std::string> &referenced
     }
 }
 
-DatabaseFileStore::DatabaseFileStore(std::unique_ptr<PostgresDatabase> connection) : m_connection(std::move(connection)) {}
+DatabaseFileStore::DatabaseFileStore(std::unique_ptr<PostgresDatabase> connection) : m_connection(std::move(connection))
+{}
 
 DatabaseFileStore::~DatabaseFileStore() = default;
 

@@ -39,13 +39,11 @@ public:
     PendingFile(FileStore &files, const UploadedFile &upload)
         : m_files(files), m_name(upload.name), m_size(static_cast<std::int64_t>(upload.bytes.size())),
           m_key(files.store(upload.bytes))
-    {
-    }
+    {}
     // A copy of a file that another row keeps.
     PendingFile(FileStore &files, OpenedFile &source)
         : m_files(files), m_name(source.name), m_size(source.size), m_key(files.store(source.content->readAll()))
-    {
-    }
+    {}
     ~PendingFile()
     {
         if (!m_kept)
@@ -84,7 +82,8 @@ std::vector<SqlValue> FileTable::rowArguments(const RequestContext &request, std
     return {id};
 }
 
-Statement FileTable::rowStatement(Database &db, const std::string &head, const RequestContext &request, std::int64_t id) const
+Statement FileTable::rowStatement(Database &db, const std::string &head, const RequestContext &request,
+                                  std::int64_t id) const
 {
     Statement statement = db.prepare(head + " WHERE " + rowCondition());
     const auto arguments = rowArguments(request, id);
@@ -93,9 +92,11 @@ Statement FileTable::rowStatement(Database &db, const std::string &head, const R
     return statement;
 }
 
-Statement FileTable::readRow(Database &db, const RequestContext &request, std::int64_t id, std::string_view columns) const
+Statement FileTable::readRow(Database &db, const RequestContext &request, std::int64_t id,
+                             std::string_view columns) const
 {
-    Statement statement = rowStatement(db, "SELECT " + std::string(columns) + " FROM " + std::string(table), request, id);
+    Statement statement =
+        rowStatement(db, "SELECT " + std::string(columns) + " FROM " + std::string(table), request, id);
     if (!statement.step())
         throw ApiError::notFound(std::string(notFound));
     return statement;
@@ -104,7 +105,8 @@ Statement FileTable::readRow(Database &db, const RequestContext &request, std::i
 StoredFile FileTable::find(Database &db, const RequestContext &request, std::int64_t id) const
 {
     const Statement statement = readRow(db, request, id, "fisier_cheie, fisier_nume, fisier_dimensiune");
-    return StoredFile{statement.optionalText(0).value_or(""), statement.optionalText(1).value_or(""), statement.integer(2)};
+    return StoredFile{statement.optionalText(0).value_or(""), statement.optionalText(1).value_or(""),
+                      statement.integer(2)};
 }
 
 OpenedFile FileTable::open(Database &db, const FileStore &files, const RequestContext &request, std::int64_t id) const
@@ -154,8 +156,8 @@ std::int64_t FileTable::insertWith(Storage &storage, const RequestContext &reque
     return id;
 }
 
-void FileTable::update(Storage &storage, const RequestContext &request, std::int64_t id, std::vector<ColumnValue> values,
-                       const std::optional<UploadedFile> &upload) const
+void FileTable::update(Storage &storage, const RequestContext &request, std::int64_t id,
+                       std::vector<ColumnValue> values, const std::optional<UploadedFile> &upload) const
 {
     std::optional<PendingFile> file;
     if (upload) {
@@ -192,7 +194,8 @@ void FileTable::remove(Storage &storage, const RequestContext &request, std::int
     storage.files().remove(key);
 }
 
-Reply FileTable::download(Storage &storage, const RequestContext &request, std::int64_t id, const RowStep &alongside) const
+Reply FileTable::download(Storage &storage, const RequestContext &request, std::int64_t id,
+                          const RowStep &alongside) const
 {
     OpenedFile file;
     {

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "database.h"
 #include "fields.h"
 #include "file_store.h"
 #include "request_context.h"
-#include "database.h"
 
 #include <cstdint>
 #include <functional>
@@ -59,12 +59,14 @@ struct FileTable {
 
     // The named columns of the row, the statement standing on it; throws ApiError (404, notFound)
     // when the row is missing or not the caller's.
-    [[nodiscard]] Statement readRow(Database &db, const RequestContext &request, std::int64_t id, std::string_view columns) const;
+    [[nodiscard]] Statement readRow(Database &db, const RequestContext &request, std::int64_t id,
+                                    std::string_view columns) const;
     // The row's file; throws as readRow.
     [[nodiscard]] StoredFile find(Database &db, const RequestContext &request, std::int64_t id) const;
     // The row's file, opened in the same snapshot as the row (so outside any transaction); throws
     // as readRow, and ApiError (404) when the file is missing.
-    [[nodiscard]] OpenedFile open(Database &db, const FileStore &files, const RequestContext &request, std::int64_t id) const;
+    [[nodiscard]] OpenedFile open(Database &db, const FileStore &files, const RequestContext &request,
+                                  std::int64_t id) const;
 
     // Inserts a row of `values` with the uploaded file, or with a copy of a file that another row
     // keeps; `check` runs inside the write transaction just before the insertion. Answers the id.

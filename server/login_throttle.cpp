@@ -8,7 +8,8 @@ namespace {
 
 std::int64_t nowMilliseconds()
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 std::int64_t milliseconds(std::chrono::seconds duration)
@@ -65,8 +66,7 @@ std::unique_ptr<LoginThrottle::Counters> LoginThrottle::inMemory()
 
 LoginThrottle::LoginThrottle(Limits perAccount, Limits perAddress, std::unique_ptr<Counters> counters)
     : m_perAccount(perAccount), m_perAddress(perAddress), m_counters(std::move(counters))
-{
-}
+{}
 
 std::optional<std::chrono::seconds> LoginThrottle::lockedFor(const std::string &account, const std::string &address)
 {
@@ -109,14 +109,16 @@ void LoginThrottle::recordSuccess(const std::string &account)
 std::optional<LoginThrottle::Counter> DatabaseThrottleCounters::find(const std::string &key)
 {
     auto access = m_storage.lock();
-    Statement statement = access.db().prepare("SELECT esecuri, fereastra_start, blocat_pana FROM incercari_login WHERE cheie = ?");
+    Statement statement =
+        access.db().prepare("SELECT esecuri, fereastra_start, blocat_pana FROM incercari_login WHERE cheie = ?");
     statement.bindAll(key);
     if (!statement.step())
         return std::nullopt;
     return LoginThrottle::Counter{statement.integer(0), statement.integer(1), statement.integer(2)};
 }
 
-void DatabaseThrottleCounters::update(const std::string &key, const std::function<void(LoginThrottle::Counter &)> &change)
+void DatabaseThrottleCounters::update(const std::string &key,
+                                      const std::function<void(LoginThrottle::Counter &)> &change)
 {
     auto access = m_storage.lock();
     Database &db = access.db();
@@ -127,9 +129,10 @@ void DatabaseThrottleCounters::update(const std::string &key, const std::functio
     if (current.step())
         counter = {current.integer(0), current.integer(1), current.integer(2)};
     change(counter);
-    db.prepare("INSERT INTO incercari_login (cheie, esecuri, fereastra_start, blocat_pana) VALUES (?, ?, ?, ?) "
-               "ON CONFLICT (cheie) DO UPDATE SET esecuri = excluded.esecuri, fereastra_start = excluded.fereastra_start, "
-               "blocat_pana = excluded.blocat_pana")
+    db.prepare(
+          "INSERT INTO incercari_login (cheie, esecuri, fereastra_start, blocat_pana) VALUES (?, ?, ?, ?) "
+          "ON CONFLICT (cheie) DO UPDATE SET esecuri = excluded.esecuri, fereastra_start = excluded.fereastra_start, "
+          "blocat_pana = excluded.blocat_pana")
         .bindAll(key, counter.failures, counter.windowStart, counter.lockedUntil)
         .run();
     transaction.commit();

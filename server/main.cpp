@@ -68,11 +68,13 @@ int serve(const ServeCommand &command)
     storage.tidyUp();
 
     if (hasher.cost() == PasswordHasher::Cost::TestMinimal)
-        std::clog << "ATENȚIE: hash-uri de parolă cu cost minim (SCRIVELA_TEST_FAST_PWHASH=1), doar pentru teste." << std::endl;
+        std::clog << "ATENȚIE: hash-uri de parolă cu cost minim (SCRIVELA_TEST_FAST_PWHASH=1), doar pentru teste."
+                  << std::endl;
     Sessions sessions(Sessions::lifetimeFromEnvironment());
-    LoginThrottle throttle({.maxFailures = 5, .window = std::chrono::minutes(15), .lockout = std::chrono::minutes(15)},
-                           {.maxFailures = 100, .window = std::chrono::minutes(15), .lockout = std::chrono::minutes(15)},
-                           storage.throttleCounters());
+    LoginThrottle throttle(
+        {.maxFailures = 5, .window = std::chrono::minutes(15), .lockout = std::chrono::minutes(15)},
+        {.maxFailures = 100, .window = std::chrono::minutes(15), .lockout = std::chrono::minutes(15)},
+        storage.throttleCounters());
     Backend backend{storage, hasher, sessions, throttle, storage.outbox()};
 
     Router router;
@@ -118,7 +120,10 @@ int createAccount(const CreateAccountCommand &command)
         auto access = storage.lock();
         Transaction transaction(access.db());
         id = insertAccount(access.db(),
-                           {.email = command.email, .denumire = command.denumire, .superadmin = command.superadmin, .passwordIsDefault = true},
+                           {.email = command.email,
+                            .denumire = command.denumire,
+                            .superadmin = command.superadmin,
+                            .passwordIsDefault = true},
                            hash);
         transaction.commit();
     }

@@ -59,7 +59,8 @@ int DatabaseOutbox::moveToFolder(Storage &storage, FolderOutbox &folder)
         // The id, zero-padded, keeps the files in the order the messages were sent.
         std::string tag = std::to_string(waiting.integer(0));
         tag.insert(0, tag.size() < 12 ? 12 - tag.size() : 0, '0');
-        folder.write(waiting.text(1), waiting.text(2), waiting.text(3), static_cast<std::time_t>(waiting.integer(4)), tag);
+        folder.write(waiting.text(1), waiting.text(2), waiting.text(3), static_cast<std::time_t>(waiting.integer(4)),
+                     tag);
         db.prepare("DELETE FROM mesaje_iesire WHERE id = ?").bindAll(waiting.integer(0)).run();
         ++moved;
     }

@@ -54,10 +54,10 @@ void HashingSlots::release(HashPurpose purpose)
 }
 
 PasswordHasher::PasswordHasher(Cost cost, HashingSlots::Limits limits)
-    : m_cost(cost)
-    , m_opsLimit(cost == Cost::Interactive ? crypto_pwhash_OPSLIMIT_INTERACTIVE : crypto_pwhash_OPSLIMIT_MIN)
-    , m_memLimit(cost == Cost::Interactive ? crypto_pwhash_MEMLIMIT_INTERACTIVE : crypto_pwhash_MEMLIMIT_MIN)
-    , m_slots(limits)
+    : m_cost(cost),
+      m_opsLimit(cost == Cost::Interactive ? crypto_pwhash_OPSLIMIT_INTERACTIVE : crypto_pwhash_OPSLIMIT_MIN),
+      m_memLimit(cost == Cost::Interactive ? crypto_pwhash_MEMLIMIT_INTERACTIVE : crypto_pwhash_MEMLIMIT_MIN),
+      m_slots(limits)
 {
     initialiseSodium();
 }
@@ -81,7 +81,8 @@ std::string PasswordHasher::hash(std::string_view password, HashPurpose purpose)
 {
     const auto slot = m_slots.acquire(purpose);
     char stored[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str_alg(stored, password.data(), password.size(), m_opsLimit, m_memLimit, crypto_pwhash_ALG_ARGON2ID13) != 0)
+    if (crypto_pwhash_str_alg(stored, password.data(), password.size(), m_opsLimit, m_memLimit,
+                              crypto_pwhash_ALG_ARGON2ID13) != 0)
         throw std::runtime_error("hash-ul parolei nu a putut fi calculat (memorie insuficientă)");
     return stored;
 }

@@ -105,7 +105,9 @@ using Result = std::unique_ptr<PGresult, ResultDeleter>;
 
 class PostgresCursor : public StatementCursor {
 public:
-    PostgresCursor(PostgresDatabase &db, std::string_view sql) : m_db(db), m_sql(PostgresDatabase::numberedParameters(sql)) {}
+    PostgresCursor(PostgresDatabase &db, std::string_view sql)
+        : m_db(db), m_sql(PostgresDatabase::numberedParameters(sql))
+    {}
 
     void bind(int index, const SqlValue &value) override
     {
@@ -200,8 +202,8 @@ public:
         if (PQgetisnull(m_result.get(), m_row, column))
             return {};
         std::size_t length = 0;
-        unsigned char *bytes =
-            PQunescapeBytea(reinterpret_cast<const unsigned char *>(PQgetvalue(m_result.get(), m_row, column)), &length);
+        unsigned char *bytes = PQunescapeBytea(
+            reinterpret_cast<const unsigned char *>(PQgetvalue(m_result.get(), m_row, column)), &length);
         if (!bytes)
             throw std::runtime_error("PostgreSQL: un câmp bytea nu poate fi citit");
         std::string result(reinterpret_cast<const char *>(bytes), length);
@@ -213,7 +215,7 @@ private:
     struct Parameter {
         std::string value;
         Oid type = 0;
-        int format = 0; // 0 text, 1 binary
+        int format = 0;       // 0 text, 1 binary
         bool present = false; // false: SQL NULL
     };
 
@@ -232,8 +234,8 @@ private:
         const auto run = [&] {
             if (!m_db.m_inTransaction)
                 m_db.reconnectIfLost();
-            m_result.reset(PQexecParams(m_db.m_connection, m_sql.c_str(), static_cast<int>(m_parameters.size()), types.data(),
-                                        values.data(), lengths.data(), formats.data(), 0));
+            m_result.reset(PQexecParams(m_db.m_connection, m_sql.c_str(), static_cast<int>(m_parameters.size()),
+                                        types.data(), values.data(), lengths.data(), formats.data(), 0));
         };
         run();
         if (!succeeded() && m_db.mayRetry(m_sql))
@@ -274,7 +276,8 @@ PostgresDatabase::PostgresDatabase(const std::string &url)
         throw std::runtime_error("Nu mă pot conecta la baza de date PostgreSQL: " + message);
     }
     // The server's notices (an object that already exists, ...) are not ours to print.
-    PQsetNoticeProcessor(m_connection, [](void *, const char *) {}, nullptr);
+    PQsetNoticeProcessor(
+        m_connection, [](void *, const char *) {}, nullptr);
     if (PQsetClientEncoding(m_connection, "UTF8") != 0)
         fail(m_connection);
     exec("SET TIME ZONE 'UTC'");

@@ -14,7 +14,7 @@ std::vector<std::string_view> RecordTable::flagColumns() const
 }
 
 Json RecordTable::list(Database &db, std::int64_t abonatId, std::string_view condition,
-                      const std::vector<SqlValue> &arguments) const
+                       const std::vector<SqlValue> &arguments) const
 {
     std::string sql = "SELECT t.id, t.abonat_id";
     for (const FieldRule &field : fields)
@@ -47,8 +47,8 @@ std::int64_t insertRow(Database &db, std::string_view table, const std::vector<C
         columns += (columns.empty() ? "" : ", ") + std::string(value.column);
         placeholders += placeholders.empty() ? "?" : ", ?";
     }
-    Statement statement =
-        db.prepare("INSERT INTO " + std::string(table) + " (" + columns + ") VALUES (" + placeholders + ") RETURNING id");
+    Statement statement = db.prepare("INSERT INTO " + std::string(table) + " (" + columns + ") VALUES (" +
+                                     placeholders + ") RETURNING id");
     for (std::size_t i = 0; i < values.size(); ++i)
         statement.bind(static_cast<int>(i) + 1, values[i].value);
     return statement.insertedId();
@@ -60,7 +60,8 @@ void updateRow(Database &db, std::string_view table, const std::vector<ColumnVal
     std::string assignments = "updated_at = " + std::string(db.currentTimeSql());
     for (const ColumnValue &value : values)
         assignments += ", " + std::string(value.column) + " = ?";
-    Statement statement = db.prepare("UPDATE " + std::string(table) + " SET " + assignments + " WHERE " + std::string(where));
+    Statement statement =
+        db.prepare("UPDATE " + std::string(table) + " SET " + assignments + " WHERE " + std::string(where));
     int index = 0;
     for (const ColumnValue &value : values)
         statement.bind(++index, value.value);

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "database.h"
 #include "fields.h"
 #include "json.h"
-#include "database.h"
 
 #include <cstdint>
 #include <string>

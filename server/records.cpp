@@ -62,21 +62,32 @@ const RecordTable &clientTable()
 {
     static const RecordTable records{
         .table = "clienti",
-        .fields = {text("cif", 50), text("cod_client", 100), text("reg_com", 100),
+        .fields = {text("cif", 50),
+                   text("cod_client", 100),
+                   text("reg_com", 100),
                    {.key = "denumire", .required = true, .notBlank = true},
-                   text("adresa", 1000), text("localitate", 200), text("judet", 200), text("tara", 200),
-                   text("cnp_contact", 50), text("nume_contact", 200), text("telefon", 100), text("email", 254),
-                   text("banca", 200), text("iban", 100), text("note", longText)},
+                   text("adresa", 1000),
+                   text("localitate", 200),
+                   text("judet", 200),
+                   text("tara", 200),
+                   text("cnp_contact", 50),
+                   text("nume_contact", 200),
+                   text("telefon", 100),
+                   text("email", 254),
+                   text("banca", 200),
+                   text("iban", 100),
+                   text("note", longText)},
         .orderBy = "t.denumire COLLATE NOCASE, t.id",
         .messages = {"Client adăugat", "Client actualizat", "Client șters", "Clientul nu a fost găsit."},
-        .deleteBlockers = {
-            {"SELECT COUNT(*) FROM contracte WHERE client_id = ?1 AND abonat_id = ?2",
-             "Clientul nu poate fi șters: are contracte. Ștergeți întâi contractele lui."},
-            {"SELECT COUNT(*) FROM procese_verbale WHERE client_id = ?1 AND abonat_id = ?2",
-             "Clientul nu poate fi șters: are procese verbale. Ștergeți întâi procesele verbale."},
-            {"SELECT COUNT(*) FROM adrese WHERE client_id = ?1 AND abonat_id = ?2",
-             "Clientul nu poate fi șters: are adrese. Ștergeți întâi adresele lui."},
-        },
+        .deleteBlockers =
+            {
+                {"SELECT COUNT(*) FROM contracte WHERE client_id = ?1 AND abonat_id = ?2",
+                 "Clientul nu poate fi șters: are contracte. Ștergeți întâi contractele lui."},
+                {"SELECT COUNT(*) FROM procese_verbale WHERE client_id = ?1 AND abonat_id = ?2",
+                 "Clientul nu poate fi șters: are procese verbale. Ștergeți întâi procesele verbale."},
+                {"SELECT COUNT(*) FROM adrese WHERE client_id = ?1 AND abonat_id = ?2",
+                 "Clientul nu poate fi șters: are adrese. Ștergeți întâi adresele lui."},
+            },
     };
     return records;
 }
@@ -184,8 +195,13 @@ const RecordTable &moduleTable(Catalogue catalogue)
     const auto make = [](std::string_view table) {
         return RecordTable{
             .table = table,
-            .fields = {textWithFallback("titlu", "", 500), textWithFallback("continut", "", moduleText),
-                       {.key = "ordine", .kind = K::Integer, .fallback = std::int64_t(0), .minimum = -1000000, .maximum = 1000000},
+            .fields = {textWithFallback("titlu", "", 500),
+                       textWithFallback("continut", "", moduleText),
+                       {.key = "ordine",
+                        .kind = K::Integer,
+                        .fallback = std::int64_t(0),
+                        .minimum = -1000000,
+                        .maximum = 1000000},
                        reference("categorie_id", Reference::Categorie)},
             .orderBy = "t.ordine, t.id",
             .messages = {"Modul adăugat", "Modul actualizat", "Modul șters", "Modulul nu a fost găsit."},
@@ -194,19 +210,20 @@ const RecordTable &moduleTable(Catalogue catalogue)
     static const RecordTable contract = [&] {
         RecordTable records = make("module_contract");
         records.deleteBlockers = {{"SELECT COUNT(*) FROM contract_module WHERE modul_id = ?1 AND abonat_id = ?2",
-                                "Modulul nu poate fi șters: este atașat la contracte. Scoateți-l întâi din ele."}};
+                                   "Modulul nu poate fi șters: este atașat la contracte. Scoateți-l întâi din ele."}};
         return records;
     }();
     static const RecordTable pv = [&] {
         RecordTable records = make("module_pv");
-        records.deleteBlockers = {{"SELECT COUNT(*) FROM pv_module WHERE modul_id = ?1 AND abonat_id = ?2",
-                                "Modulul nu poate fi șters: este atașat la procese verbale. Scoateți-l întâi din ele."}};
+        records.deleteBlockers = {
+            {"SELECT COUNT(*) FROM pv_module WHERE modul_id = ?1 AND abonat_id = ?2",
+             "Modulul nu poate fi șters: este atașat la procese verbale. Scoateți-l întâi din ele."}};
         return records;
     }();
     static const RecordTable letter = [&] {
         RecordTable records = make("module_adresa");
         records.deleteBlockers = {{"SELECT COUNT(*) FROM adresa_module WHERE modul_id = ?1 AND abonat_id = ?2",
-                                "Modulul nu poate fi șters: este atașat la adrese. Scoateți-l întâi din ele."}};
+                                   "Modulul nu poate fi șters: este atașat la adrese. Scoateți-l întâi din ele."}};
         return records;
     }();
     switch (catalogue) {
@@ -223,8 +240,8 @@ const RecordTable &moduleTable(Catalogue catalogue)
 const std::vector<std::string_view> &documentTypes()
 {
     static const std::vector<std::string_view> types{
-        "contract", "adeverinta", "cerere",      "decizie", "proces_verbal", "act_aditional", "declaratie",
-        "anexa",    "fisa_post",  "conventie",   "nota_interna", "raport", "adresa",         "instiintare",
-        "borderou", "catalog",    "regulament",  "alt_document"};
+        "contract",   "adeverinta",  "cerere",    "decizie",   "proces_verbal", "act_aditional",
+        "declaratie", "anexa",       "fisa_post", "conventie", "nota_interna",  "raport",
+        "adresa",     "instiintare", "borderou",  "catalog",   "regulament",    "alt_document"};
     return types;
 }

@@ -9,13 +9,9 @@
 
 RequestContext::RequestContext(std::multimap<std::string, std::string> query, Json body, std::optional<Caller> caller,
                                std::string sessionToken, std::string clientAddress)
-    : m_query(std::move(query))
-    , m_body(std::move(body))
-    , m_caller(caller)
-    , m_sessionToken(std::move(sessionToken))
-    , m_clientAddress(std::move(clientAddress))
-{
-}
+    : m_query(std::move(query)), m_body(std::move(body)), m_caller(caller), m_sessionToken(std::move(sessionToken)),
+      m_clientAddress(std::move(clientAddress))
+{}
 
 const Caller &RequestContext::caller() const
 {
@@ -35,8 +31,9 @@ std::optional<std::string> RequestContext::query(const std::string &name) const
 std::int64_t RequestContext::queryId(const std::string &name) const
 {
     const auto value = query(name);
-    const bool wellFormed = value && value->size() <= 18 &&
-                            std::all_of(value->begin(), value->end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+    const bool wellFormed = value && value->size() <= 18 && std::all_of(value->begin(), value->end(), [](char c) {
+                                return std::isdigit(static_cast<unsigned char>(c));
+                            });
     const std::int64_t id = wellFormed ? std::stoll(*value) : 0;
     if (id <= 0)
         throw ApiError::badRequest("Parametrul „" + name + "” lipsește sau nu este un identificator valid.");

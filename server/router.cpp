@@ -2,7 +2,8 @@
 
 #include <stdexcept>
 
-void Router::add(const std::string &script, const std::string &action, HttpMethod method, Audience audience, Handler handler)
+void Router::add(const std::string &script, const std::string &action, HttpMethod method, Audience audience,
+                 Handler handler)
 {
     const bool inserted = m_routes[script].emplace(action, Route{method, audience, std::move(handler)}).second;
     if (!inserted)

@@ -24,7 +24,8 @@ struct Route {
 // The table of scripts and their actions.
 class Router {
 public:
-    void add(const std::string &script, const std::string &action, HttpMethod method, Audience audience, Handler handler);
+    void add(const std::string &script, const std::string &action, HttpMethod method, Audience audience,
+             Handler handler);
 
     [[nodiscard]] bool knowsScript(const std::string &script) const;
     [[nodiscard]] const Route *find(const std::string &script, const std::string &action) const;
@@ -34,7 +35,7 @@ private:
 };
 
 // A handler that calls one action of a script object kept alive by the handler itself.
-template <typename Script>
+template<typename Script>
 Handler bindAction(std::shared_ptr<Script> script, Reply (Script::*action)(RequestContext &))
 {
     return [script = std::move(script), action](RequestContext &request) { return ((*script).*action)(request); };

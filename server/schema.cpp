@@ -263,15 +263,19 @@ std::string catalogueTables()
     UNIQUE (id, abonat_id),
     FOREIGN KEY (categorie_id, abonat_id) REFERENCES categorii(id, abonat_id)
 );
-CREATE INDEX )SQL" + kind.catalogue + "_abonat ON " + kind.catalogue + "(abonat_id);\n";
+CREATE INDEX )SQL" +
+               kind.catalogue + "_abonat ON " + kind.catalogue + "(abonat_id);\n";
         sql += std::string("CREATE TABLE ") + kind.links + " (\n    " + kind.documentKey + R"SQL( INTEGER NOT NULL,
     abonat_id INTEGER NOT NULL,
     pozitie INTEGER NOT NULL,
     modul_id INTEGER NOT NULL,
     ordine INTEGER NOT NULL,
-    PRIMARY KEY ()SQL" + kind.documentKey + ", pozitie),\n    FOREIGN KEY (" + kind.documentKey + ", abonat_id) REFERENCES " +
-               kind.documents + "(id, abonat_id) ON DELETE CASCADE,\n    FOREIGN KEY (modul_id, abonat_id) REFERENCES " +
-               kind.catalogue + "(id, abonat_id)\n);\nCREATE INDEX " + kind.links + "_modul ON " + kind.links + "(modul_id);\n";
+    PRIMARY KEY ()SQL" +
+               kind.documentKey + ", pozitie),\n    FOREIGN KEY (" + kind.documentKey + ", abonat_id) REFERENCES " +
+               kind.documents +
+               "(id, abonat_id) ON DELETE CASCADE,\n    FOREIGN KEY (modul_id, abonat_id) REFERENCES " +
+               kind.catalogue + "(id, abonat_id)\n);\nCREATE INDEX " + kind.links + "_modul ON " + kind.links +
+               "(modul_id);\n";
     }
     return sql;
 }

@@ -62,7 +62,8 @@ public:
 private:
     // The subscriber whose live reset code matches, or nothing; a mismatch counts as one attempt
     // against each of that e-mail's codes.
-    static std::optional<std::int64_t> matchResetCode(Database &db, const std::string &email, const std::string &codeHash);
+    static std::optional<std::int64_t> matchResetCode(Database &db, const std::string &email,
+                                                      const std::string &codeHash);
     [[noreturn]] void refuseResetCode(const std::string &account, const RequestContext &request);
 
     Backend &m_backend;
@@ -93,7 +94,9 @@ Reply AuthScript::login(RequestContext &request)
 
     // A hash made with other limits (an older cost) is brought up to today's on the way in.
     const std::optional<std::string> upgradedHash =
-        m_backend.hasher.needsRehash(credentials->passwordHash) ? std::optional(m_backend.hasher.hash(password, HashPurpose::Login)) : std::nullopt;
+        m_backend.hasher.needsRehash(credentials->passwordHash)
+            ? std::optional(m_backend.hasher.hash(password, HashPurpose::Login))
+            : std::nullopt;
 
     auto access = m_backend.storage.lock();
     Database &db = access.db();
@@ -101,7 +104,9 @@ Reply AuthScript::login(RequestContext &request)
     if (upgradedHash)
         storePassword(db, credentials->abonatId, *upgradedHash, credentials->passwordIsDefault);
     const std::string token = m_backend.sessions.open(db, credentials->abonatId);
-    Json data{{"token", token}, {"abonat", abonatJson(db, credentials->abonatId)}, {"parola_default", credentials->passwordIsDefault}};
+    Json data{{"token", token},
+              {"abonat", abonatJson(db, credentials->abonatId)},
+              {"parola_default", credentials->passwordIsDefault}};
     transaction.commit();
     return Reply::ok("Autentificare reușită", std::move(data));
 }
@@ -141,7 +146,8 @@ Reply AuthScript::recoverPassword(RequestContext &request)
 {
     const std::string email = trimmed(request.bodyText("email", 254));
     // The same answer whether or not the address has an account, so nobody can probe for them.
-    Reply answer = Reply::ok("Dacă adresa aparține unui cont, veți primi pe email un cod de resetare valabil 15 minute.");
+    Reply answer =
+        Reply::ok("Dacă adresa aparține unui cont, veți primi pe email un cod de resetare valabil 15 minute.");
     if (!isPlausibleEmail(email))
         return answer;
 
@@ -172,9 +178,11 @@ Reply AuthScript::recoverPassword(RequestContext &request)
     m_backend.outbox.send(accountEmail, "Cod de resetare a parolei Scrivela",
                           "Bună ziua,\n\n"
                           "Ați cerut resetarea parolei contului Scrivela.\n\n"
-                          "Cod de resetare: " + code + "\n\n"
-                          "Codul este valabil 15 minute și poate fi folosit o singură dată.\n"
-                          "Dacă nu ați cerut resetarea parolei, ignorați acest mesaj.\n");
+                          "Cod de resetare: " +
+                              code +
+                              "\n\n"
+                              "Codul este valabil 15 minute și poate fi folosit o singură dată.\n"
+                              "Dacă nu ați cerut resetarea parolei, ignorați acest mesaj.\n");
     return answer;
 }
 
@@ -220,12 +228,14 @@ Reply AuthScript::resetPassword(RequestContext &request)
     return Reply::ok("Parola a fost resetată. Vă puteți autentifica cu parola nouă.");
 }
 
-std::optional<std::int64_t> AuthScript::matchResetCode(Database &db, const std::string &email, const std::string &codeHash)
+std::optional<std::int64_t> AuthScript::matchResetCode(Database &db, const std::string &email,
+                                                       const std::string &codeHash)
 {
     const auto credentials = findCredentials(db, email);
     if (!credentials)
         return std::nullopt;
-    Statement codes = db.prepare("SELECT cod_hash FROM coduri_resetare WHERE abonat_id = ? AND expira_la > ? AND incercari < ?");
+    Statement codes =
+        db.prepare("SELECT cod_hash FROM coduri_resetare WHERE abonat_id = ? AND expira_la > ? AND incercari < ?");
     codes.bindAll(credentials->abonatId, unixNow(), std::int64_t(resetCodeAttempts));
     bool matched = false;
     // Every live code is compared, so that the time taken does not tell which one matched.
@@ -233,7 +243,9 @@ std::optional<std::int64_t> AuthScript::matchResetCode(Database &db, const std::
         matched = sameSecret(codes.text(0), codeHash) || matched;
     if (matched)
         return credentials->abonatId;
-    db.prepare("UPDATE coduri_resetare SET incercari = incercari + 1 WHERE abonat_id = ?").bindAll(credentials->abonatId).run();
+    db.prepare("UPDATE coduri_resetare SET incercari = incercari + 1 WHERE abonat_id = ?")
+        .bindAll(credentials->abonatId)
+        .run();
     return std::nullopt;
 }
 
@@ -253,14 +265,15 @@ struct ImageSlot {
 void registerImageSlot(Router &router, Backend &backend, const std::string &name, const ImageSlot &slot)
 {
     const std::string column = slot.column;
-    router.add("auth.php", "get_" + name, HttpMethod::Get, Audience::Subscriber, [&backend, column](RequestContext &request) {
-        auto access = backend.storage.lock();
-        Statement statement = access.db().prepare("SELECT " + column + " FROM abonati WHERE id = ?");
-        statement.bindAll(request.abonatId());
-        if (!statement.step() || statement.isNull(0))
-            return Reply::ok("", nullptr);
-        return Reply::ok("", Json{{"imagine", base64Encode(statement.blob(0))}});
-    });
+    router.add("auth.php", "get_" + name, HttpMethod::Get, Audience::Subscriber,
+               [&backend, column](RequestContext &request) {
+                   auto access = backend.storage.lock();
+                   Statement statement = access.db().prepare("SELECT " + column + " FROM abonati WHERE id = ?");
+                   statement.bindAll(request.abonatId());
+                   if (!statement.step() || statement.isNull(0))
+                       return Reply::ok("", nullptr);
+                   return Reply::ok("", Json{{"imagine", base64Encode(statement.blob(0))}});
+               });
     router.add("auth.php", "upload_" + name, HttpMethod::Post, Audience::Subscriber,
                [&backend, column, saved = std::string(slot.saved)](RequestContext &request) {
                    const std::string encoded = request.bodyText("imagine", std::string::npos);
@@ -270,9 +283,11 @@ void registerImageSlot(Router &router, Backend &backend, const std::string &name
                    if (!bytes)
                        throw ApiError::badRequest("Câmpul „imagine” nu conține base64 valid.");
                    if (!isSupportedImage(*bytes))
-                       throw ApiError::badRequest("Fișierul nu este o imagine acceptată (PNG, JPEG, GIF, WebP sau BMP).");
+                       throw ApiError::badRequest(
+                           "Fișierul nu este o imagine acceptată (PNG, JPEG, GIF, WebP sau BMP).");
                    auto access = backend.storage.lock();
-                   access.db().prepare("UPDATE abonati SET " + column + " = ? WHERE id = ?")
+                   access.db()
+                       .prepare("UPDATE abonati SET " + column + " = ? WHERE id = ?")
                        .bindAll(Blob{*bytes}, request.abonatId())
                        .run();
                    return Reply::ok(saved);
@@ -280,7 +295,10 @@ void registerImageSlot(Router &router, Backend &backend, const std::string &name
     router.add("auth.php", "delete_" + name, HttpMethod::Post, Audience::Subscriber,
                [&backend, column, deleted = std::string(slot.deleted)](RequestContext &request) {
                    auto access = backend.storage.lock();
-                   access.db().prepare("UPDATE abonati SET " + column + " = NULL WHERE id = ?").bindAll(request.abonatId()).run();
+                   access.db()
+                       .prepare("UPDATE abonati SET " + column + " = NULL WHERE id = ?")
+                       .bindAll(request.abonatId())
+                       .run();
                    return Reply::ok(deleted);
                });
 }
@@ -294,7 +312,8 @@ void registerAuthScript(Router &router, Backend &backend)
     router.add("auth.php", "login", HttpMethod::Post, Audience::Anyone, bind(&AuthScript::login));
     router.add("auth.php", "recover_password", HttpMethod::Post, Audience::Anyone, bind(&AuthScript::recoverPassword));
     router.add("auth.php", "reset_password", HttpMethod::Post, Audience::Anyone, bind(&AuthScript::resetPassword));
-    router.add("auth.php", "change_password", HttpMethod::Post, Audience::Subscriber, bind(&AuthScript::changePassword));
+    router.add("auth.php", "change_password", HttpMethod::Post, Audience::Subscriber,
+               bind(&AuthScript::changePassword));
     registerImageSlot(router, backend, "semnatura", {"semnatura", "Semnătură salvată", "Semnătură ștearsă"});
     registerImageSlot(router, backend, "stampila", {"stampila", "Ștampilă salvată", "Ștampilă ștearsă"});
 }

@@ -68,7 +68,8 @@ void DocumentScript::registerActions(Router &router)
         return bindAction(self, action);
     };
     router.add(m_kind.script, "get_content", HttpMethod::Get, Audience::Subscriber, bind(&DocumentScript::getContent));
-    router.add(m_kind.script, "save_content", HttpMethod::Post, Audience::Subscriber, bind(&DocumentScript::saveContent));
+    router.add(m_kind.script, "save_content", HttpMethod::Post, Audience::Subscriber,
+               bind(&DocumentScript::saveContent));
     router.add(m_kind.script, "get_module", HttpMethod::Get, Audience::Subscriber, bind(&DocumentScript::getModules));
     router.add(m_kind.script, "set_module", HttpMethod::Post, Audience::Subscriber, bind(&DocumentScript::setModules));
 }
@@ -78,8 +79,8 @@ Reply DocumentScript::getContent(RequestContext &request)
     const std::int64_t id = request.queryId(m_kind.idKey);
     auto access = m_backend.storage.lock();
     m_kind.record.requireOwned(access.db(), request.abonatId(), id);
-    Statement statement =
-        access.db().prepare("SELECT continut_json FROM " + std::string(m_kind.record.table) + " WHERE id = ? AND abonat_id = ?");
+    Statement statement = access.db().prepare("SELECT continut_json FROM " + std::string(m_kind.record.table) +
+                                              " WHERE id = ? AND abonat_id = ?");
     statement.bindAll(id, request.abonatId());
     statement.step();
     if (statement.isNull(0))
@@ -93,7 +94,8 @@ Reply DocumentScript::saveContent(RequestContext &request)
     const auto content = request.body().find("continut");
     if (content == request.body().end() || content->is_null())
         throw ApiError::badRequest("Câmpul „continut” este obligatoriu.");
-    if (!content->is_array() || std::any_of(content->begin(), content->end(), [](const Json &block) { return !block.is_object(); }))
+    if (!content->is_array() ||
+        std::any_of(content->begin(), content->end(), [](const Json &block) { return !block.is_object(); }))
         throw ApiError::badRequest("Câmpul „continut” trebuie să fie o listă de obiecte.");
     if (holdsNul(*content))
         throw ApiError::badRequest(fieldMessage("continut", "conține caracterul NUL (\\u0000), care nu este permis."));
@@ -118,10 +120,10 @@ Reply DocumentScript::getModules(RequestContext &request)
     const std::int64_t id = request.queryId(m_kind.idKey);
     auto access = m_backend.storage.lock();
     m_kind.record.requireOwned(access.db(), request.abonatId(), id);
-    Statement statement = access.db().prepare(
-        "SELECT l.modul_id, l.ordine, m.titlu, m.continut, m.categorie_id FROM " + m_kind.linkTable + " l JOIN " +
-        std::string(m_kind.catalogue.table) + " m ON m.id = l.modul_id AND m.abonat_id = l.abonat_id WHERE l." +
-        m_kind.idKey + " = ? AND l.abonat_id = ? ORDER BY l.ordine, l.pozitie");
+    Statement statement = access.db().prepare("SELECT l.modul_id, l.ordine, m.titlu, m.continut, m.categorie_id FROM " +
+                                              m_kind.linkTable + " l JOIN " + std::string(m_kind.catalogue.table) +
+                                              " m ON m.id = l.modul_id AND m.abonat_id = l.abonat_id WHERE l." +
+                                              m_kind.idKey + " = ? AND l.abonat_id = ? ORDER BY l.ordine, l.pozitie");
     statement.bindAll(id, request.abonatId());
     Json modules = Json::array();
     while (statement.step())
@@ -139,8 +141,10 @@ std::vector<DocumentScript::ModuleEntry> DocumentScript::readModuleList(const Js
     std::set<std::int64_t> seen;
     const auto integerAt = [](const Json &item, const char *key) {
         const Json value = item.is_object() ? item.value(key, Json()) : Json();
-        if (!value.is_number_integer() || (value.is_number_unsigned() && value.get<std::uint64_t>() > std::uint64_t(INT64_MAX)))
-            throw ApiError::badRequest("Fiecare element din „module” trebuie să aibă „modul_id” și „ordine”, numere întregi.");
+        if (!value.is_number_integer() ||
+            (value.is_number_unsigned() && value.get<std::uint64_t>() > std::uint64_t(INT64_MAX)))
+            throw ApiError::badRequest(
+                "Fiecare element din „module” trebuie să aibă „modul_id” și „ordine”, numere întregi.");
         return value.get<std::int64_t>();
     };
     for (const Json &item : list) {
@@ -165,10 +169,12 @@ Reply DocumentScript::setModules(RequestContext &request)
     Transaction transaction(db);
     m_kind.record.requireOwned(db, request.abonatId(), id);
     for (const ModuleEntry &entry : entries) {
-        Statement owned = db.prepare("SELECT 1 FROM " + std::string(m_kind.catalogue.table) + " WHERE id = ? AND abonat_id = ?");
+        Statement owned =
+            db.prepare("SELECT 1 FROM " + std::string(m_kind.catalogue.table) + " WHERE id = ? AND abonat_id = ?");
         owned.bindAll(entry.modulId, request.abonatId());
         if (!owned.step())
-            throw ApiError::badRequest("Modulul " + std::to_string(entry.modulId) + " nu există în catalogul dumneavoastră.");
+            throw ApiError::badRequest("Modulul " + std::to_string(entry.modulId) +
+                                       " nu există în catalogul dumneavoastră.");
     }
     db.prepare("DELETE FROM " + m_kind.linkTable + " WHERE " + m_kind.idKey + " = ? AND abonat_id = ?")
         .bindAll(id, request.abonatId())
@@ -188,12 +194,13 @@ Reply DocumentScript::setModules(RequestContext &request)
 void registerAttachedDocuments(Router &router, Backend &backend)
 {
     const RecordTable &records = attachedDocumentTable();
-    router.add("documente.php", "list", HttpMethod::Get, Audience::Subscriber, [&backend, &records](RequestContext &request) {
-        const std::int64_t contractId = request.queryId("contract_id");
-        auto access = backend.storage.lock();
-        contractTable().requireOwned(access.db(), request.abonatId(), contractId);
-        return Reply::ok("", records.list(access.db(), request.abonatId(), "t.contract_id = ?2", {contractId}));
-    });
+    router.add(
+        "documente.php", "list", HttpMethod::Get, Audience::Subscriber, [&backend, &records](RequestContext &request) {
+            const std::int64_t contractId = request.queryId("contract_id");
+            auto access = backend.storage.lock();
+            contractTable().requireOwned(access.db(), request.abonatId(), contractId);
+            return Reply::ok("", records.list(access.db(), request.abonatId(), "t.contract_id = ?2", {contractId}));
+        });
     registerRecordScript(router, backend, "documente.php", records, {.list = false, .update = false});
 }
 
@@ -202,7 +209,8 @@ void registerAttachedDocuments(Router &router, Backend &backend)
 void registerDocumentScripts(Router &router, Backend &backend)
 {
     for (const DocumentKind &kind :
-         {DocumentKind{"contracte.php", contractTable(), "contract_id", "contract_module", moduleTable(Catalogue::Contract)},
+         {DocumentKind{"contracte.php", contractTable(), "contract_id", "contract_module",
+                       moduleTable(Catalogue::Contract)},
           DocumentKind{"procese_verbale.php", pvTable(), "pv_id", "pv_module", moduleTable(Catalogue::Pv)},
           DocumentKind{"adrese.php", letterTable(), "adresa_id", "adresa_module", moduleTable(Catalogue::Adresa)}})
         std::make_shared<DocumentScript>(backend, kind)->registerActions(router);

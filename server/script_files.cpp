@@ -32,11 +32,11 @@ std::string isoDateParameter(const RequestContext &request, const std::string &n
 const std::vector<std::string_view> documentStatuses{"draft", "finalizat"};
 
 const FileTable personalDocumentFiles{.table = "documente_mele", .notFound = "Documentul nu a fost găsit."};
-const FileTable globalTemplateFiles{.table = "templates_global", .subscriberRows = false,
-                                    .notFound = "Template-ul nu a fost găsit."};
+const FileTable globalTemplateFiles{
+    .table = "templates_global", .subscriberRows = false, .notFound = "Template-ul nu a fost găsit."};
 // A personal template may lack a file of its own.
-const FileTable personalTemplateFiles{.table = "templateuri", .notFound = "Template-ul nu a fost găsit.",
-                                      .withoutFile = "Template-ul nu are fișier."};
+const FileTable personalTemplateFiles{
+    .table = "templateuri", .notFound = "Template-ul nu a fost găsit.", .withoutFile = "Template-ul nu are fișier."};
 
 // upload_blob: a new file in place of the row's file; the row's other fields stay as they are.
 Reply saveFile(const FileTable &files, Storage &storage, const RequestContext &request)
@@ -103,8 +103,9 @@ Reply PersonalDocumentsScript::list(RequestContext &request)
     }
     if (const auto text = request.query("q")) {
         arguments.push_back(foldForSearch(*text));
-        condition += " AND " + searchCondition({"titlu", "numar_document", "observatii", "fisier_nume", "template_denumire"},
-                                               static_cast<int>(arguments.size()));
+        condition +=
+            " AND " + searchCondition({"titlu", "numar_document", "observatii", "fisier_nume", "template_denumire"},
+                                      static_cast<int>(arguments.size()));
     }
     // A document without a date of its own counts by the day it was created.
     const std::string documentDay = "COALESCE(data_document, substr(created_at, 1, 10))";
@@ -119,9 +120,11 @@ Reply PersonalDocumentsScript::list(RequestContext &request)
 
     auto access = m_backend.storage.lock();
     Statement statement = access.db().prepare(
-        "SELECT id, abonat_id, template_global_id, template_denumire, tip, titlu, numar_document, data_document, fisier_nume, "
+        "SELECT id, abonat_id, template_global_id, template_denumire, tip, titlu, numar_document, data_document, "
+        "fisier_nume, "
         "fisier_mime, fisier_dimensiune, observatii, status, created_at, updated_at FROM documente_mele "
-        "WHERE abonat_id = ?1 AND " + condition + " ORDER BY " + documentDay + " DESC, id DESC");
+        "WHERE abonat_id = ?1 AND " +
+        condition + " ORDER BY " + documentDay + " DESC, id DESC");
     for (std::size_t i = 0; i < arguments.size(); ++i)
         statement.bind(static_cast<int>(i) + 1, arguments[i]);
     Json rows = Json::array();
@@ -134,7 +137,8 @@ Reply PersonalDocumentsScript::upload(RequestContext &request)
 {
     auto values = parseFields(request.body(), fields(), ParseMode::Create);
     const auto file = readUploadedFile(request, true);
-    return Reply::created("Document încărcat", personalDocumentFiles.insert(m_backend.storage, request, std::move(values), *file));
+    return Reply::created("Document încărcat",
+                          personalDocumentFiles.insert(m_backend.storage, request, std::move(values), *file));
 }
 
 Reply PersonalDocumentsScript::update(RequestContext &request)
@@ -166,11 +170,13 @@ Reply PersonalDocumentsScript::duplicate(RequestContext &request)
         Database &db = access.db();
         source = personalDocumentFiles.open(db, m_backend.storage.files(), request, sourceId);
         // The copy stays tied to the template its source was made from.
-        const Statement origin = personalDocumentFiles.readRow(db, request, sourceId, "template_global_id, template_denumire");
+        const Statement origin =
+            personalDocumentFiles.readRow(db, request, sourceId, "template_global_id, template_denumire");
         values.push_back({"template_global_id", origin.isNull(0) ? SqlValue(nullptr) : SqlValue(origin.integer(0))});
         values.push_back({"template_denumire", origin.isNull(1) ? SqlValue(nullptr) : SqlValue(origin.text(1))});
     }
-    return Reply::created("Document duplicat", personalDocumentFiles.insert(m_backend.storage, request, std::move(values), source));
+    return Reply::created("Document duplicat",
+                          personalDocumentFiles.insert(m_backend.storage, request, std::move(values), source));
 }
 
 // The type of a document made from a template is the template's, unless the request names one.
@@ -191,8 +197,10 @@ Reply PersonalDocumentsScript::createFromTemplate(RequestContext &request, const
     {
         auto access = m_backend.storage.lock();
         Database &db = access.db();
-        source = origin.files.open(db, m_backend.storage.files(), request, templateId); // refuses another subscriber's template
-        const Statement statement = origin.files.readRow(db, request, templateId, std::string(origin.typeColumn) + ", denumire");
+        source = origin.files.open(db, m_backend.storage.files(), request,
+                                   templateId); // refuses another subscriber's template
+        const Statement statement =
+            origin.files.readRow(db, request, templateId, std::string(origin.typeColumn) + ", denumire");
         takeTemplateType(values, request, statement.text(0));
         if (origin.keepsGlobalId)
             values.push_back({"template_global_id", templateId});
@@ -214,10 +222,9 @@ Reply PersonalDocumentsScript::createFromGlobalTemplate(RequestContext &request)
 
 Reply PersonalDocumentsScript::createFromPersonalTemplate(RequestContext &request)
 {
-    return createFromTemplate(request, {.files = personalTemplateFiles,
-                                        .idKey = "template_personal_id",
-                                        .typeColumn = "tip",
-                                        .keepsGlobalId = false});
+    return createFromTemplate(
+        request,
+        {.files = personalTemplateFiles, .idKey = "template_personal_id", .typeColumn = "tip", .keepsGlobalId = false});
 }
 
 Reply PersonalDocumentsScript::uploadBlob(RequestContext &request)
@@ -280,15 +287,17 @@ Reply GlobalTemplatesScript::list(RequestContext &request)
     }
     if (const auto text = request.query("q")) {
         arguments.push_back(foldForSearch(*text));
-        condition += " AND " + searchCondition({"t.denumire", "t.tags", "t.descriere"}, static_cast<int>(arguments.size()));
+        condition +=
+            " AND " + searchCondition({"t.denumire", "t.tags", "t.descriere"}, static_cast<int>(arguments.size()));
     }
     static constexpr std::string_view flags[] = {"deja_clonat"};
     auto access = m_backend.storage.lock();
     Statement statement = access.db().prepare(
         "SELECT t.id, t.categorie, t.denumire, t.descriere, t.sursa_oficiala, t.fisier_nume, t.fisier_mime, "
-        "t.fisier_dimensiune, t.tags, t.downloads, EXISTS (SELECT 1 FROM templateuri p WHERE p.template_global_id = t.id "
-        "AND p.abonat_id = ?1) AS deja_clonat, t.created_at, t.updated_at FROM templates_global t WHERE " + condition +
-        " ORDER BY t.categorie, t.denumire COLLATE NOCASE, t.id");
+        "t.fisier_dimensiune, t.tags, t.downloads, EXISTS (SELECT 1 FROM templateuri p WHERE p.template_global_id = "
+        "t.id "
+        "AND p.abonat_id = ?1) AS deja_clonat, t.created_at, t.updated_at FROM templates_global t WHERE " +
+        condition + " ORDER BY t.categorie, t.denumire COLLATE NOCASE, t.id");
     for (std::size_t i = 0; i < arguments.size(); ++i)
         statement.bind(static_cast<int>(i) + 1, arguments[i]);
     Json rows = Json::array();
@@ -302,7 +311,8 @@ Reply GlobalTemplatesScript::upload(RequestContext &request)
     requireSuperadmin(request);
     auto values = parseFields(request.body(), fields(), ParseMode::Create);
     const auto file = readUploadedFile(request, true);
-    return Reply::created("Template adăugat", globalTemplateFiles.insert(m_backend.storage, request, std::move(values), *file));
+    return Reply::created("Template adăugat",
+                          globalTemplateFiles.insert(m_backend.storage, request, std::move(values), *file));
 }
 
 Reply GlobalTemplatesScript::update(RequestContext &request)
@@ -349,8 +359,9 @@ Reply GlobalTemplatesScript::clone(RequestContext &request)
                   {"descriere", statement.isNull(2) ? SqlValue(nullptr) : SqlValue(statement.text(2))}};
     }
     // Checked again under the write lock: two quick clicks make one copy.
-    const std::int64_t newId = personalTemplateFiles.insert(m_backend.storage, request, std::move(values), source,
-                                                            [&request, id](Database &db) { refuseIfCloned(db, request, id); });
+    const std::int64_t newId =
+        personalTemplateFiles.insert(m_backend.storage, request, std::move(values), source,
+                                     [&request, id](Database &db) { refuseIfCloned(db, request, id); });
     return Reply::created("Template adăugat în biblioteca ta", newId);
 }
 
@@ -411,7 +422,8 @@ Reply PersonalTemplatesScript::upload(RequestContext &request)
 {
     auto values = parseFields(request.body(), fields(), ParseMode::Create);
     const auto file = readUploadedFile(request, true);
-    return Reply::created("Template încărcat", personalTemplateFiles.insert(m_backend.storage, request, std::move(values), *file));
+    return Reply::created("Template încărcat",
+                          personalTemplateFiles.insert(m_backend.storage, request, std::move(values), *file));
 }
 
 Reply PersonalTemplatesScript::update(RequestContext &request)

@@ -7,10 +7,11 @@ void registerRecordScript(Router &router, Backend &backend, const std::string &s
                           RecordActions actions)
 {
     if (actions.list) {
-        router.add(script, "list", HttpMethod::Get, Audience::Subscriber, [&backend, &records](RequestContext &request) {
-            auto access = backend.storage.lock();
-            return Reply::ok("", records.list(access.db(), request.abonatId()));
-        });
+        router.add(script, "list", HttpMethod::Get, Audience::Subscriber,
+                   [&backend, &records](RequestContext &request) {
+                       auto access = backend.storage.lock();
+                       return Reply::ok("", records.list(access.db(), request.abonatId()));
+                   });
     }
     router.add(script, "add", HttpMethod::Post, Audience::Subscriber, [&backend, &records](RequestContext &request) {
         auto access = backend.storage.lock();
@@ -20,24 +21,26 @@ void registerRecordScript(Router &router, Backend &backend, const std::string &s
         return Reply::created(std::string(records.messages.added), id);
     });
     if (actions.update) {
-        router.add(script, "update", HttpMethod::Post, Audience::Subscriber, [&backend, &records](RequestContext &request) {
-            const std::int64_t id = request.bodyId("id");
-            auto access = backend.storage.lock();
-            Transaction transaction(access.db());
-            records.update(access.db(), request.abonatId(), id, request.body());
-            transaction.commit();
-            return Reply::ok(std::string(records.messages.updated), Json{{"id", id}});
-        });
+        router.add(script, "update", HttpMethod::Post, Audience::Subscriber,
+                   [&backend, &records](RequestContext &request) {
+                       const std::int64_t id = request.bodyId("id");
+                       auto access = backend.storage.lock();
+                       Transaction transaction(access.db());
+                       records.update(access.db(), request.abonatId(), id, request.body());
+                       transaction.commit();
+                       return Reply::ok(std::string(records.messages.updated), Json{{"id", id}});
+                   });
     }
     if (actions.remove) {
-        router.add(script, "delete", HttpMethod::Post, Audience::Subscriber, [&backend, &records](RequestContext &request) {
-            const std::int64_t id = request.bodyId("id");
-            auto access = backend.storage.lock();
-            Transaction transaction(access.db());
-            records.remove(access.db(), request.abonatId(), id);
-            transaction.commit();
-            return Reply::ok(std::string(records.messages.deleted));
-        });
+        router.add(script, "delete", HttpMethod::Post, Audience::Subscriber,
+                   [&backend, &records](RequestContext &request) {
+                       const std::int64_t id = request.bodyId("id");
+                       auto access = backend.storage.lock();
+                       Transaction transaction(access.db());
+                       records.remove(access.db(), request.abonatId(), id);
+                       transaction.commit();
+                       return Reply::ok(std::string(records.messages.deleted));
+                   });
     }
 }
 

@@ -29,9 +29,8 @@ std::string newSessionToken()
 
 bool looksLikeSessionToken(std::string_view token)
 {
-    return token.size() == 64 && std::all_of(token.begin(), token.end(), [](char c) {
-               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-           });
+    return token.size() == 64 && std::all_of(token.begin(), token.end(),
+                                             [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 std::string newResetCode()
@@ -63,8 +62,8 @@ std::string sha256Hex(std::string_view text)
 std::string base64Encode(std::string_view bytes)
 {
     std::string encoded(sodium_base64_encoded_len(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-    sodium_bin2base64(encoded.data(), encoded.size(), reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(),
-                      sodium_base64_VARIANT_ORIGINAL);
+    sodium_bin2base64(encoded.data(), encoded.size(), reinterpret_cast<const unsigned char *>(bytes.data()),
+                      bytes.size(), sodium_base64_VARIANT_ORIGINAL);
     encoded.resize(encoded.size() - 1); // the terminating zero
     return encoded;
 }
@@ -76,8 +75,8 @@ std::optional<std::string> base64Decode(std::string_view text)
     std::string decoded(text.size() / 4 * 3, '\0');
     std::size_t length = 0;
     const char *end = nullptr;
-    if (sodium_base642bin(reinterpret_cast<unsigned char *>(decoded.data()), decoded.size(), text.data(), text.size(), nullptr,
-                          &length, &end, sodium_base64_VARIANT_ORIGINAL) != 0)
+    if (sodium_base642bin(reinterpret_cast<unsigned char *>(decoded.data()), decoded.size(), text.data(), text.size(),
+                          nullptr, &length, &end, sodium_base64_VARIANT_ORIGINAL) != 0)
         return std::nullopt;
     if (end != text.data() + text.size())
         return std::nullopt;

@@ -1,7 +1,7 @@
 #include "sessions.h"
 
-#include "secrets.h"
 #include "database.h"
+#include "secrets.h"
 
 #include <cstdlib>
 #include <ctime>

@@ -88,13 +88,15 @@ public:
     [[nodiscard]] std::string text(int column) const override
     {
         const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
-        return data ? std::string(data, static_cast<std::size_t>(sqlite3_column_bytes(m_statement, column))) : std::string();
+        return data ? std::string(data, static_cast<std::size_t>(sqlite3_column_bytes(m_statement, column)))
+                    : std::string();
     }
 
     [[nodiscard]] std::string blob(int column) const override
     {
         const auto *data = static_cast<const char *>(sqlite3_column_blob(m_statement, column));
-        return data ? std::string(data, static_cast<std::size_t>(sqlite3_column_bytes(m_statement, column))) : std::string();
+        return data ? std::string(data, static_cast<std::size_t>(sqlite3_column_bytes(m_statement, column)))
+                    : std::string();
     }
 
 private:
@@ -106,8 +108,8 @@ private:
 
 SqliteDatabase::SqliteDatabase(const std::filesystem::path &file)
 {
-    const int code = sqlite3_open_v2(file.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                                     nullptr);
+    const int code = sqlite3_open_v2(file.c_str(), &m_db,
+                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (code != SQLITE_OK) {
         const std::string message = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(code);
         sqlite3_close(m_db);

@@ -12,9 +12,20 @@ namespace {
 
 // Code points of the Romanian letters with diacritics and the plain letter each folds to.
 constexpr std::array<std::pair<char32_t, char>, 14> romanianLetters{{
-    {U'Ă', 'a'}, {U'ă', 'a'}, {U'Â', 'a'}, {U'â', 'a'}, {U'Î', 'i'}, {U'î', 'i'},
-    {U'Ș', 's'}, {U'ș', 's'}, {U'Ş', 's'}, {U'ş', 's'}, {U'Ț', 't'}, {U'ț', 't'},
-    {U'Ţ', 't'}, {U'ţ', 't'},
+    {U'Ă', 'a'},
+    {U'ă', 'a'},
+    {U'Â', 'a'},
+    {U'â', 'a'},
+    {U'Î', 'i'},
+    {U'î', 'i'},
+    {U'Ș', 's'},
+    {U'ș', 's'},
+    {U'Ş', 's'},
+    {U'ş', 's'},
+    {U'Ț', 't'},
+    {U'ț', 't'},
+    {U'Ţ', 't'},
+    {U'ţ', 't'},
 }};
 
 // Length of the UTF-8 sequence that starts with this byte (1 for stray continuation bytes).
@@ -51,7 +62,8 @@ void sqlFold(sqlite3_context *context, int, sqlite3_value **arguments)
         return;
     }
     const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(arguments[0]));
-    const std::string folded = foldForSearch(std::string_view(text, static_cast<std::size_t>(sqlite3_value_bytes(arguments[0]))));
+    const std::string folded =
+        foldForSearch(std::string_view(text, static_cast<std::size_t>(sqlite3_value_bytes(arguments[0]))));
     sqlite3_result_text64(context, folded.data(), folded.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
@@ -127,13 +139,15 @@ bool isPlausibleEmail(std::string_view text)
     if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) <= ' ' || c == 0x7F; }))
         return false;
     const std::size_t at = text.find('@');
-    return at != std::string_view::npos && at > 0 && at + 1 < text.size() && text.find('@', at + 1) == std::string_view::npos;
+    return at != std::string_view::npos && at > 0 && at + 1 < text.size() &&
+           text.find('@', at + 1) == std::string_view::npos;
 }
 
 std::string asciiLower(std::string_view text)
 {
     std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return lower;
 }
 
@@ -166,6 +180,7 @@ std::string mimeTypeForFileName(std::string_view name)
         {"jpeg", "image/jpeg"},
     }};
     const std::string extension = fileExtension(name);
-    const auto match = std::find_if(types.begin(), types.end(), [&](const auto &entry) { return entry.first == extension; });
+    const auto match =
+        std::find_if(types.begin(), types.end(), [&](const auto &entry) { return entry.first == extension; });
     return match != types.end() ? std::string(match->second) : "application/octet-stream";
 }

@@ -71,8 +71,7 @@ QJsonArray DocumentContent::toJson(DocumentKind kind) const
     return result;
 }
 
-DocumentContent DocumentContent::fromSaved(const QJsonArray &saved, DocumentKind kind,
-                                           const SignatureBlock &initial)
+DocumentContent DocumentContent::fromSaved(const QJsonArray &saved, DocumentKind kind, const SignatureBlock &initial)
 {
     DocumentContent content{{}, initial};
     bool signatoriesTaken = false;

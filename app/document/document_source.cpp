@@ -26,18 +26,15 @@ QString contractDate(const Contract &contract)
 
 DocumentSource::DocumentSource(Contract contract, std::optional<Client> client)
     : m_record(std::move(contract)), m_client(std::move(client))
-{
-}
+{}
 
 DocumentSource::DocumentSource(ProcesVerbal pv, std::optional<Client> client)
     : m_record(std::move(pv)), m_client(std::move(client))
-{
-}
+{}
 
 DocumentSource::DocumentSource(Adresa adresa, std::optional<Client> client)
     : m_record(std::move(adresa)), m_client(std::move(client))
-{
-}
+{}
 
 DocumentKind DocumentSource::kind() const
 {
@@ -148,8 +145,7 @@ SignatureBlock DocumentSource::initialSignatures() const
     return block;
 }
 
-ContentLoad DocumentSource::loadContent(const std::optional<QJsonArray> &saved,
-                                        const QJsonArray &moduleEntries) const
+ContentLoad DocumentSource::loadContent(const std::optional<QJsonArray> &saved, const QJsonArray &moduleEntries) const
 {
     if (saved && !saved->isEmpty())
         return {DocumentContent::fromSaved(*saved, kind(), initialSignatures()), true};

@@ -16,7 +16,7 @@ namespace {
 
 constexpr QStringView kDeclaration = u"<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>";
 constexpr QStringView kArialFonts = u"<w:rFonts w:ascii=\"Arial\" w:hAnsi=\"Arial\" w:cs=\"Arial\"/>";
-constexpr QStringView kSignatureBlank = u"_________________________"; // 25 underscores
+constexpr QStringView kSignatureBlank = u"_________________________";                                // 25 underscores
 constexpr QStringView kSpaces = u"                                                                "; // 64
 
 static_assert(kSignatureBlank.size() == 25 && kSpaces.size() == 64);
@@ -291,8 +291,8 @@ QString DocxGenerator::_document(const std::optional<QString> &clientName, const
 {
     QList<std::pair<QString, QString>> texts;
     texts.reserve(sections.size());
-    qsizetype estimate = 8 * kParagraphMarkup + 512 + clientName.value_or(QString()).size() + dateText.size() +
-                         documentNumber.size();
+    qsizetype estimate =
+        8 * kParagraphMarkup + 512 + clientName.value_or(QString()).size() + dateText.size() + documentNumber.size();
     for (const ContentSection &section : sections) {
         texts.emplaceBack(ContentSectionText::title(section), ContentSectionText::body(section));
         const auto &[title, body] = texts.constLast();
@@ -378,8 +378,10 @@ QString DocxGenerator::contentTypesXml()
         .open(u"Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"")
         .line(u"<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>")
         .line(u"<Default Extension=\"xml\" ContentType=\"application/xml\"/>")
-        .line(u"<Override PartName=\"/word/document.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>")
-        .line(u"<Override PartName=\"/word/styles.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml\"/>")
+        .line(u"<Override PartName=\"/word/document.xml\" "
+              u"ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>")
+        .line(u"<Override PartName=\"/word/styles.xml\" "
+              u"ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml\"/>")
         .close(u"Types");
     return out;
 }
@@ -390,7 +392,9 @@ QString DocxGenerator::packageRelationshipsXml()
     XmlWriter(out, 0)
         .line(kDeclaration)
         .open(u"Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"")
-        .line(u"<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" Target=\"word/document.xml\"/>")
+        .line(u"<Relationship Id=\"rId1\" "
+              u"Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+              u"Target=\"word/document.xml\"/>")
         .close(u"Relationships");
     return out;
 }
@@ -401,7 +405,9 @@ QString DocxGenerator::documentRelationshipsXml()
     XmlWriter(out, 0)
         .line(kDeclaration)
         .open(u"Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"")
-        .line(u"<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" Target=\"styles.xml\"/>")
+        .line(u"<Relationship Id=\"rId1\" "
+              u"Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
+              u"Target=\"styles.xml\"/>")
         .close(u"Relationships");
     return out;
 }
@@ -413,7 +419,10 @@ QString DocxGenerator::stylesXml()
     xml.line(kDeclaration).open(u"w:styles xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"");
     xml.open(u"w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"")
         .line(u"<w:name w:val=\"Normal\"/>")
-        .open(u"w:rPr").line(kArialFonts).line(u"<w:sz w:val=\"22\"/>").close(u"w:rPr")
+        .open(u"w:rPr")
+        .line(kArialFonts)
+        .line(u"<w:sz w:val=\"22\"/>")
+        .close(u"w:rPr")
         .open(u"w:pPr")
         .line(u"<w:spacing w:after=\"120\" w:line=\"276\" w:lineRule=\"auto\"/>")
         .close(u"w:pPr")
@@ -424,14 +433,22 @@ QString DocxGenerator::stylesXml()
         .line(u"<w:jc w:val=\"center\"/>")
         .line(u"<w:spacing w:before=\"240\" w:after=\"120\"/>")
         .close(u"w:pPr")
-        .open(u"w:rPr").line(kArialFonts).line(u"<w:b/>").line(u"<w:sz w:val=\"32\"/>").close(u"w:rPr")
+        .open(u"w:rPr")
+        .line(kArialFonts)
+        .line(u"<w:b/>")
+        .line(u"<w:sz w:val=\"32\"/>")
+        .close(u"w:rPr")
         .close(u"w:style");
     xml.open(u"w:style w:type=\"paragraph\" w:styleId=\"Heading2\"")
         .line(u"<w:name w:val=\"heading 2\"/>")
         .open(u"w:pPr")
         .line(u"<w:spacing w:before=\"200\" w:after=\"80\"/>")
         .close(u"w:pPr")
-        .open(u"w:rPr").line(kArialFonts).line(u"<w:b/>").line(u"<w:sz w:val=\"24\"/>").close(u"w:rPr")
+        .open(u"w:rPr")
+        .line(kArialFonts)
+        .line(u"<w:b/>")
+        .line(u"<w:sz w:val=\"24\"/>")
+        .close(u"w:rPr")
         .close(u"w:style");
     xml.close(u"w:styles");
     return out;

@@ -35,8 +35,8 @@ PdfPageFlow::PdfPageFlow(const QMarginsF &marginsPoints)
     m_writer = std::make_unique<QPdfWriter>(&m_buffer);
     m_writer->setResolution(kResolution);
     m_writer->setCreator(QStringLiteral("Scrivela"));
-    m_writer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, marginsPoints,
-                                        QPageLayout::Point));
+    m_writer->setPageLayout(
+        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, marginsPoints, QPageLayout::Point));
 }
 
 PdfPageFlow::~PdfPageFlow() = default;
@@ -51,8 +51,7 @@ qreal PdfPageFlow::contentWidth() const
     return m_writer->pageLayout().paintRectPixels(kResolution).width();
 }
 
-FlowSlices PdfPageFlow::text(const QString &text, const TextStyle &style, Qt::Alignment alignment,
-                             qreal width) const
+FlowSlices PdfPageFlow::text(const QString &text, const TextStyle &style, Qt::Alignment alignment, qreal width) const
 {
     QTextOption option(alignment);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -73,9 +72,10 @@ FlowSlices PdfPageFlow::text(const QString &text, const TextStyle &style, Qt::Al
         for (int i = 0; i < layout->lineCount(); ++i) {
             // The spacing goes above every line but the text's first one.
             const qreal above = slices.isEmpty() ? 0 : spacing;
-            slices.append({above + layout->lineAt(i).height(), [layout, i, above](QPainter &painter, const QRectF &box) {
-                               layout->lineAt(i).draw(&painter, box.topLeft() + QPointF(0, above));
-                           }});
+            slices.append(
+                {above + layout->lineAt(i).height(), [layout, i, above](QPainter &painter, const QRectF &box) {
+                     layout->lineAt(i).draw(&painter, box.topLeft() + QPointF(0, above));
+                 }});
         }
     }
     return slices;
@@ -154,8 +154,7 @@ FlowSlice PdfPageFlow::row(const QList<FlowColumn> &columns, Qt::Alignment verti
             }};
 }
 
-void PdfPageFlow::setHeader(std::function<QString(int page)> textForPage, const TextStyle &style,
-                            qreal gapPoints)
+void PdfPageFlow::setHeader(std::function<QString(int page)> textForPage, const TextStyle &style, qreal gapPoints)
 {
     m_header = {[textForPage = std::move(textForPage)](int page, int) { return textForPage(page); }, style,
                 px(gapPoints)};

@@ -73,8 +73,7 @@ public:
     // answers a text, with `gapPoints` beneath it.
     void setHeader(std::function<QString(int page)> textForPage, const TextStyle &style, qreal gapPoints);
     // A footer on every page, with `gapPoints` above it.
-    void setFooter(std::function<QString(int page, int total)> textForPage, const TextStyle &style,
-                   qreal gapPoints);
+    void setFooter(std::function<QString(int page, int total)> textForPage, const TextStyle &style, qreal gapPoints);
 
     // Breaks the flow into pages, paints them and returns the PDF file's bytes.
     [[nodiscard]] QByteArray finish();

@@ -126,10 +126,9 @@ public:
                                            m_flow.naturalWidth(block.semnatar, m_styles.body),
                                            m_flow.px(hasImageArea() ? kImageArea.width() : kSignatureLine.width())}));
         FlowColumn signatory{m_flow.contentWidth() - width, width, {}};
-        signatory.slices << text(block.functie, m_styles.label, Qt::AlignHCenter, width)
-                         << m_flow.space(4) << imageAreaOrSpace(Qt::AlignHCenter)
-                         << m_flow.rule(kSignatureLine, Qt::AlignHCenter) << m_flow.space(2)
-                         << text(block.semnatar, m_styles.body, Qt::AlignHCenter, width);
+        signatory.slices << text(block.functie, m_styles.label, Qt::AlignHCenter, width) << m_flow.space(4)
+                         << imageAreaOrSpace(Qt::AlignHCenter) << m_flow.rule(kSignatureLine, Qt::AlignHCenter)
+                         << m_flow.space(2) << text(block.semnatar, m_styles.body, Qt::AlignHCenter, width);
         m_flow.append(PdfPageFlow::row({signatory}, Qt::AlignTop));
         return finish();
     }
@@ -161,8 +160,8 @@ private:
         const QString number = QStringLiteral("Nr. %1").arg(m_source.number());
         const QString date = QStringLiteral("din %1").arg(m_source.pdfDate());
         const qreal full = m_flow.contentWidth();
-        const qreal rightWidth = qMin(full / 2, qMax(m_flow.naturalWidth(number, m_styles.label),
-                                                     m_flow.naturalWidth(date, m_styles.info)));
+        const qreal rightWidth =
+            qMin(full / 2, qMax(m_flow.naturalWidth(number, m_styles.label), m_flow.naturalWidth(date, m_styles.info)));
         const qreal leftWidth = full - rightWidth - m_flow.px(20);
 
         FlowColumn recipient{0, leftWidth, {}};

@@ -41,8 +41,7 @@ PlaceholderTable clientPlaceholders(const std::optional<Client> &client, const Q
         {QStringLiteral("{{client_denumire}}"), denumire},
         {QStringLiteral("{{client_cif}}"), orBlank(client ? client->cif : std::nullopt, 9)},
         {QStringLiteral("{{client_contact}}"), orBlank(client ? client->numeContact : std::nullopt, 20)},
-        {QStringLiteral("{{client_adresa}}"),
-         orBlank(client ? clientAddress(*client) : std::nullopt, 20)},
+        {QStringLiteral("{{client_adresa}}"), orBlank(client ? clientAddress(*client) : std::nullopt, 20)},
     };
 }
 
@@ -54,8 +53,7 @@ PlaceholderTable forContract(const Contract &contract, const std::optional<Clien
     table << std::pair{QStringLiteral("{{numar_contract}}"), contract.numarContract}
           << std::pair{QStringLiteral("{{data_inregistrare}}"), dateOrBlank(contract.dataInregistrare)}
           << std::pair{QStringLiteral("{{titlu_contract}}"), contract.titlu}
-          << std::pair{QStringLiteral("{{obiect_contract}}"),
-                       contract.categorieObiect.value_or(contract.titlu)}
+          << std::pair{QStringLiteral("{{obiect_contract}}"), contract.categorieObiect.value_or(contract.titlu)}
           << std::pair{QStringLiteral("{{data_inceput}}"), documentDate(contract.dataInceput)}
           << std::pair{QStringLiteral("{{data_sfarsit}}"), dateOrBlank(contract.dataSfarsit)}
           << std::pair{QStringLiteral("{{valoare_totala}}"), amountOrBlank(contract.valoareTotala)}
@@ -78,8 +76,7 @@ PlaceholderTable forProcesVerbal(const ProcesVerbal &pv, const std::optional<Cli
     table << std::pair{QStringLiteral("{{numar_pv}}"), pv.numarPv}
           << std::pair{QStringLiteral("{{titlu_pv}}"), pv.titlu}
           << std::pair{QStringLiteral("{{data_pv}}"), documentDate(pv.dataPv)}
-          << std::pair{QStringLiteral("{{perioada_referinta}}"),
-                       month ? *month + u' ' + year : blank(20)}
+          << std::pair{QStringLiteral("{{perioada_referinta}}"), month ? *month + u' ' + year : blank(20)}
           << std::pair{QStringLiteral("{{luna_referinta}}"), month ? *month : blank(8)}
           << std::pair{QStringLiteral("{{an_referinta}}"), month ? year : blank(4)}
           << std::pair{QStringLiteral("{{contract_numar}}"), orBlank(pv.contractNumar, 4)}

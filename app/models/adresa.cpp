@@ -48,8 +48,7 @@ QString Adresa::statusLabel() const
 
 QJsonObject Adresa::toDisplayJson() const
 {
-    return withDisplayTexts(toJson().toObject(), {
-                                               {QStringLiteral("client_denumire"), clientDenumire},
-                                               {QStringLiteral("categorie_tip"), categorieTip},
-                                               {QStringLiteral("categorie_obiect"), categorieObiect}});
+    return withDisplayTexts(toJson().toObject(), {{QStringLiteral("client_denumire"), clientDenumire},
+                                                  {QStringLiteral("categorie_tip"), categorieTip},
+                                                  {QStringLiteral("categorie_obiect"), categorieObiect}});
 }

@@ -62,8 +62,7 @@ QString Contract::statusLabel() const
 
 QJsonObject Contract::toDisplayJson() const
 {
-    return withDisplayTexts(toJson().toObject(), {
-                                               {QStringLiteral("client_denumire"), clientDenumire},
-                                               {QStringLiteral("categorie_tip"), categorieTip},
-                                               {QStringLiteral("categorie_obiect"), categorieObiect}});
+    return withDisplayTexts(toJson().toObject(), {{QStringLiteral("client_denumire"), clientDenumire},
+                                                  {QStringLiteral("categorie_tip"), categorieTip},
+                                                  {QStringLiteral("categorie_obiect"), categorieObiect}});
 }

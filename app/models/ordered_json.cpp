@@ -16,8 +16,7 @@ OrderedJsonObject::OrderedJsonObject(std::initializer_list<std::pair<QString, QJ
         insert(key, value);
 }
 
-OrderedJsonObject &OrderedJsonObject::insertEntry(const QString &key, const QJsonValue &value,
-                                                  const QByteArray &text)
+OrderedJsonObject &OrderedJsonObject::insertEntry(const QString &key, const QJsonValue &value, const QByteArray &text)
 {
     for (Entry &entry : m_entries) {
         if (entry.key == key) {

@@ -58,10 +58,9 @@ QString ProcesVerbal::statusLabel() const
 
 QJsonObject ProcesVerbal::toDisplayJson() const
 {
-    return withDisplayTexts(toJson().toObject(), {
-                                               {QStringLiteral("client_denumire"), clientDenumire},
-                                               {QStringLiteral("categorie_tip"), categorieTip},
-                                               {QStringLiteral("categorie_obiect"), categorieObiect},
-                                               {QStringLiteral("contract_numar"), contractNumar},
-                                               {QStringLiteral("contract_titlu"), contractTitlu}});
+    return withDisplayTexts(toJson().toObject(), {{QStringLiteral("client_denumire"), clientDenumire},
+                                                  {QStringLiteral("categorie_tip"), categorieTip},
+                                                  {QStringLiteral("categorie_obiect"), categorieObiect},
+                                                  {QStringLiteral("contract_numar"), contractNumar},
+                                                  {QStringLiteral("contract_titlu"), contractTitlu}});
 }

@@ -31,12 +31,12 @@ const QList<Tip> &personale()
 {
     static const QList<Tip> tipuri = [] {
         const QStringList order{
-            QStringLiteral("contract"),    QStringLiteral("proces_verbal"), QStringLiteral("act_aditional"),
-            QStringLiteral("declaratie"),  QStringLiteral("anexa"),         QStringLiteral("adeverinta"),
-            QStringLiteral("cerere"),      QStringLiteral("decizie"),       QStringLiteral("fisa_post"),
-            QStringLiteral("conventie"),   QStringLiteral("nota_interna"),  QStringLiteral("raport"),
-            QStringLiteral("adresa"),      QStringLiteral("instiintare"),   QStringLiteral("borderou"),
-            QStringLiteral("catalog"),     QStringLiteral("regulament"),
+            QStringLiteral("contract"),   QStringLiteral("proces_verbal"), QStringLiteral("act_aditional"),
+            QStringLiteral("declaratie"), QStringLiteral("anexa"),         QStringLiteral("adeverinta"),
+            QStringLiteral("cerere"),     QStringLiteral("decizie"),       QStringLiteral("fisa_post"),
+            QStringLiteral("conventie"),  QStringLiteral("nota_interna"),  QStringLiteral("raport"),
+            QStringLiteral("adresa"),     QStringLiteral("instiintare"),   QStringLiteral("borderou"),
+            QStringLiteral("catalog"),    QStringLiteral("regulament"),
         };
         QList<Tip> result;
         for (const QString &key : order)

@@ -148,7 +148,8 @@ RenderJob RenderJob::fromArguments(const QStringList &arguments)
     if (!parser.isSet(kind))
         throw AppError(QStringLiteral("lipsește --kind"));
     if (!kKinds.contains(job.kind))
-        throw AppError(QStringLiteral("tip de document necunoscut: %1 (se acceptă contract, pv, adresa)").arg(job.kind));
+        throw AppError(
+            QStringLiteral("tip de document necunoscut: %1 (se acceptă contract, pv, adresa)").arg(job.kind));
     if (!parser.isSet(record))
         throw AppError(QStringLiteral("lipsește --record"));
     if (job.contentPath.has_value() == job.modulesPath.has_value())
@@ -173,7 +174,8 @@ QStringList RenderJob::run() const
             throw AppError(QStringLiteral("fonturile Roboto ale aplicației nu pot fi încărcate"));
         const PdfRenderer::Result pdf = PdfRenderer::render(source, load.content, images, fonts);
         writeWhole(*pdfPath, pdf.bytes);
-        const QString pages = pdf.pageCount == 1 ? QStringLiteral("1 pagină") : QStringLiteral("%1 pagini").arg(pdf.pageCount);
+        const QString pages =
+            pdf.pageCount == 1 ? QStringLiteral("1 pagină") : QStringLiteral("%1 pagini").arg(pdf.pageCount);
         written << QStringLiteral("PDF: %1 (%2)").arg(*pdfPath, pages);
     }
     if (docxPath) {

@@ -53,10 +53,17 @@ QVariant CardListModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> CardListModel::roleNames() const
 {
-    return {{TitluRole, "titlu"},         {DetaliuRole, "detaliu"},     {AreDetaliuRole, "areDetaliu"},
-            {InsignaRole, "insigna"},     {StareRole, "stare"},         {CuloareRole, "culoare"},
-            {EtichetaRole, "eticheta"},   {DuplicareRole, "duplicare"}, {StergibilRole, "stergibil"},
-            {SectiuneRole, "sectiune"},   {TileRole, "tile"}};
+    return {{TitluRole, "titlu"},
+            {DetaliuRole, "detaliu"},
+            {AreDetaliuRole, "areDetaliu"},
+            {InsignaRole, "insigna"},
+            {StareRole, "stare"},
+            {CuloareRole, "culoare"},
+            {EtichetaRole, "eticheta"},
+            {DuplicareRole, "duplicare"},
+            {StergibilRole, "stergibil"},
+            {SectiuneRole, "sectiune"},
+            {TileRole, "tile"}};
 }
 
 void CardListModel::setLoading(bool loading)

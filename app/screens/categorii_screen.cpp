@@ -3,10 +3,10 @@
 #include "services/contracte_service.h"
 
 CategoriiScreenState::CategoriiScreenState(Ports ports, QObject *parent)
-    : RecordListState(ports, {&ContracteService::getCategorii, &ContracteService::addCategorie, &ContracteService::updateCategorie},
-                      parent)
-{
-}
+    : RecordListState(
+          ports, {&ContracteService::getCategorii, &ContracteService::addCategorie, &ContracteService::updateCategorie},
+          parent)
+{}
 
 ListCard CategoriiScreenState::card(const CategorieContract &categorie) const
 {
@@ -20,7 +20,8 @@ DialogDraft CategoriiScreenState::formular(const CategorieContract *editat) cons
 {
     return {.title = editat ? QStringLiteral("Editează categorie") : QStringLiteral("Categorie nouă"),
             .icon = QStringLiteral("category"),
-            .fields = {DraftField::text(QStringLiteral("tip"), QStringLiteral("Tip contract *"), editat ? editat->tip : QString()),
+            .fields = {DraftField::text(QStringLiteral("tip"), QStringLiteral("Tip contract *"),
+                                        editat ? editat->tip : QString()),
                        DraftField::text(QStringLiteral("obiect"), QStringLiteral("Obiect contract"),
                                         editat ? editat->obiect.value_or(QString()) : QString()),
                        DraftField::area(QStringLiteral("descriere"), QStringLiteral("Descriere"),

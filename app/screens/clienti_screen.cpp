@@ -35,8 +35,7 @@ ClientiScreenState::ClientiScreenState(Ports ports, QObject *parent)
                       {&ContracteService::getClienti, &ContracteService::addClient, &ContracteService::updateClient,
                        &ContracteService::deleteClient},
                       parent)
-{
-}
+{}
 
 ListCard ClientiScreenState::card(const Client &client) const
 {
@@ -60,25 +59,29 @@ DialogDraft ClientiScreenState::formular(const Client *editat) const
     };
     // A new client, and one saved without a country, is in Romania until the user says otherwise.
     const QString tara = editat && editat->tara ? *editat->tara : taraImplicita;
-    return {.title = editat ? QStringLiteral("Editează client") : QStringLiteral("Client nou"),
-            .width = 500,
-            .icon = QStringLiteral("building"),
-            .fields = {DraftField::text(QStringLiteral("denumire"), QStringLiteral("Denumire *"), editat ? editat->denumire : QString()),
-                       DraftField::text(QStringLiteral("cif"), QStringLiteral("CIF/CUI"), valoare(&Client::cif), true),
-                       DraftField::text(QStringLiteral("reg_com"), QStringLiteral("Reg. comerț"), valoare(&Client::regCom), true),
-                       DraftField::text(QStringLiteral("cod_client"), QStringLiteral("Cod client"), valoare(&Client::codClient)),
-                       DraftField::area(QStringLiteral("adresa"), QStringLiteral("Adresa"), valoare(&Client::adresa), 2),
-                       DraftField::text(QStringLiteral("localitate"), QStringLiteral("Localitate"), valoare(&Client::localitate), true),
-                       DraftField::text(QStringLiteral("judet"), QStringLiteral("Județ"), valoare(&Client::judet), true),
-                       DraftField::text(QStringLiteral("tara"), QStringLiteral("Țara"), tara),
-                       DraftField::text(QStringLiteral("nume_contact"), QStringLiteral("Persoană contact"),
-                                        valoare(&Client::numeContact), true),
-                       DraftField::text(QStringLiteral("telefon"), QStringLiteral("Telefon"), valoare(&Client::telefon), true),
-                       DraftField::text(QStringLiteral("email"), QStringLiteral("Email"), valoare(&Client::email)),
-                       DraftField::text(QStringLiteral("banca"), QStringLiteral("Banca"), valoare(&Client::banca), true),
-                       DraftField::text(QStringLiteral("iban"), QStringLiteral("IBAN"), valoare(&Client::iban), true),
-                       DraftField::area(QStringLiteral("note"), QStringLiteral("Note"), valoare(&Client::note), 2)},
-            .submitText = editat ? QStringLiteral("Salvează") : QStringLiteral("Adaugă")};
+    return {
+        .title = editat ? QStringLiteral("Editează client") : QStringLiteral("Client nou"),
+        .width = 500,
+        .icon = QStringLiteral("building"),
+        .fields =
+            {DraftField::text(QStringLiteral("denumire"), QStringLiteral("Denumire *"),
+                              editat ? editat->denumire : QString()),
+             DraftField::text(QStringLiteral("cif"), QStringLiteral("CIF/CUI"), valoare(&Client::cif), true),
+             DraftField::text(QStringLiteral("reg_com"), QStringLiteral("Reg. comerț"), valoare(&Client::regCom), true),
+             DraftField::text(QStringLiteral("cod_client"), QStringLiteral("Cod client"), valoare(&Client::codClient)),
+             DraftField::area(QStringLiteral("adresa"), QStringLiteral("Adresa"), valoare(&Client::adresa), 2),
+             DraftField::text(QStringLiteral("localitate"), QStringLiteral("Localitate"), valoare(&Client::localitate),
+                              true),
+             DraftField::text(QStringLiteral("judet"), QStringLiteral("Județ"), valoare(&Client::judet), true),
+             DraftField::text(QStringLiteral("tara"), QStringLiteral("Țara"), tara),
+             DraftField::text(QStringLiteral("nume_contact"), QStringLiteral("Persoană contact"),
+                              valoare(&Client::numeContact), true),
+             DraftField::text(QStringLiteral("telefon"), QStringLiteral("Telefon"), valoare(&Client::telefon), true),
+             DraftField::text(QStringLiteral("email"), QStringLiteral("Email"), valoare(&Client::email)),
+             DraftField::text(QStringLiteral("banca"), QStringLiteral("Banca"), valoare(&Client::banca), true),
+             DraftField::text(QStringLiteral("iban"), QStringLiteral("IBAN"), valoare(&Client::iban), true),
+             DraftField::area(QStringLiteral("note"), QStringLiteral("Note"), valoare(&Client::note), 2)},
+        .submitText = editat ? QStringLiteral("Salvează") : QStringLiteral("Adaugă")};
 }
 
 std::variant<Client, QString> ClientiScreenState::dinFormular(const Client *editat, const QVariantMap &valori) const

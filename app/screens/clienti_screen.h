@@ -16,7 +16,8 @@ protected:
     // The name, and its CIF, town and county joined by " • " when it has any.
     [[nodiscard]] ListCard card(const Client &client) const override;
     [[nodiscard]] DialogDraft formular(const Client *editat) const override;
-    [[nodiscard]] std::variant<Client, QString> dinFormular(const Client *editat, const QVariantMap &valori) const override;
+    [[nodiscard]] std::variant<Client, QString> dinFormular(const Client *editat,
+                                                            const QVariantMap &valori) const override;
     [[nodiscard]] StergereTexte stergere(const Client &client) const override;
     void incarcareEsuata(const QString &eroare) override;
 };

@@ -74,7 +74,8 @@ QList<DetailRow> randuriPv(const QJsonObject &json)
         randuri.append({QString::fromUtf8("Contract referință"),
                         *pv.contractNumar + QString::fromUtf8(" — ") + pv.contractTitlu.value_or(QString())});
     randuri.append({QStringLiteral("Categorie"), categorie(pv.categorieTip, pv.categorieObiect)});
-    randuri.append({QString::fromUtf8("Perioada referință"), perioada(pv.perioadaReferintaLuna, pv.perioadaReferintaAn)});
+    randuri.append(
+        {QString::fromUtf8("Perioada referință"), perioada(pv.perioadaReferintaLuna, pv.perioadaReferintaAn)});
     randuri.append({QStringLiteral("Status"), pv.statusLabel()});
     randuri.append({QStringLiteral("Valoare"), valoare(pv.valoareTotala, pv.moneda)});
     adaugaObservatii(randuri, pv.observatii);
@@ -126,8 +127,7 @@ const DetailKind pvKind{
     .tooltipPrevizualizare = QStringLiteral("Vizionare PV"),
     .textFaraModule = QString::fromUtf8("Niciun modul atașat.\nAdaugă module din biblioteca de capitole."),
     .previzualizareRefuzata = QString::fromUtf8("Adăugați module pentru a previzualiza PV-ul"),
-    .catalogGol = QString::fromUtf8(
-        "Nu există module în biblioteca PV. Adaugă-le întâi din meniul \"Module PV\"."),
+    .catalogGol = QString::fromUtf8("Nu există module în biblioteca PV. Adaugă-le întâi din meniul \"Module PV\"."),
     .cuDocumente = false,
     .titlu = [](const QJsonObject &r) { return r.value(QStringLiteral("titlu")).toString(); },
     .randuri = &randuriPv,
@@ -144,8 +144,8 @@ const DetailKind adresaKind{
     .tooltipPrevizualizare = QString::fromUtf8("Vizionare adresă"),
     .textFaraModule = QString::fromUtf8("Niciun modul atașat.\nAdaugă module din biblioteca de adrese."),
     .previzualizareRefuzata = QString::fromUtf8("Adăugați module pentru a previzualiza adresa"),
-    .catalogGol = QString::fromUtf8(
-        "Nu există module în biblioteca de adrese. Adaugă-le întâi din meniul \"Module adrese\"."),
+    .catalogGol =
+        QString::fromUtf8("Nu există module în biblioteca de adrese. Adaugă-le întâi din meniul \"Module adrese\"."),
     .cuDocumente = false,
     .titlu = [](const QJsonObject &r) { return r.value(QStringLiteral("subiect")).toString(); },
     .randuri = &randuriAdresa,
@@ -157,7 +157,7 @@ int modulIdAl(const QJsonObject &entry)
 {
     const QJsonValue modulId = entry.value(QStringLiteral("modul_id"));
     return JsonFields::intOrZero(entry, modulId.isUndefined() || modulId.isNull() ? QStringLiteral("id")
-                                                                                 : QStringLiteral("modul_id"));
+                                                                                  : QStringLiteral("modul_id"));
 }
 
 int pozitiaModulului(const QJsonArray &module, int modulId)
@@ -216,7 +216,8 @@ DialogDraft dialogDocumentNou()
     for (const TipDocument &tip : tipuriDocument()) {
         DocumentConex exemplu;
         exemplu.tipDocument = tip.valoare;
-        tipuri.append(QVariantMap{{QStringLiteral("value"), tip.valoare}, {QStringLiteral("label"), exemplu.tipLabel()}});
+        tipuri.append(
+            QVariantMap{{QStringLiteral("value"), tip.valoare}, {QStringLiteral("label"), exemplu.tipLabel()}});
     }
     DialogDraft dialog;
     dialog.title = QStringLiteral("Document conex nou");
@@ -258,7 +259,8 @@ ListChoice alegereModul(const QList<ModulContract> &oferite)
     ListChoice alegere;
     alegere.title = QString::fromUtf8("Adaugă modul");
     for (const ModulContract &modul : oferite)
-        alegere.entries.append({QString::number(modul.ordine), modul.titlu, DocumentDetailState::extras(modul.continut)});
+        alegere.entries.append(
+            {QString::number(modul.ordine), modul.titlu, DocumentDetailState::extras(modul.continut)});
     return alegere;
 }
 
@@ -271,23 +273,19 @@ QString mesajEroare(const Envelope &answer)
 
 DocumentDetailState::DocumentDetailState(Ports ports, const DetailKind &kind, QObject *parent)
     : QObject(parent), m_ports(ports), m_kind(kind)
-{
-}
+{}
 
 ContractDetailScreenState::ContractDetailScreenState(Ports ports, QObject *parent)
     : DocumentDetailState(ports, contractKind, parent)
-{
-}
+{}
 
 ProcesVerbalDetailScreenState::ProcesVerbalDetailScreenState(Ports ports, QObject *parent)
     : DocumentDetailState(ports, pvKind, parent)
-{
-}
+{}
 
 AdresaDetailScreenState::AdresaDetailScreenState(Ports ports, QObject *parent)
     : DocumentDetailState(ports, adresaKind, parent)
-{
-}
+{}
 
 void DocumentDetailState::setPagina(int pagina)
 {
@@ -308,7 +306,8 @@ QVariantList DocumentDetailState::randuri() const
     QVariantList randuri;
     try {
         for (const DetailRow &rand : m_kind.randuri(m_record))
-            randuri.append(QVariantMap{{QStringLiteral("eticheta"), rand.eticheta}, {QStringLiteral("valoare"), rand.valoare}});
+            randuri.append(
+                QVariantMap{{QStringLiteral("eticheta"), rand.eticheta}, {QStringLiteral("valoare"), rand.valoare}});
     } catch (const AppError &) {
         // A record the register could read always reads again; an empty tab is the fallback.
     }
@@ -606,8 +605,9 @@ QCoro::Task<> DocumentDetailState::stergeDocument(DocumentConex document)
 {
     QPointer<DocumentDetailState> guard(this);
     const QString intrebare = QString::fromUtf8("Sigur doriți să ștergeți \"%1\"?").arg(document.titlu);
-    const bool confirmat = co_await m_ports.dialogs->confirm(QString::fromUtf8("Șterge document"), intrebare,
-                                                              QString::fromUtf8("Nu"), QString::fromUtf8("Da, șterge"), true);
+    const bool confirmat =
+        co_await m_ports.dialogs->confirm(QString::fromUtf8("Șterge document"), intrebare, QString::fromUtf8("Nu"),
+                                          QString::fromUtf8("Da, șterge"), true);
     if (!guard || !confirmat || !document.id)
         co_return;
     const Envelope answer = co_await ContracteService::deleteDocument(*document.id);
@@ -657,7 +657,9 @@ QCoro::Task<> DocumentDetailState::previzualizeaza()
 
 QVariantMap DocumentDetailState::argumentePrevizualizare(const QVariant &client) const
 {
-    return {{m_kind.argument, record()}, {QStringLiteral("module"), m_module.toVariantList()}, {QStringLiteral("client"), client}};
+    return {{m_kind.argument, record()},
+            {QStringLiteral("module"), m_module.toVariantList()},
+            {QStringLiteral("client"), client}};
 }
 
 QVariantMap DocumentDetailState::argumenteFormular() const

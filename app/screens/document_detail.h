@@ -165,7 +165,8 @@ class ContractDetailScreenState : public DocumentDetailState {
     QML_ELEMENT
 
 public:
-    explicit ContractDetailScreenState(QObject *parent = nullptr) : ContractDetailScreenState(Ports::current(), parent) {}
+    explicit ContractDetailScreenState(QObject *parent = nullptr) : ContractDetailScreenState(Ports::current(), parent)
+    {}
     explicit ContractDetailScreenState(Ports ports, QObject *parent = nullptr);
 };
 
@@ -176,8 +177,7 @@ class ProcesVerbalDetailScreenState : public DocumentDetailState {
 public:
     explicit ProcesVerbalDetailScreenState(QObject *parent = nullptr)
         : ProcesVerbalDetailScreenState(Ports::current(), parent)
-    {
-    }
+    {}
     explicit ProcesVerbalDetailScreenState(Ports ports, QObject *parent = nullptr);
 };
 

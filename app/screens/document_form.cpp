@@ -36,7 +36,7 @@ DocumentFormState::DocumentFormState(Ports ports, Liste liste, QObject *parent)
 {
     for (FormPicker *picker : {&m_client, &m_categorie, &m_contract}) {
         connect(picker, &FormPicker::selectieChanged, this, [this, picker] {
-            const QString cheie = picker == &m_client ? QStringLiteral("client")
+            const QString cheie = picker == &m_client      ? QStringLiteral("client")
                                   : picker == &m_categorie ? QStringLiteral("categorie")
                                                            : QStringLiteral("contract");
             if (m_erori.remove(cheie))
@@ -82,7 +82,8 @@ QVariantMap DocumentFormState::valori() const
 {
     QVariantMap valori = m_valori;
     for (auto it = m_date.cbegin(); it != m_date.cend(); ++it)
-        valori.insert(it.key(), it.value() ? it.value()->toString(QStringLiteral("dd.MM.yyyy")) : m_dateGoale.value(it.key()));
+        valori.insert(it.key(),
+                      it.value() ? it.value()->toString(QStringLiteral("dd.MM.yyyy")) : m_dateGoale.value(it.key()));
     return valori;
 }
 
@@ -133,7 +134,8 @@ QDate DocumentFormState::inceputPicker(const QString &) const
 std::optional<double> DocumentFormState::valoare(const QString &cheie) const
 {
     const auto citita = citesteValoare(text(cheie));
-    return std::holds_alternative<std::optional<double>>(citita) ? std::get<std::optional<double>>(citita) : std::nullopt;
+    return std::holds_alternative<std::optional<double>>(citita) ? std::get<std::optional<double>>(citita)
+                                                                 : std::nullopt;
 }
 
 std::optional<QDate> DocumentFormState::dataDin(const std::optional<QString> &text)
@@ -169,7 +171,8 @@ QString DocumentFormState::textValoare(std::optional<double> valoare)
     return valoare ? ValueFormats::shortestDecimal(*valoare) : QString();
 }
 
-void DocumentFormState::aplicaListe(QList<Client> clienti, QList<CategorieContract> categorii, QList<Contract> contracte)
+void DocumentFormState::aplicaListe(QList<Client> clienti, QList<CategorieContract> categorii,
+                                    QList<Contract> contracte)
 {
     // One list per picker: a moved-from list is not guaranteed to be empty.
     QList<FormPicker::Optiune> optiuniClienti;
@@ -221,7 +224,8 @@ void DocumentFormState::_incarcaDate()
             try {
                 form->umple(QJsonObject::fromVariantMap(form->m_editat));
             } catch (const AppError &error) {
-                ports.messenger->show(QString::fromUtf8("Eroare încărcare date: %1").arg(error.text()), MessageKind::Error);
+                ports.messenger->show(QString::fromUtf8("Eroare încărcare date: %1").arg(error.text()),
+                                      MessageKind::Error);
             }
             Q_EMIT form->valoriChanged();
         }

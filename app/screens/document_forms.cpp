@@ -20,9 +20,9 @@ QList<Alegere> monede()
 QList<Alegere> luni()
 {
     QList<Alegere> luni{{QString(), QStringLiteral("—")}};
-    const QStringList nume{QStringLiteral("Ianuarie"), QStringLiteral("Februarie"), QStringLiteral("Martie"),
-                           QStringLiteral("Aprilie"),  QStringLiteral("Mai"),       QStringLiteral("Iunie"),
-                           QStringLiteral("Iulie"),    QStringLiteral("August"),    QStringLiteral("Septembrie"),
+    const QStringList nume{QStringLiteral("Ianuarie"),  QStringLiteral("Februarie"), QStringLiteral("Martie"),
+                           QStringLiteral("Aprilie"),   QStringLiteral("Mai"),       QStringLiteral("Iunie"),
+                           QStringLiteral("Iulie"),     QStringLiteral("August"),    QStringLiteral("Septembrie"),
                            QStringLiteral("Octombrie"), QStringLiteral("Noiembrie"), QStringLiteral("Decembrie")};
     for (int luna = 1; luna <= 12; ++luna)
         luni.append({QString::number(luna), nume.at(luna - 1)});

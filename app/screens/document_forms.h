@@ -29,7 +29,9 @@ class ProcesVerbalFormScreenState : public DocumentFormState {
     QML_ELEMENT
 
 public:
-    explicit ProcesVerbalFormScreenState(QObject *parent = nullptr) : ProcesVerbalFormScreenState(Ports::current(), parent) {}
+    explicit ProcesVerbalFormScreenState(QObject *parent = nullptr)
+        : ProcesVerbalFormScreenState(Ports::current(), parent)
+    {}
     ProcesVerbalFormScreenState(Ports ports, QObject *parent = nullptr);
 
 protected:

@@ -1,11 +1,11 @@
 #include "screens/document_preview.h"
 
-#include "services/document_exports.h"
 #include "models/adresa.h"
 #include "models/contract.h"
 #include "models/proces_verbal.h"
 #include "services/adrese_service.h"
 #include "services/contracte_service.h"
+#include "services/document_exports.h"
 #include "services/endpoint.h"
 #include "services/procese_verbale_service.h"
 
@@ -46,9 +46,8 @@ const PreviewKind contractKind{
     .continut = &ContracteService::getContractContentAnswer,
     .salveazaContinut = &ContracteService::saveContractContent,
     .actualizeaza = &actualizeazaContract,
-    .sursa = [](const QJsonObject &record, std::optional<Client> client) {
-        return DocumentSource(Contract::fromJson(record), std::move(client));
-    },
+    .sursa = [](const QJsonObject &record,
+                std::optional<Client> client) { return DocumentSource(Contract::fromJson(record), std::move(client)); },
 };
 
 const PreviewKind pvKind{
@@ -59,9 +58,10 @@ const PreviewKind pvKind{
     .continut = &ProceseVerbaleService::getPvContentAnswer,
     .salveazaContinut = &ProceseVerbaleService::savePvContent,
     .actualizeaza = &actualizeazaPv,
-    .sursa = [](const QJsonObject &record, std::optional<Client> client) {
-        return DocumentSource(ProcesVerbal::fromJson(record), std::move(client));
-    },
+    .sursa =
+        [](const QJsonObject &record, std::optional<Client> client) {
+            return DocumentSource(ProcesVerbal::fromJson(record), std::move(client));
+        },
 };
 
 const PreviewKind adresaKind{
@@ -72,9 +72,8 @@ const PreviewKind adresaKind{
     .continut = &AdreseService::getAdresaContentAnswer,
     .salveazaContinut = &AdreseService::saveAdresaContent,
     .actualizeaza = &actualizeazaAdresa,
-    .sursa = [](const QJsonObject &record, std::optional<Client> client) {
-        return DocumentSource(Adresa::fromJson(record), std::move(client));
-    },
+    .sursa = [](const QJsonObject &record,
+                std::optional<Client> client) { return DocumentSource(Adresa::fromJson(record), std::move(client)); },
 };
 
 QString dataUrl(const QByteArray &imagine)
@@ -105,23 +104,19 @@ QCoro::Task<> actualizeazaDupaInchidere(const PreviewKind &kind, QJsonObject rec
 
 DocumentPreviewState::DocumentPreviewState(Ports ports, const PreviewKind &kind, QObject *parent)
     : QObject(parent), m_ports(ports), m_kind(kind)
-{
-}
+{}
 
 ContractPreviewScreenState::ContractPreviewScreenState(Ports ports, QObject *parent)
     : DocumentPreviewState(ports, contractKind, parent)
-{
-}
+{}
 
 ProcesVerbalPreviewScreenState::ProcesVerbalPreviewScreenState(Ports ports, QObject *parent)
     : DocumentPreviewState(ports, pvKind, parent)
-{
-}
+{}
 
 AdresaPreviewScreenState::AdresaPreviewScreenState(Ports ports, QObject *parent)
     : DocumentPreviewState(ports, adresaKind, parent)
-{
-}
+{}
 
 void DocumentPreviewState::setPagina(int pagina)
 {
@@ -175,8 +170,8 @@ QVariantMap DocumentPreviewState::antet() const
                     {QStringLiteral("data"), QStringLiteral("din ") + source.headingDate()},
                     {QStringLiteral("subiect"), source.heading()}};
         }
-        const QString numar = source.kind() == DocumentKind::Contract ? QStringLiteral("NR: %1 din %2")
-                                                                       : QStringLiteral("Nr. %1 din %2");
+        const QString numar =
+            source.kind() == DocumentKind::Contract ? QStringLiteral("NR: %1 din %2") : QStringLiteral("Nr. %1 din %2");
         return {{QStringLiteral("titlu"), source.heading()},
                 {QStringLiteral("numar"), numar.arg(source.number(), source.headingDate())}};
     } catch (const AppError &) {
@@ -258,7 +253,8 @@ QCoro::Task<> DocumentPreviewState::incarcaContinut()
     // Only an answer that says there is no saved content lets the modules make it: after a
     // refusal, a save would overwrite the real content.
     if (!answer.success()) {
-        m_eroare = answer.message().isEmpty() ? QString::fromUtf8("Conținutul nu a putut fi încărcat") : answer.message();
+        m_eroare =
+            answer.message().isEmpty() ? QString::fromUtf8("Conținutul nu a putut fi încărcat") : answer.message();
         emit stareChanged();
         co_return;
     }
@@ -430,13 +426,15 @@ void DocumentPreviewState::alegeSemnatura(const QString &valoare)
     SignatureBlock &block = m_continut.semnatari;
     if (valoare == QStringLiteral("semnatura")) {
         if (m_imagini.semnatura.isEmpty()) {
-            m_ports.messenger->show(QString::fromUtf8("Încărcați semnătura din meniul principal (✏️)"), MessageKind::Warning);
+            m_ports.messenger->show(QString::fromUtf8("Încărcați semnătura din meniul principal (✏️)"),
+                                    MessageKind::Warning);
             return;
         }
         block.aplicaSemnatura = !block.aplicaSemnatura;
     } else if (valoare == QStringLiteral("stampila")) {
         if (m_imagini.stampila.isEmpty()) {
-            m_ports.messenger->show(QString::fromUtf8("Încărcați ștampila din meniul principal (✏️)"), MessageKind::Warning);
+            m_ports.messenger->show(QString::fromUtf8("Încărcați ștampila din meniul principal (✏️)"),
+                                    MessageKind::Warning);
             return;
         }
         block.aplicaStampila = !block.aplicaStampila;
@@ -455,9 +453,9 @@ QCoro::Task<> DocumentPreviewState::inapoi()
 {
     QPointer<DocumentPreviewState> guard(this);
     if (m_modificat) {
-        const bool renunt = co_await m_ports.dialogs->confirm(QString::fromUtf8("Modificări nesalvate"),
-                                                             QString::fromUtf8("Renunțați la modificările nesalvate?"),
-                                                             QString::fromUtf8("Rămân"), QString::fromUtf8("Renunț"), true);
+        const bool renunt = co_await m_ports.dialogs->confirm(
+            QString::fromUtf8("Modificări nesalvate"), QString::fromUtf8("Renunțați la modificările nesalvate?"),
+            QString::fromUtf8("Rămân"), QString::fromUtf8("Renunț"), true);
         if (!guard || !renunt)
             co_return;
     }

@@ -2,8 +2,8 @@
 
 #include "document/document_content.h"
 #include "document/document_fonts.h"
-#include "document/pdf_renderer.h"
 #include "document/document_source.h"
+#include "document/pdf_renderer.h"
 #include "screens/ports.h"
 #include "services/envelope.h"
 
@@ -155,7 +155,9 @@ class ContractPreviewScreenState : public DocumentPreviewState {
     QML_ELEMENT
 
 public:
-    explicit ContractPreviewScreenState(QObject *parent = nullptr) : ContractPreviewScreenState(Ports::current(), parent) {}
+    explicit ContractPreviewScreenState(QObject *parent = nullptr)
+        : ContractPreviewScreenState(Ports::current(), parent)
+    {}
     explicit ContractPreviewScreenState(Ports ports, QObject *parent = nullptr);
 };
 
@@ -166,8 +168,7 @@ class ProcesVerbalPreviewScreenState : public DocumentPreviewState {
 public:
     explicit ProcesVerbalPreviewScreenState(QObject *parent = nullptr)
         : ProcesVerbalPreviewScreenState(Ports::current(), parent)
-    {
-    }
+    {}
     explicit ProcesVerbalPreviewScreenState(Ports ports, QObject *parent = nullptr);
 };
 

@@ -6,9 +6,8 @@
 
 QVariantMap TileAction::toVariant() const
 {
-    return {{QStringLiteral("key"), key},         {QStringLiteral("icon"), icon},
-            {QStringLiteral("text"), text},       {QStringLiteral("color"), color},
-            {QStringLiteral("inMenu"), inMenu},   {QStringLiteral("enabled"), enabled},
+    return {{QStringLiteral("key"), key},      {QStringLiteral("icon"), icon},     {QStringLiteral("text"), text},
+            {QStringLiteral("color"), color},  {QStringLiteral("inMenu"), inMenu}, {QStringLiteral("enabled"), enabled},
             {QStringLiteral("detail"), detail}};
 }
 
@@ -44,8 +43,8 @@ QVariantMap FileTile::toVariant() const
 QString culoareExtensie(const QString &extensie)
 {
     static const QHash<QString, QString> culori{
-        {QStringLiteral("pdf"), QStringLiteral("red")},     {QStringLiteral("doc"), QStringLiteral("blue")},
-        {QStringLiteral("docx"), QStringLiteral("blue700")}, {QStringLiteral("xls"), QStringLiteral("green")},
+        {QStringLiteral("pdf"), QStringLiteral("red")},       {QStringLiteral("doc"), QStringLiteral("blue")},
+        {QStringLiteral("docx"), QStringLiteral("blue700")},  {QStringLiteral("xls"), QStringLiteral("green")},
         {QStringLiteral("xlsx"), QStringLiteral("green700")},
     };
     return culori.value(extensie.toLower(), QStringLiteral("grey"));
@@ -85,17 +84,19 @@ QString FileLibraryState::subtitluSectiune(qsizetype n) const
     return n == 1 ? QStringLiteral("%1 template").arg(n) : QStringLiteral("%1 template-uri").arg(n);
 }
 
-void FileLibraryState::arata(const QList<ListCard> &cards, const QList<FileSection> &sectiuni, const QStringList &tipuri)
+void FileLibraryState::arata(const QList<ListCard> &cards, const QList<FileSection> &sectiuni,
+                             const QStringList &tipuri)
 {
     QHash<QString, qsizetype> numar;
     for (const ListCard &card : cards)
         ++numar[card.sectiune];
     m_sectiuni.clear();
     for (const FileSection &sectiune : sectiuni)
-        m_sectiuni.insert(sectiune.key, QVariantMap{{QStringLiteral("titlu"), sectiune.titlu},
-                                                    {QStringLiteral("subtitlu"), subtitluSectiune(numar.value(sectiune.key))},
-                                                    {QStringLiteral("icon"), sectiune.icon},
-                                                    {QStringLiteral("culoare"), sectiune.culoare}});
+        m_sectiuni.insert(sectiune.key,
+                          QVariantMap{{QStringLiteral("titlu"), sectiune.titlu},
+                                      {QStringLiteral("subtitlu"), subtitluSectiune(numar.value(sectiune.key))},
+                                      {QStringLiteral("icon"), sectiune.icon},
+                                      {QStringLiteral("culoare"), sectiune.culoare}});
     m_tipuriPrezente = tipuri;
     m_model.setCards(cards);
     Q_EMIT sectiuniChanged();
@@ -157,8 +158,8 @@ QCoro::Task<> descarca(Ports ports, QPointer<QObject> screen, QCoro::Task<std::o
     // A file that could not be written is said, never announced as saved.
     if (const std::optional<QString> problema = scrie(*path, *bytes)) {
         if (screen)
-            ports.messenger->show(QString::fromUtf8("Fișierul nu a putut fi scris: %1").arg(*problema), MessageKind::Error,
-                                  4000);
+            ports.messenger->show(QString::fromUtf8("Fișierul nu a putut fi scris: %1").arg(*problema),
+                                  MessageKind::Error, 4000);
         co_return;
     }
     if (screen)
@@ -211,14 +212,15 @@ DialogDraft creareDocument(const QString &caseta, const QString &icon, const QSt
                     .last = QDate(2100, 1, 1),
                     .half = true,
                     .dateSeparator = QStringLiteral(".")};
-    DialogDraft draft{.title = QStringLiteral("Creează document din template"),
-                      .width = 500,
-                      .icon = QStringLiteral("plusCircle"),
-                      .fields = {DraftField::box(caseta, icon, QStringLiteral("grey")),
-                                 DraftField::text(QStringLiteral("titlu"), QStringLiteral("Titlu document *"), titlu),
-                                 DraftField::text(QStringLiteral("numar"), numarLabel, QString(), true), data,
-                                 DraftField::area(QStringLiteral("observatii"), QStringLiteral("Observații"), QString(), 2)},
-                      .submitText = QStringLiteral("Creează")};
+    DialogDraft draft{
+        .title = QStringLiteral("Creează document din template"),
+        .width = 500,
+        .icon = QStringLiteral("plusCircle"),
+        .fields = {DraftField::box(caseta, icon, QStringLiteral("grey")),
+                   DraftField::text(QStringLiteral("titlu"), QStringLiteral("Titlu document *"), titlu),
+                   DraftField::text(QStringLiteral("numar"), numarLabel, QString(), true), data,
+                   DraftField::area(QStringLiteral("observatii"), QStringLiteral("Observații"), QString(), 2)},
+        .submitText = QStringLiteral("Creează")};
     draft.check = [](const QVariantMap &valori) {
         return obligatoriu(valori, QStringLiteral("titlu"), QStringLiteral("Titlul e obligatoriu"));
     };

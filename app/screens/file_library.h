@@ -152,7 +152,8 @@ public:
             for (const Record &record : std::as_const(grupuri.at(g))) {
                 m_records.append(record);
                 tipuri.append(tipDe(record));
-                cards.append({.titlu = titluDe(record), .sectiune = sectiuni.at(g).key, .tile = tile(record).toVariant()});
+                cards.append(
+                    {.titlu = titluDe(record), .sectiune = sectiuni.at(g).key, .tile = tile(record).toVariant()});
             }
         }
         arata(cards, sectiuni, tipuri);

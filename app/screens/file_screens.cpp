@@ -44,8 +44,11 @@ DraftField dataDocument(QString label, QDate value)
 
 DraftField alegere(QString key, QString label, QVariantList options, QString value)
 {
-    return {.key = std::move(key), .kind = DraftField::Kind::Choice, .label = std::move(label),
-            .value = value, .options = std::move(options)};
+    return {.key = std::move(key),
+            .kind = DraftField::Kind::Choice,
+            .label = std::move(label),
+            .value = value,
+            .options = std::move(options)};
 }
 
 QString cale(const QVariantMap &valori)
@@ -174,8 +177,8 @@ FileTile TemplateLibraryScreenState::tile(const TemplateGlobal &t) const
     tile.linii = {linie};
     tile.actiuni.append({QStringLiteral("descarca"), QStringLiteral("download"), QStringLiteral("Descarcă")});
     if (t.dejaClonat)
-        tile.actiuni.append({QStringLiteral("clonat"), QStringLiteral("checkCircle"), QStringLiteral("Deja în biblioteca ta"),
-                             QStringLiteral("green"), false, false});
+        tile.actiuni.append({QStringLiteral("clonat"), QStringLiteral("checkCircle"),
+                             QStringLiteral("Deja în biblioteca ta"), QStringLiteral("green"), false, false});
     else
         tile.actiuni.append({QStringLiteral("cloneaza"), QStringLiteral("libraryAdd"),
                              QStringLiteral("Adaugă în biblioteca mea (editabil)"), QStringLiteral("deepPurple")});
@@ -232,7 +235,8 @@ void TemplateLibraryScreenState::_arataDetalii(int row)
     linii.append(detaliuRand(QStringLiteral("Descărcări"), QString::number(t.downloads)));
     QString text = linii.join(QStringLiteral("<br>"));
     if (t.descriere && !t.descriere->isEmpty())
-        text += QStringLiteral("<br><br><b>Descriere:</b><br>") + t.descriere->toHtmlEscaped().replace(u'\n', QStringLiteral("<br>"));
+        text += QStringLiteral("<br><br><b>Descriere:</b><br>") +
+                t.descriere->toHtmlEscaped().replace(u'\n', QStringLiteral("<br>"));
 
     using Style = ActionChoice::Action::Style;
     ActionChoice choice{.title = t.denumire,
@@ -244,7 +248,8 @@ void TemplateLibraryScreenState::_arataDetalii(int row)
                                     {QStringLiteral("Descarcă"), QStringLiteral("download"), Style::Outlined}}};
     QStringList urmari{QString(), QStringLiteral("descarca")};
     if (!t.dejaClonat) {
-        choice.actions.append({QStringLiteral("Adaugă în biblioteca mea"), QStringLiteral("libraryAdd"), Style::Outlined});
+        choice.actions.append(
+            {QStringLiteral("Adaugă în biblioteca mea"), QStringLiteral("libraryAdd"), Style::Outlined});
         urmari.append(QStringLiteral("cloneaza"));
     }
     choice.actions.append({QStringLiteral("Folosește template"), QStringLiteral("plusCircle"), Style::Filled});
@@ -368,11 +373,11 @@ FileTile DocumenteMeleScreenState::tile(const DocumentMeu &d) const
 {
     const bool finalizat = d.status == QLatin1String("finalizat");
     FileTile tile{.insigna = d.extensie().toUpper(), .culoare = culoareExtensie(d.extensie()), .titlu = d.titlu};
-    tile.badge = finalizat ? FileTile::Badge{QStringLiteral("Finalizat"), QStringLiteral("checkCircle"),
-                                             QStringLiteral("green"), QStringLiteral("Click pentru a marca ca Draft"),
-                                             QStringLiteral("status")}
-                           : FileTile::Badge{QStringLiteral("Draft"), QStringLiteral("editNote"), QStringLiteral("orange"),
-                                             QStringLiteral("Click pentru a marca ca Finalizat"), QStringLiteral("status")};
+    tile.badge =
+        finalizat ? FileTile::Badge{QStringLiteral("Finalizat"), QStringLiteral("checkCircle"), QStringLiteral("green"),
+                                    QStringLiteral("Click pentru a marca ca Draft"), QStringLiteral("status")}
+                  : FileTile::Badge{QStringLiteral("Draft"), QStringLiteral("editNote"), QStringLiteral("orange"),
+                                    QStringLiteral("Click pentru a marca ca Finalizat"), QStringLiteral("status")};
     const QString numar = d.numarDocument.value_or(QString());
     const QString data = d.dataDocument.value_or(QString());
     QList<TileSegment> prima{{d.tipLabel(), {}, {}, true}};
@@ -446,7 +451,8 @@ void DocumenteMeleScreenState::_toggleStatus(int row)
     DocumentMeuUpdate changes{.id = d->id,
                               .status = d->status == QLatin1String("draft") ? QStringLiteral("finalizat")
                                                                             : QStringLiteral("draft")};
-    const QString eticheta = changes.status == QLatin1String("finalizat") ? QStringLiteral("Finalizat") : QStringLiteral("Draft");
+    const QString eticheta =
+        changes.status == QLatin1String("finalizat") ? QStringLiteral("Finalizat") : QStringLiteral("Draft");
     [](Screen screen, Ports ports, DocumentMeuUpdate changes, QString eticheta) -> QCoro::Task<> {
         QCoro::Task<Envelope> request = cuEroare(DocumenteService::update(std::move(changes)));
         const Envelope answer = co_await std::move(request);
@@ -488,16 +494,20 @@ void DocumenteMeleScreenState::_duplica(int row)
         .title = QStringLiteral("Duplică document"),
         .width = 520,
         .icon = QStringLiteral("copy"),
-        .fields = {DraftField::box(QStringLiteral("Sursă: %1").arg(d->titlu), QStringLiteral("document"), QStringLiteral("grey")),
-                   alegere(QStringLiteral("tip"), QStringLiteral("Tip"), FileFlows::optiuniTip(TipuriDocument::toate(), d->tip),
-                           d->tip),
-                   DraftField::text(QStringLiteral("titlu"), QStringLiteral("Titlu *"), QStringLiteral("%1 (copie)").arg(d->titlu)),
+        .fields = {DraftField::box(QStringLiteral("Sursă: %1").arg(d->titlu), QStringLiteral("document"),
+                                   QStringLiteral("grey")),
+                   alegere(QStringLiteral("tip"), QStringLiteral("Tip"),
+                           FileFlows::optiuniTip(TipuriDocument::toate(), d->tip), d->tip),
+                   DraftField::text(QStringLiteral("titlu"), QStringLiteral("Titlu *"),
+                                    QStringLiteral("%1 (copie)").arg(d->titlu)),
                    DraftField::text(QStringLiteral("numar"), QStringLiteral("Număr nou"), QString(), true),
                    dataDocument(QStringLiteral("Data nouă"), m_ports.today()),
-                   DraftField::area(QStringLiteral("observatii"), QStringLiteral("Observații"), d->observatii.value_or(QString()), 3),
-                   DraftField::box(QStringLiteral("Conținutul Word (.docx) se copiază identic. Îl editezi după creare cu "
-                                                  "\"Editează în Word\"."),
-                                   QStringLiteral("info"), QStringLiteral("amber"))},
+                   DraftField::area(QStringLiteral("observatii"), QStringLiteral("Observații"),
+                                    d->observatii.value_or(QString()), 3),
+                   DraftField::box(
+                       QStringLiteral("Conținutul Word (.docx) se copiază identic. Îl editezi după creare cu "
+                                      "\"Editează în Word\"."),
+                       QStringLiteral("info"), QStringLiteral("amber"))},
         .submitText = QStringLiteral("Duplică")};
     draft.check = [](const QVariantMap &valori) {
         return FileFlows::obligatoriu(valori, QStringLiteral("titlu"), QStringLiteral("Titlul e obligatoriu"));
@@ -506,11 +516,10 @@ void DocumenteMeleScreenState::_duplica(int row)
     FileFlows::trimiteDinDialog(
         m_ports, Screen(this), std::move(draft),
         [id](const QVariantMap &valori) {
-            return DocumenteService::duplicate(id, text(valori, QStringLiteral("titlu")),
-                                               valori.value(QStringLiteral("tip")).toString(),
-                                               FileFlows::textSauNimic(valori.value(QStringLiteral("numar"))),
-                                               dataIso(valori),
-                                               FileFlows::textSauNimic(valori.value(QStringLiteral("observatii"))));
+            return DocumenteService::duplicate(
+                id, text(valori, QStringLiteral("titlu")), valori.value(QStringLiteral("tip")).toString(),
+                FileFlows::textSauNimic(valori.value(QStringLiteral("numar"))), dataIso(valori),
+                FileFlows::textSauNimic(valori.value(QStringLiteral("observatii"))));
         },
         true);
 }
@@ -537,26 +546,31 @@ void DocumenteMeleScreenState::_formular(int row)
         return;
     const QString tip = d ? d->tip : QStringLiteral("cerere");
     const QString status = d ? d->status : QStringLiteral("draft");
-    const QDate data = d ? QDate::fromString(d->dataDocument.value_or(QString()).left(10), Qt::ISODate) : m_ports.today();
+    const QDate data =
+        d ? QDate::fromString(d->dataDocument.value_or(QString()).left(10), Qt::ISODate) : m_ports.today();
     const QList<std::pair<QString, QString>> statusuri{{QStringLiteral("draft"), QStringLiteral("Draft")},
                                                        {QStringLiteral("finalizat"), QStringLiteral("Finalizat")}};
     DialogDraft draft{
         .title = d ? QStringLiteral("Editează document") : QStringLiteral("Document nou"),
         .width = 520,
-        .fields = {alegere(QStringLiteral("tip"), QStringLiteral("Tip *"), FileFlows::optiuniTip(TipuriDocument::toate(), tip), tip),
+        .fields = {alegere(QStringLiteral("tip"), QStringLiteral("Tip *"),
+                           FileFlows::optiuniTip(TipuriDocument::toate(), tip), tip),
                    DraftField::text(QStringLiteral("titlu"), QStringLiteral("Titlu *"), d ? d->titlu : QString()),
-                   DraftField::text(QStringLiteral("numar"), QStringLiteral("Număr"), d ? d->numarDocument.value_or(QString()) : QString(),
-                                    true),
+                   DraftField::text(QStringLiteral("numar"), QStringLiteral("Număr"),
+                                    d ? d->numarDocument.value_or(QString()) : QString(), true),
                    dataDocument(QStringLiteral("Data"), data),
-                   alegere(QStringLiteral("status"), QStringLiteral("Status"), choiceOptions(statusuri, status), status),
+                   alegere(QStringLiteral("status"), QStringLiteral("Status"), choiceOptions(statusuri, status),
+                           status),
                    DraftField::area(QStringLiteral("observatii"), QStringLiteral("Observații"),
                                     d ? d->observatii.value_or(QString()) : QString(), 3),
-                   alegereFisier(d ? QStringLiteral("Înlocuiește fișier (%1)").arg(d->fisierNume) : QStringLiteral("Alege fișier *"),
+                   alegereFisier(d ? QStringLiteral("Înlocuiește fișier (%1)").arg(d->fisierNume)
+                                   : QStringLiteral("Alege fișier *"),
                                  QStringLiteral("Selectează fișierul documentului"), false)},
         .submitText = QStringLiteral("Salvează")};
     const bool nou = d == nullptr;
     draft.check = [nou](const QVariantMap &valori) {
-        QVariantMap errors = FileFlows::obligatoriu(valori, QStringLiteral("titlu"), QStringLiteral("Titlul e obligatoriu"));
+        QVariantMap errors =
+            FileFlows::obligatoriu(valori, QStringLiteral("titlu"), QStringLiteral("Titlul e obligatoriu"));
         if (nou && cale(valori).isEmpty())
             errors.insert(QStringLiteral("fisier"), QStringLiteral("Selectează un fișier"));
         return errors;
@@ -568,10 +582,10 @@ void DocumenteMeleScreenState::_formular(int row)
             const QString status = valori.value(QStringLiteral("status")).toString();
             if (nou) {
                 const PickedFile fisier = FilePickerHelper::readPicked(cale(valori));
-                return DocumenteService::upload(valori.value(QStringLiteral("tip")).toString(), text(valori, QStringLiteral("titlu")),
-                                                fisier.name, fisier.bytes,
-                                                FileFlows::textSauNimic(valori.value(QStringLiteral("numar"))), dataIso(valori),
-                                                FileFlows::textSauNimic(valori.value(QStringLiteral("observatii"))), status);
+                return DocumenteService::upload(
+                    valori.value(QStringLiteral("tip")).toString(), text(valori, QStringLiteral("titlu")), fisier.name,
+                    fisier.bytes, FileFlows::textSauNimic(valori.value(QStringLiteral("numar"))), dataIso(valori),
+                    FileFlows::textSauNimic(valori.value(QStringLiteral("observatii"))), status);
             }
             // Cleared texts go as empty texts, so that the server clears them too.
             DocumentMeuUpdate changes{.id = id,
@@ -636,9 +650,11 @@ DialogDraft templateNou(const PickedFile &fisier)
         .title = QStringLiteral("Template nou"),
         .width = 480,
         .icon = QStringLiteral("upload"),
-        .fields = {DraftField::box(QStringLiteral("%1 (%2 KB)").arg(fisier.name, kb), QStringLiteral("word"), QStringLiteral("grey")),
+        .fields = {DraftField::box(QStringLiteral("%1 (%2 KB)").arg(fisier.name, kb), QStringLiteral("word"),
+                                   QStringLiteral("grey")),
                    alegere(QStringLiteral("tip"), QStringLiteral("Tip *"),
-                           FileFlows::optiuniTip(TipuriDocument::personale(), QStringLiteral("cerere")), QStringLiteral("cerere")),
+                           FileFlows::optiuniTip(TipuriDocument::personale(), QStringLiteral("cerere")),
+                           QStringLiteral("cerere")),
                    DraftField::text(QStringLiteral("denumire"), QStringLiteral("Denumire *"),
                                     QString(fisier.name).remove(QStringLiteral(".docx"), Qt::CaseSensitive)),
                    DraftField::area(QStringLiteral("descriere"), QStringLiteral("Descriere"), QString(), 2)},
@@ -673,9 +689,10 @@ QCoro::Task<> incarcaTemplate(Ports ports, Screen screen, PickedFile ales)
     return FileFlows::trimiteDinDialog(
         ports, screen, templateNou(ales),
         [ales](const QVariantMap &valori) {
-            return TemplateUriService::uploadTemplate(text(valori, QStringLiteral("denumire")),
-                                                      FileFlows::textSauNimic(valori.value(QStringLiteral("descriere"))),
-                                                      ales.bytes, ales.name, valori.value(QStringLiteral("tip")).toString());
+            return TemplateUriService::uploadTemplate(
+                text(valori, QStringLiteral("denumire")),
+                FileFlows::textSauNimic(valori.value(QStringLiteral("descriere"))), ales.bytes, ales.name,
+                valori.value(QStringLiteral("tip")).toString());
         },
         true);
 }
@@ -690,10 +707,12 @@ const EditCycleKind &BibliotecaMeaScreenState::editare()
         .download = &TemplateUriService::download,
         .uploadBlob = &TemplateUriService::uploadBlob,
         .wordLipsaTitlu = QStringLiteral("Microsoft Word nu e instalat"),
-        .wordLipsaText = QStringLiteral("Pentru o experiență completă de editare, instalează Microsoft Word din Mac App "
-                                        "Store.\n\nAlternativ, poți deschide fișierul cu LibreOffice (dacă e instalat) sau "
-                                        "cu app-ul default asociat."),
-        .instructiuni = {QStringLiteral("1. Editează fișierul în Word"), QStringLiteral("2. Apasă Cmd+S în Word ca să salvezi"),
+        .wordLipsaText =
+            QStringLiteral("Pentru o experiență completă de editare, instalează Microsoft Word din Mac App "
+                           "Store.\n\nAlternativ, poți deschide fișierul cu LibreOffice (dacă e instalat) sau "
+                           "cu app-ul default asociat."),
+        .instructiuni = {QStringLiteral("1. Editează fișierul în Word"),
+                         QStringLiteral("2. Apasă Cmd+S în Word ca să salvezi"),
                          QStringLiteral("3. Revino aici și apasă \"Salvează în aplicație\""),
                          QStringLiteral("4. Închide Word după")},
         .redeschide = QStringLiteral("Redeschide în Word"),
@@ -734,7 +753,8 @@ FileTile BibliotecaMeaScreenState::tile(const TemplatePersonal &t) const
     tile.actiuni = {
         {QStringLiteral("foloseste"), QStringLiteral("plusCircle"), QStringLiteral("Folosește (creează document)"),
          QStringLiteral("green")},
-        {QStringLiteral("word"), QStringLiteral("documentEdit"), QStringLiteral("Editează în Word"), QStringLiteral("indigo")},
+        {QStringLiteral("word"), QStringLiteral("documentEdit"), QStringLiteral("Editează în Word"),
+         QStringLiteral("indigo")},
         {QStringLiteral("descarca"), QStringLiteral("download"), QStringLiteral("Descarcă")},
         {QStringLiteral("metadata"), QStringLiteral("info"), QStringLiteral("Editează metadata"), {}, true},
         {QStringLiteral("sterge"), QStringLiteral("delete"), QStringLiteral("Șterge"), QStringLiteral("red"), true},
@@ -794,14 +814,14 @@ void BibliotecaMeaScreenState::_editeazaMeta(int row)
     const TemplatePersonal *t = recordAt(row);
     if (!t)
         return;
-    DialogDraft draft{
-        .title = QStringLiteral("Editează metadata"),
-        .width = 500,
-        .fields = {alegere(QStringLiteral("tip"), QStringLiteral("Tip"), FileFlows::optiuniTip(TipuriDocument::personale(), t->tip),
-                           t->tip),
-                   DraftField::text(QStringLiteral("denumire"), QStringLiteral("Denumire"), t->denumire),
-                   DraftField::area(QStringLiteral("descriere"), QStringLiteral("Descriere"), t->descriere.value_or(QString()), 3)},
-        .submitText = QStringLiteral("Salvează")};
+    DialogDraft draft{.title = QStringLiteral("Editează metadata"),
+                      .width = 500,
+                      .fields = {alegere(QStringLiteral("tip"), QStringLiteral("Tip"),
+                                         FileFlows::optiuniTip(TipuriDocument::personale(), t->tip), t->tip),
+                                 DraftField::text(QStringLiteral("denumire"), QStringLiteral("Denumire"), t->denumire),
+                                 DraftField::area(QStringLiteral("descriere"), QStringLiteral("Descriere"),
+                                                  t->descriere.value_or(QString()), 3)},
+                      .submitText = QStringLiteral("Salvează")};
     draft.check = [](const QVariantMap &valori) {
         return FileFlows::obligatoriu(valori, QStringLiteral("denumire"), QStringLiteral("Denumirea e obligatorie"));
     };
@@ -857,8 +877,9 @@ void BibliotecaMeaScreenState::_foloseste(int row)
     const int id = t->id;
     FileFlows::trimiteDinDialog(
         m_ports, Screen(this),
-        FileFlows::creareDocument(QStringLiteral("Template personal: %1").arg(t->denumire), QStringLiteral("specialFolder"),
-                                  t->denumire, QStringLiteral("Număr"), m_ports.today()),
+        FileFlows::creareDocument(QStringLiteral("Template personal: %1").arg(t->denumire),
+                                  QStringLiteral("specialFolder"), t->denumire, QStringLiteral("Număr"),
+                                  m_ports.today()),
         [id](const QVariantMap &valori) {
             return FileFlows::creeazaDocument(&DocumenteService::createFromTemplatePersonal, id, valori);
         },
@@ -872,20 +893,23 @@ TemplateAdminScreenState::TemplateAdminScreenState(Ports ports, QObject *parent)
 
 void TemplateAdminScreenState::_incarca()
 {
-    incarcaDin<TemplateGlobal>(TemplatesService::list(), [this](QList<TemplateGlobal> records) { setRecords(records); });
+    incarcaDin<TemplateGlobal>(TemplatesService::list(),
+                               [this](QList<TemplateGlobal> records) { setRecords(records); });
 }
 
 FileTile TemplateAdminScreenState::tile(const TemplateGlobal &t) const
 {
-    QString linie = QStringLiteral("%1 · %2 · %3 descărcări").arg(t.fisierNume, t.dimensiuneFormatata()).arg(t.downloads);
+    QString linie =
+        QStringLiteral("%1 · %2 · %3 descărcări").arg(t.fisierNume, t.dimensiuneFormatata()).arg(t.downloads);
     if (t.sursaOficiala && !t.sursaOficiala->isEmpty())
         linie += QStringLiteral(" · %1").arg(*t.sursaOficiala);
     return {.insigna = TipuriDocument::label(t.categorie),
             .insignaChip = true,
             .titlu = t.denumire,
             .linii = {{{linie, {}, QStringLiteral("grey")}}},
-            .actiuni = {{QStringLiteral("editeaza"), QStringLiteral("edit"), QStringLiteral("Editează")},
-                        {QStringLiteral("sterge"), QStringLiteral("delete"), QStringLiteral("Șterge"), QStringLiteral("red")}}};
+            .actiuni = {
+                {QStringLiteral("editeaza"), QStringLiteral("edit"), QStringLiteral("Editează")},
+                {QStringLiteral("sterge"), QStringLiteral("delete"), QStringLiteral("Șterge"), QStringLiteral("red")}}};
 }
 
 void TemplateAdminScreenState::_actiune(int row, const QString &key)
@@ -901,13 +925,15 @@ void TemplateAdminScreenState::_sterge(int row)
     const TemplateGlobal *t = recordAt(row);
     if (!t)
         return;
-    stergeConfirmat(t->id, &TemplatesService::deleteTemplate,
-                    {.titlu = QStringLiteral("Confirmă ștergerea"),
-                     .intrebare = QStringLiteral("Ștergi template-ul \"%1\"?\nAceastă acțiune nu poate fi anulată.").arg(t->denumire),
-                     .nu = QStringLiteral("Anulează"),
-                     .da = QStringLiteral("Șterge"),
-                     .succesDeLaServer = true,
-                     .rosu = true});
+    stergeConfirmat(
+        t->id, &TemplatesService::deleteTemplate,
+        {.titlu = QStringLiteral("Confirmă ștergerea"),
+         .intrebare =
+             QStringLiteral("Ștergi template-ul \"%1\"?\nAceastă acțiune nu poate fi anulată.").arg(t->denumire),
+         .nu = QStringLiteral("Anulează"),
+         .da = QStringLiteral("Șterge"),
+         .succesDeLaServer = true,
+         .rosu = true});
 }
 
 void TemplateAdminScreenState::_formular(int row)
@@ -922,18 +948,19 @@ void TemplateAdminScreenState::_formular(int row)
     DraftField tags = DraftField::text(QStringLiteral("tags"), QStringLiteral("Etichete (separate prin virgulă)"),
                                        t ? t->tags.value_or(QString()) : QString());
     tags.hint = QStringLiteral("ex: elev, adeverinta, gdpr");
-    DialogDraft draft{
-        .title = t ? QStringLiteral("Editează template") : QStringLiteral("Template nou"),
-        .width = 520,
-        .fields = {alegere(QStringLiteral("categorie"), QStringLiteral("Categorie *"),
-                           FileFlows::optiuniTip(TipuriDocument::toate(), categorie), categorie),
-                   DraftField::text(QStringLiteral("denumire"), QStringLiteral("Denumire *"), t ? t->denumire : QString()),
-                   DraftField::area(QStringLiteral("descriere"), QStringLiteral("Descriere"),
-                                    t ? t->descriere.value_or(QString()) : QString(), 3),
-                   sursa, tags,
-                   alegereFisier(t ? QStringLiteral("Înlocuiește (%1)").arg(t->fisierNume) : QStringLiteral("Alege fișier *"),
-                                 QStringLiteral("Selectează fișierul template"), true)},
-        .submitText = QStringLiteral("Salvează")};
+    DialogDraft draft{.title = t ? QStringLiteral("Editează template") : QStringLiteral("Template nou"),
+                      .width = 520,
+                      .fields = {alegere(QStringLiteral("categorie"), QStringLiteral("Categorie *"),
+                                         FileFlows::optiuniTip(TipuriDocument::toate(), categorie), categorie),
+                                 DraftField::text(QStringLiteral("denumire"), QStringLiteral("Denumire *"),
+                                                  t ? t->denumire : QString()),
+                                 DraftField::area(QStringLiteral("descriere"), QStringLiteral("Descriere"),
+                                                  t ? t->descriere.value_or(QString()) : QString(), 3),
+                                 sursa, tags,
+                                 alegereFisier(t ? QStringLiteral("Înlocuiește (%1)").arg(t->fisierNume)
+                                                 : QStringLiteral("Alege fișier *"),
+                                               QStringLiteral("Selectează fișierul template"), true)},
+                      .submitText = QStringLiteral("Salvează")};
     const bool nou = t == nullptr;
     draft.check = [nou](const QVariantMap &valori) {
         QVariantMap errors =
@@ -962,9 +989,9 @@ void TemplateAdminScreenState::_formular(int row)
                 nume = fisier.name;
             }
             // A cleared source or tag list goes as an empty text, so that the server clears it.
-            return TemplatesService::update(id, categorie, text(valori, QStringLiteral("denumire")),
-                                            text(valori, QStringLiteral("descriere")), bytes, nume,
-                                            text(valori, QStringLiteral("sursa")), text(valori, QStringLiteral("tags")));
+            return TemplatesService::update(
+                id, categorie, text(valori, QStringLiteral("denumire")), text(valori, QStringLiteral("descriere")),
+                bytes, nume, text(valori, QStringLiteral("sursa")), text(valori, QStringLiteral("tags")));
         },
         true);
 }

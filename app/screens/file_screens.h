@@ -15,7 +15,9 @@ class TemplateLibraryScreenState : public FileListOf<TemplateGlobal> {
     Q_PROPERTY(bool superadmin READ superadmin CONSTANT)
 
 public:
-    explicit TemplateLibraryScreenState(QObject *parent = nullptr) : TemplateLibraryScreenState(Ports::current(), parent) {}
+    explicit TemplateLibraryScreenState(QObject *parent = nullptr)
+        : TemplateLibraryScreenState(Ports::current(), parent)
+    {}
     TemplateLibraryScreenState(Ports ports, QObject *parent = nullptr);
 
     [[nodiscard]] bool superadmin() const;

@@ -88,12 +88,13 @@ FormPicker::Optiune FormPicker::client(const Client &client, bool cuLocalitate)
         if (parte && !parte->isEmpty())
             detalii.append(*parte);
     const bool cuCif = client.cif && !client.cif->isEmpty();
-    return {.id = client.id.value_or(0),
-            .afisare = cuCif ? QStringLiteral("%1 (%2)").arg(client.denumire, *client.cif) : client.denumire,
-            .sugestie = {.titlu = client.denumire,
-                         .detaliu = detalii.isEmpty() ? std::nullopt : std::optional(detalii.join(QStringLiteral(" • "))),
-                         .cautare = cuLocalitate ? searchText({client.denumire, client.cif, client.localitate})
-                                                 : searchText({client.denumire, client.cif})}};
+    return {
+        .id = client.id.value_or(0),
+        .afisare = cuCif ? QStringLiteral("%1 (%2)").arg(client.denumire, *client.cif) : client.denumire,
+        .sugestie = {.titlu = client.denumire,
+                     .detaliu = detalii.isEmpty() ? std::nullopt : std::optional(detalii.join(QStringLiteral(" • "))),
+                     .cautare = cuLocalitate ? searchText({client.denumire, client.cif, client.localitate})
+                                             : searchText({client.denumire, client.cif})}};
 }
 
 FormPicker::Optiune FormPicker::categorie(const CategorieContract &categorie)

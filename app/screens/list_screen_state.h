@@ -9,8 +9,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QVariantMap>
-#include <functional>
 #include <QtQml/qqmlregistration.h>
+#include <functional>
 #include <optional>
 #include <variant>
 
@@ -21,9 +21,9 @@ struct StergereTexte {
     QString nu = QStringLiteral("Nu");
     QString da = QStringLiteral("Da, șterge");
     QString succes;
-    bool succesDeLaServer = false;                 // the success text is the server's message
-    bool rosu = false;                             // the yes-button in red
-    MessageKind esec = MessageKind::Error;         // the colour of "Eroare: {eroare}"
+    bool succesDeLaServer = false;         // the success text is the server's message
+    bool rosu = false;                     // the yes-button in red
+    MessageKind esec = MessageKind::Error; // the colour of "Eroare: {eroare}"
 };
 
 // What every list screen shares with its view: the cards, the search text, loading and the
@@ -137,8 +137,7 @@ public:
 protected:
     RecordListState(Ports ports, Servicii servicii, QObject *parent)
         : FormListState(ports, parent), m_servicii(servicii)
-    {
-    }
+    {}
 
     [[nodiscard]] virtual ListCard card(const Record &record) const = 0;
     // The form's dialog, filled for the record being edited or for a new record.
@@ -197,7 +196,8 @@ void RecordListState<Record>::_formular(int row)
         screen->m_ports.messenger->show(*refuz, MessageKind::Error);
         return QVariantMap{{QString(), *refuz}};
     };
-    [](Screen screen, Ports ports, Servicii servicii, std::optional<Record> editat, DialogDraft draft) -> QCoro::Task<> {
+    [](Screen screen, Ports ports, Servicii servicii, std::optional<Record> editat,
+       DialogDraft draft) -> QCoro::Task<> {
         while (true) {
             const std::optional<QVariantMap> valori = co_await ports.dialogs->editDraft(draft);
             if (!valori || !screen)

@@ -84,8 +84,8 @@ bool LoginScreenState::schimbaParola(const QString &parolaActuala, const QString
             if (answer.success())
                 screen->_navigheazaDashboard();
             else
-                screen->m_ports.messenger->show(answer.message().isEmpty() ? QString::fromUtf8("Eroare") : answer.message(),
-                                                MessageKind::Error);
+                screen->m_ports.messenger->show(
+                    answer.message().isEmpty() ? QString::fromUtf8("Eroare") : answer.message(), MessageKind::Error);
         } catch (const AppError &error) {
             if (screen)
                 screen->m_ports.messenger->show(error.text(), MessageKind::Error);
@@ -106,9 +106,9 @@ bool LoginScreenState::trimiteRecuperare(const QString &email)
                 co_return;
             // The answer is shown in green and the reset dialog opens whatever the outcome:
             // the backend does not reveal whether the address has an account.
-            screen->m_ports.messenger->show(
-                answer.message().isEmpty() ? QString::fromUtf8("Verificați email-ul") : answer.message(),
-                MessageKind::Success);
+            screen->m_ports.messenger->show(answer.message().isEmpty() ? QString::fromUtf8("Verificați email-ul")
+                                                                       : answer.message(),
+                                            MessageKind::Success);
             Q_EMIT screen->_arataResetareParola(adresa);
         } catch (const AppError &error) {
             if (screen)
@@ -128,9 +128,9 @@ bool LoginScreenState::reseteazaParola(const QString &email, const QString &cod,
         try {
             const Envelope answer = co_await AuthService::resetPassword(email, cod, noua);
             if (screen)
-                screen->m_ports.messenger->show(
-                    answer.message().isEmpty() ? QString::fromUtf8("Parola a fost resetată") : answer.message(),
-                    MessageKind::Success);
+                screen->m_ports.messenger->show(answer.message().isEmpty() ? QString::fromUtf8("Parola a fost resetată")
+                                                                           : answer.message(),
+                                                MessageKind::Success);
         } catch (const AppError &error) {
             if (screen)
                 screen->m_ports.messenger->show(error.text(), MessageKind::Error);

@@ -32,8 +32,8 @@ const ModuleCatalog ModuleCatalog::contracte{
 };
 
 const ModuleCatalog ModuleCatalog::proceseVerbale{
-    .servicii = {&ProceseVerbaleService::getModule, &ProceseVerbaleService::addModul, &ProceseVerbaleService::updateModul,
-                 &ProceseVerbaleService::deleteModul},
+    .servicii = {&ProceseVerbaleService::getModule, &ProceseVerbaleService::addModul,
+                 &ProceseVerbaleService::updateModul, &ProceseVerbaleService::deleteModul},
     .textGol = QStringLiteral("Niciun modul PV"),
     .titluNou = QStringLiteral("Modul PV nou"),
     .titluEditare = QStringLiteral("Editează modul PV"),
@@ -51,8 +51,7 @@ const ModuleCatalog ModuleCatalog::adrese{
 
 ModuleCatalogState::ModuleCatalogState(Ports ports, const ModuleCatalog &catalog, QObject *parent)
     : RecordListState(ports, catalog.servicii, parent), m_catalog(catalog)
-{
-}
+{}
 
 ListCard ModuleCatalogState::card(const ModulContract &modul) const
 {
@@ -66,8 +65,10 @@ DialogDraft ModuleCatalogState::formular(const ModulContract *editat) const
             .width = 500,
             .height = 400,
             .icon = QStringLiteral("modules"),
-            .fields = {DraftField::text(QStringLiteral("titlu"), QStringLiteral("Titlu modul *"), editat ? editat->titlu : QString()),
-                       DraftField::text(QStringLiteral("ordine"), QStringLiteral("Ordine"), QString::number(editat ? editat->ordine : 0)),
+            .fields = {DraftField::text(QStringLiteral("titlu"), QStringLiteral("Titlu modul *"),
+                                        editat ? editat->titlu : QString()),
+                       DraftField::text(QStringLiteral("ordine"), QStringLiteral("Ordine"),
+                                        QString::number(editat ? editat->ordine : 0)),
                        DraftField::area(QStringLiteral("continut"), QStringLiteral("Conținut (cu {{placeholdere}})"),
                                         editat ? editat->continut : QString(), 0)},
             .submitText = QStringLiteral("Salvează")};

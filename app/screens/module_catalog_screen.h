@@ -51,7 +51,9 @@ class ModuleScreenState : public ModuleCatalogState {
 
 public:
     explicit ModuleScreenState(QObject *parent = nullptr) : ModuleScreenState(Ports::current(), parent) {}
-    ModuleScreenState(Ports ports, QObject *parent = nullptr) : ModuleCatalogState(ports, ModuleCatalog::contracte, parent) {}
+    ModuleScreenState(Ports ports, QObject *parent = nullptr)
+        : ModuleCatalogState(ports, ModuleCatalog::contracte, parent)
+    {}
 };
 
 // The PV modules.
@@ -63,8 +65,7 @@ public:
     explicit ModulePvScreenState(QObject *parent = nullptr) : ModulePvScreenState(Ports::current(), parent) {}
     ModulePvScreenState(Ports ports, QObject *parent = nullptr)
         : ModuleCatalogState(ports, ModuleCatalog::proceseVerbale, parent)
-    {
-    }
+    {}
 };
 
 // The letter modules.
@@ -74,5 +75,7 @@ class ModuleAdresaScreenState : public ModuleCatalogState {
 
 public:
     explicit ModuleAdresaScreenState(QObject *parent = nullptr) : ModuleAdresaScreenState(Ports::current(), parent) {}
-    ModuleAdresaScreenState(Ports ports, QObject *parent = nullptr) : ModuleCatalogState(ports, ModuleCatalog::adrese, parent) {}
+    ModuleAdresaScreenState(Ports ports, QObject *parent = nullptr)
+        : ModuleCatalogState(ports, ModuleCatalog::adrese, parent)
+    {}
 };

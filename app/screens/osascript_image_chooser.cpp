@@ -28,14 +28,14 @@ QCoro::Task<QList<QUrl>> chosenFile(QCoro::Task<std::optional<QByteArray>> run)
 
 OsascriptImageChooser::OsascriptImageChooser(Runner runner, FileDialogs &others)
     : m_runner(std::move(runner)), m_others(others)
-{
-}
+{}
 
 ProgramCall OsascriptImageChooser::call(const QString &prompt)
 {
     return {QStringLiteral("osascript"),
             {QStringLiteral("-e"),
-             QStringLiteral("set theFile to choose file of type {\"public.image\"} with prompt %1").arg(appleScriptText(prompt)),
+             QStringLiteral("set theFile to choose file of type {\"public.image\"} with prompt %1")
+                 .arg(appleScriptText(prompt)),
              QStringLiteral("-e"), QStringLiteral("POSIX path of theFile")}};
 }
 

@@ -3,11 +3,11 @@
 #include "services/file_picker_helper.h"
 #include "services/platform_paths.h"
 
+#include <QCoroTask>
 #include <QDate>
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
-#include <QCoroTask>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -55,10 +55,10 @@ struct DraftField {
     QVariant value; // a QString, or a QDate for dates
     QDate first;    // the picker's range, for dates
     QDate last;
-    QVariantList options; // for choices: maps with "value" and "label"
-    bool half = false;    // shares its row with the next half field
-    int lines = 3;        // a text area's lines; 0 fills the height the dialog has left
-    QString hint;         // a text field's example while it is empty
+    QVariantList options;                        // for choices: maps with "value" and "label"
+    bool half = false;                           // shares its row with the next half field
+    int lines = 3;                               // a text area's lines; 0 fills the height the dialog has left
+    QString hint;                                // a text field's example while it is empty
     QString dateSeparator = QStringLiteral("/"); // dd/MM/yyyy; "-" stands for no date
     // A note's box: its icon and its tint ("grey", "amber"); a plain line without a tint.
     QString icon;
@@ -85,8 +85,8 @@ struct DraftField {
 struct DialogDraft {
     QString title;
     int width = 400;
-    int height = 0;    // the fields' height; 0: as tall as they need
-    QString icon;      // shown before the title
+    int height = 0;                               // the fields' height; 0: as tall as they need
+    QString icon;                                 // shown before the title
     QString iconColor = QStringLiteral("indigo"); // a colour of the theme
     QList<DraftField> fields;
     QString cancelText = QStringLiteral("Anulează"); // empty: an information dialog, OK only
@@ -122,7 +122,7 @@ struct ActionChoice {
     QString title;
     QString icon;
     QString iconColor = QStringLiteral("indigo");
-    QString text;          // may hold <b> and <br>; outside texts are escaped by the caller
+    QString text; // may hold <b> and <br>; outside texts are escaped by the caller
     int width = 400;
     QList<Action> actions;
 };

@@ -7,7 +7,6 @@
 
 #include <QLoggingCategory>
 
-
 QmlPorts::QmlPorts(QObject *parent) : QObject(parent) {}
 
 QmlPorts *QmlPorts::instance()
@@ -123,7 +122,7 @@ QCoro::Task<std::optional<int>> readPosition(QCoro::Task<QVariant> answer)
     const QVariant value = co_await std::move(answer);
     bool ok = false;
     const int position = value.toInt(&ok);
-    co_return ok && value.isValid() ? std::optional(position) : std::nullopt;
+    co_return ok &&value.isValid() ? std::optional(position) : std::nullopt;
 }
 
 QCoro::Task<std::optional<std::pair<QDate, QDate>>> readRange(QCoro::Task<QVariant> answer)
@@ -233,17 +232,17 @@ QCoro::Task<std::optional<QUrl>> readFile(QCoro::Task<QVariant> answer)
 QCoro::Task<bool> QmlPorts::confirm(QString title, QString text, QString noText, QString yesText, bool destructive)
 {
     return readBool(ask(QStringLiteral("confirm"), {{QStringLiteral("title"), title},
-                                                     {QStringLiteral("text"), text},
-                                                     {QStringLiteral("noText"), noText},
-                                                     {QStringLiteral("yesText"), yesText},
-                                                     {QStringLiteral("destructive"), destructive}}));
+                                                    {QStringLiteral("text"), text},
+                                                    {QStringLiteral("noText"), noText},
+                                                    {QStringLiteral("yesText"), yesText},
+                                                    {QStringLiteral("destructive"), destructive}}));
 }
 
 QCoro::Task<std::optional<QDate>> QmlPorts::chooseDate(QDate initial, QDate first, QDate last)
 {
-    return readDate(ask(QStringLiteral("date"), {{QStringLiteral("initial"), initial},
-                                                  {QStringLiteral("first"), first},
-                                                  {QStringLiteral("last"), last}}));
+    return readDate(
+        ask(QStringLiteral("date"),
+            {{QStringLiteral("initial"), initial}, {QStringLiteral("first"), first}, {QStringLiteral("last"), last}}));
 }
 
 QCoro::Task<std::optional<std::pair<QDate, QDate>>>
@@ -259,14 +258,14 @@ QmlPorts::chooseDateRange(std::optional<std::pair<QDate, QDate>> initial, QDate 
 
 QCoro::Task<QList<QUrl>> QmlPorts::chooseFileToOpen(QString title, QStringList nameFilters)
 {
-    return readFiles(ask(QStringLiteral("openFile"), {{QStringLiteral("title"), title},
-                                                      {QStringLiteral("nameFilters"), nameFilters}}));
+    return readFiles(ask(QStringLiteral("openFile"),
+                         {{QStringLiteral("title"), title}, {QStringLiteral("nameFilters"), nameFilters}}));
 }
 
 QCoro::Task<std::optional<QUrl>> QmlPorts::chooseFileToSave(QString title, QString suggestedName)
 {
-    return readFile(ask(QStringLiteral("saveFile"), {{QStringLiteral("title"), title},
-                                                     {QStringLiteral("suggestedName"), suggestedName}}));
+    return readFile(ask(QStringLiteral("saveFile"),
+                        {{QStringLiteral("title"), title}, {QStringLiteral("suggestedName"), suggestedName}}));
 }
 
 QCoro::Task<std::optional<QVariantMap>> QmlPorts::editDraft(DialogDraft draft)
@@ -280,7 +279,8 @@ QCoro::Task<std::optional<QVariantMap>> QmlPorts::editDraft(DialogDraft draft)
         });
     }
     QCoro::Task<QVariant> answer = ask(QStringLiteral("draft"), draftParameters(draft));
-    return [](QmlPorts *ports, int request, QCoro::Task<std::optional<QVariantMap>> values) -> QCoro::Task<std::optional<QVariantMap>> {
+    return [](QmlPorts *ports, int request,
+              QCoro::Task<std::optional<QVariantMap>> values) -> QCoro::Task<std::optional<QVariantMap>> {
         std::optional<QVariantMap> result = co_await std::move(values);
         ports->m_draftChecks.remove(request);
         co_return result;
@@ -295,10 +295,10 @@ QCoro::Task<std::optional<int>> QmlPorts::chooseEntry(ListChoice choice)
                                    {QStringLiteral("title"), entry.title},
                                    {QStringLiteral("detail"), entry.detail}});
     return readPosition(ask(QStringLiteral("choice"), {{QStringLiteral("title"), choice.title},
-                                                        {QStringLiteral("width"), choice.width},
-                                                        {QStringLiteral("height"), choice.height},
-                                                        {QStringLiteral("entries"), entries},
-                                                        {QStringLiteral("cancelText"), choice.cancelText}}));
+                                                       {QStringLiteral("width"), choice.width},
+                                                       {QStringLiteral("height"), choice.height},
+                                                       {QStringLiteral("entries"), entries},
+                                                       {QStringLiteral("cancelText"), choice.cancelText}}));
 }
 
 QCoro::Task<std::optional<int>> QmlPorts::chooseAction(ActionChoice choice)
@@ -307,24 +307,25 @@ QCoro::Task<std::optional<int>> QmlPorts::chooseAction(ActionChoice choice)
     for (const ActionChoice::Action &action : std::as_const(choice.actions)) {
         const char *style = action.style == ActionChoice::Action::Style::Filled     ? "filled"
                             : action.style == ActionChoice::Action::Style::Outlined ? "outlined"
-                                                                                     : "text";
+                                                                                    : "text";
         actions.append(QVariantMap{{QStringLiteral("text"), action.text},
                                    {QStringLiteral("icon"), action.icon},
                                    {QStringLiteral("style"), QString::fromLatin1(style)}});
     }
     return readPosition(ask(QStringLiteral("actions"), {{QStringLiteral("title"), choice.title},
-                                                         {QStringLiteral("icon"), choice.icon},
-                                                         {QStringLiteral("iconColor"), choice.iconColor},
-                                                         {QStringLiteral("text"), choice.text},
-                                                         {QStringLiteral("width"), choice.width},
-                                                         {QStringLiteral("actions"), actions}}));
+                                                        {QStringLiteral("icon"), choice.icon},
+                                                        {QStringLiteral("iconColor"), choice.iconColor},
+                                                        {QStringLiteral("text"), choice.text},
+                                                        {QStringLiteral("width"), choice.width},
+                                                        {QStringLiteral("actions"), actions}}));
 }
 
 QCoro::Task<> QmlPorts::showEditSession(EditSession *session)
 {
     // The dialog answers once the session has ended.
-    return [](QCoro::Task<QVariant> closed) -> QCoro::Task<> { co_await std::move(closed); }(
-               ask(QStringLiteral("editSession"), {{QStringLiteral("session"), QVariant::fromValue<QObject *>(session)}}));
+    return [](QCoro::Task<QVariant> closed) -> QCoro::Task<> {
+        co_await std::move(closed);
+    }(ask(QStringLiteral("editSession"), {{QStringLiteral("session"), QVariant::fromValue<QObject *>(session)}}));
 }
 
 QString QmlPorts::fileSizeText(const QUrl &file) const

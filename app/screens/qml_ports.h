@@ -4,9 +4,9 @@
 
 #include <QHash>
 #include <QObject>
-#include <coroutine>
 #include <QQmlEngine>
 #include <QtQml/qqmlregistration.h>
+#include <coroutine>
 
 // The ports as the QML shell serves them: each request becomes a signal that the shell's
 // snack-bar host, page stack or dialog host handles, and each answer comes back through
@@ -25,11 +25,10 @@ public:
     QCoro::Task<QVariant> push(QString page, QVariantMap arguments) override;
     Q_INVOKABLE void pop(int pagina, const QVariant &result) override;
 
-    QCoro::Task<bool> confirm(QString title, QString text, QString noText, QString yesText,
-                              bool destructive) override;
+    QCoro::Task<bool> confirm(QString title, QString text, QString noText, QString yesText, bool destructive) override;
     QCoro::Task<std::optional<QDate>> chooseDate(QDate initial, QDate first, QDate last) override;
-    QCoro::Task<std::optional<std::pair<QDate, QDate>>>
-    chooseDateRange(std::optional<std::pair<QDate, QDate>> initial, QDate first, QDate last) override;
+    QCoro::Task<std::optional<std::pair<QDate, QDate>>> chooseDateRange(std::optional<std::pair<QDate, QDate>> initial,
+                                                                        QDate first, QDate last) override;
     QCoro::Task<QList<QUrl>> chooseFileToOpen(QString title, QStringList nameFilters) override;
     QCoro::Task<std::optional<QUrl>> chooseFileToSave(QString title, QString suggestedName) override;
     QCoro::Task<std::optional<QVariantMap>> editDraft(DialogDraft draft) override;
@@ -64,7 +63,7 @@ private:
     int m_nextRequest = 1;
     QList<int> m_pushed; // requests of the pushed pages awaiting their results, top last
     struct AnswerAwaiter;
-    QHash<int, QVariant> m_answers; // answers not yet taken by their askers
-    QHash<int, std::coroutine_handle<>> m_askers; // askers waiting for their answers
+    QHash<int, QVariant> m_answers;                                            // answers not yet taken by their askers
+    QHash<int, std::coroutine_handle<>> m_askers;                              // askers waiting for their answers
     QHash<int, std::function<QVariantMap(const QVariantMap &)>> m_draftChecks; // open drafts' checks
 };

@@ -108,8 +108,8 @@ QString statusReal(const Contract &contract, const QDateTime &now)
 QString culoareContract(const QString &status)
 {
     static const QHash<QString, QString> colours{
-        {QStringLiteral("draft"), QStringLiteral("orange")},  {QStringLiteral("activ"), QStringLiteral("green")},
-        {QStringLiteral("expirat"), QStringLiteral("red")},   {QStringLiteral("reziliat"), QStringLiteral("grey")},
+        {QStringLiteral("draft"), QStringLiteral("orange")},    {QStringLiteral("activ"), QStringLiteral("green")},
+        {QStringLiteral("expirat"), QStringLiteral("red")},     {QStringLiteral("reziliat"), QStringLiteral("grey")},
         {QStringLiteral("suspendat"), QStringLiteral("amber")},
     };
     return colour(colours, status);

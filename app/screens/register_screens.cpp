@@ -74,7 +74,8 @@ QString numarContract(const Contract &c)
 StergereTexte stergereContract(const Contract &c)
 {
     return {.titlu = QStringLiteral("Șterge ciornă"),
-            .intrebare = QStringLiteral("Sigur doriți să ștergeți contractul \"%1\" (%2)?").arg(c.titlu, c.numarContract),
+            .intrebare =
+                QStringLiteral("Sigur doriți să ștergeți contractul \"%1\" (%2)?").arg(c.titlu, c.numarContract),
             .succes = QStringLiteral("Contract șters"),
             .rosu = true};
 }
@@ -152,8 +153,7 @@ ContracteListScreenState::ContracteListScreenState(Ports ports, QObject *parent)
                             {QStringLiteral("Reziliate"), QStringLiteral("reziliat")},
                             {QStringLiteral("Lunare"), QStringLiteral("lunare"), QStringLiteral("calendar")}}},
                  parent)
-{
-}
+{}
 
 ListCard ContracteListScreenState::buildContract(const Contract &c, const QDateTime &now)
 {
@@ -195,7 +195,8 @@ std::variant<Duplicare<Contract>, QString> ContracteListScreenState::duplicare(c
                              campData(QStringLiteral("data_inceput"), QStringLiteral("Data început"), start)};
     if (end)
         fields.append(campData(QStringLiteral("data_sfarsit"), QStringLiteral("Data sfârșit"), *end));
-    const QString titlu = lunara ? QStringLiteral("Duplică contract pe %1").arg(lunaAn(start)) : QStringLiteral("Duplică contract");
+    const QString titlu =
+        lunara ? QStringLiteral("Duplică contract pe %1").arg(lunaAn(start)) : QStringLiteral("Duplică contract");
     DialogDraft dialog = dialogDuplicare(titlu, fields, [](const QVariantMap &valori) {
         QVariantMap erori;
         const QVariant end = valori.value(QStringLiteral("data_sfarsit"));
@@ -232,7 +233,8 @@ std::variant<Duplicare<Contract>, QString> ContracteListScreenState::duplicare(c
             },
         .succes =
             [](const QVariantMap &valori) {
-                return QStringLiteral("Contract duplicat pentru %1").arg(lunaAn(dataDin(valori, QStringLiteral("data_inceput"))));
+                return QStringLiteral("Contract duplicat pentru %1")
+                    .arg(lunaAn(dataDin(valori, QStringLiteral("data_inceput"))));
             },
     };
 }
@@ -264,8 +266,7 @@ ProceseVerbaleListScreenState::ProceseVerbaleListScreenState(Ports ports, QObjec
                             {QStringLiteral("Finalizate"), QStringLiteral("finalizat")},
                             {QStringLiteral("Trimise"), QStringLiteral("trimis")}}},
                  parent)
-{
-}
+{}
 
 ListCard ProceseVerbaleListScreenState::buildPv(const ProcesVerbal &pv, const QDateTime &)
 {
@@ -307,9 +308,10 @@ std::variant<Duplicare<ProcesVerbal>, QString> ProceseVerbaleListScreenState::du
     QList<DraftField> fields{campNumar(QStringLiteral("Număr PV nou *"), sursa.numarPv),
                              campData(QStringLiteral("data_pv"), QStringLiteral("Data PV"), data)};
     if (perioada) {
-        fields.append({.key = QStringLiteral("perioada"),
-                       .kind = DraftField::Kind::Note,
-                       .label = QStringLiteral("Perioadă referință: luna %1 / %2 (auto-incrementat)").arg(*luna).arg(*an)});
+        fields.append(
+            {.key = QStringLiteral("perioada"),
+             .kind = DraftField::Kind::Note,
+             .label = QStringLiteral("Perioadă referință: luna %1 / %2 (auto-incrementat)").arg(*luna).arg(*an)});
     }
     return Duplicare<ProcesVerbal>{
         .dialog = dialogDuplicare(QStringLiteral("Duplică proces verbal"), fields),
@@ -362,8 +364,7 @@ AdreseListScreenState::AdreseListScreenState(Ports ports, QObject *parent)
                             {QStringLiteral("Trimise"), QStringLiteral("trimisa")},
                             {QStringLiteral("Arhivate"), QStringLiteral("arhivata")}}},
                  parent)
-{
-}
+{}
 
 ListCard AdreseListScreenState::buildAdresa(const Adresa &a, const QDateTime &)
 {

@@ -30,8 +30,7 @@ class ProceseVerbaleListScreenState : public RegisterOf<ProcesVerbal> {
 public:
     explicit ProceseVerbaleListScreenState(QObject *parent = nullptr)
         : ProceseVerbaleListScreenState(Ports::current(), parent)
-    {
-    }
+    {}
     ProceseVerbaleListScreenState(Ports ports, QObject *parent = nullptr);
 
     static const RegisterKind<ProcesVerbal> kind;

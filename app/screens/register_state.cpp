@@ -12,8 +12,9 @@ QVariantList RegisterListState::chips() const
 {
     QVariantList chips;
     for (const Chip &chip : m_texte.chips) {
-        chips.append(QVariantMap{
-            {QStringLiteral("label"), chip.label}, {QStringLiteral("value"), chip.value}, {QStringLiteral("icon"), chip.icon}});
+        chips.append(QVariantMap{{QStringLiteral("label"), chip.label},
+                                 {QStringLiteral("value"), chip.value},
+                                 {QStringLiteral("icon"), chip.icon}});
     }
     return chips;
 }
@@ -47,9 +48,10 @@ QList<ModulOrdine> ordineModule(const QJsonArray &module)
     QList<ModulOrdine> ordine;
     for (const QJsonValue element : module) {
         const QJsonObject modul = element.toObject();
-        const QString cheie = modul.contains(QStringLiteral("modul_id")) && !modul.value(QStringLiteral("modul_id")).isNull()
-                                  ? QStringLiteral("modul_id")
-                                  : QStringLiteral("id");
+        const QString cheie =
+            modul.contains(QStringLiteral("modul_id")) && !modul.value(QStringLiteral("modul_id")).isNull()
+                ? QStringLiteral("modul_id")
+                : QStringLiteral("id");
         ordine.append({JsonFields::intOrZero(modul, cheie), JsonFields::intOrZero(modul, QStringLiteral("ordine"))});
     }
     return ordine;
@@ -76,7 +78,8 @@ QCoro::Task<std::optional<QString>> copiazaModule(std::function<QCoro::Task<Enve
     try {
         const Envelope module = co_await moduleSursa();
         if (!module.success() || !module.data().isArray())
-            co_return module.message().isEmpty() ? QString::fromUtf8("modulele sursei nu au putut fi citite") : module.message();
+            co_return module.message().isEmpty() ? QString::fromUtf8("modulele sursei nu au putut fi citite")
+                                                 : module.message();
         const QList<ModulOrdine> ordine = ordineModule(module.data().toArray());
         if (ordine.isEmpty())
             co_return std::nullopt;

@@ -7,8 +7,8 @@
 
 #include <QVariantList>
 #include <algorithm>
-#include <vector>
 #include <variant>
+#include <vector>
 
 // What a register's view binds to: the filter chips, the selected filter, its texts, and the
 // actions of its cards and of its "+" button.
@@ -131,8 +131,7 @@ public:
 protected:
     RegisterOf(Ports ports, const RegisterKind<Record> &kind, Texte texte, QObject *parent)
         : RegisterListState(ports, std::move(texte), parent), m_kind(kind)
-    {
-    }
+    {}
 
 private:
     const RegisterKind<Record> &m_kind;
@@ -143,8 +142,7 @@ private:
 // the list reloads once the copy exists, whatever becomes of its modules.
 QCoro::Task<> creeazaCopia(QPointer<RegisterListState> screen, Ports ports, QCoro::Task<Envelope> adaugare,
                            std::function<QCoro::Task<Envelope>()> moduleSursa,
-                           std::function<QCoro::Task<Envelope>(int, QList<ModulOrdine>)> seteazaModule,
-                           QString succes);
+                           std::function<QCoro::Task<Envelope>(int, QList<ModulOrdine>)> seteazaModule, QString succes);
 
 template<typename Record>
 void RegisterOf<Record>::setRecords(QList<Record> records)

@@ -89,7 +89,8 @@ bool ScreenshotDriver::openAboveRegister(QQuickItem *dashboard)
     const PageAboveRegister *wanted = pageAboveRegister(m_request.page);
     QQuickItem *destination = dashboard->findChild<QQuickItem *>(QStringLiteral("destination"));
     QObject *screen = destination ? destination->property("item").value<QObject *>() : nullptr;
-    auto *state = screen ? qobject_cast<RegisterListState *>(screen->property("listState").value<QObject *>()) : nullptr;
+    auto *state =
+        screen ? qobject_cast<RegisterListState *>(screen->property("listState").value<QObject *>()) : nullptr;
     if (!state || state->loading() || state->cards().rowCount() == 0)
         return false;
     switch (wanted->shows) {
@@ -111,7 +112,8 @@ bool ScreenshotDriver::openAdministration(QQuickItem *dashboard)
 {
     QQuickItem *destination = dashboard->findChild<QQuickItem *>(QStringLiteral("destination"));
     QObject *screen = destination ? destination->property("item").value<QObject *>() : nullptr;
-    auto *library = screen ? qobject_cast<TemplateLibraryScreenState *>(screen->property("fileState").value<QObject *>()) : nullptr;
+    auto *library =
+        screen ? qobject_cast<TemplateLibraryScreenState *>(screen->property("fileState").value<QObject *>()) : nullptr;
     if (!library || library->loading())
         return false;
     if (!library->superadmin()) {
@@ -218,6 +220,7 @@ void ScreenshotDriver::fail(const QString &why)
 {
     m_poll.stop();
     m_deadline.stop();
-    std::fprintf(stderr, "scrivela: no screenshot of \"%s\": %s\n", qUtf8Printable(m_request.page), qUtf8Printable(why));
+    std::fprintf(stderr, "scrivela: no screenshot of \"%s\": %s\n", qUtf8Printable(m_request.page),
+                 qUtf8Printable(why));
     QCoreApplication::exit(1);
 }

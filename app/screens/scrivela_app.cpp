@@ -16,13 +16,13 @@
 #include <QSettings>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
-#include <sys/resource.h>
 #include <atomic>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <sys/resource.h>
 #include <unistd.h>
 
 Q_IMPORT_QML_PLUGIN(ScrivelaPlugin)
@@ -41,8 +41,8 @@ void describeOptions(QCommandLineParser &parser)
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOption({QStringLiteral("server"), QStringLiteral("Backend base address."), QStringLiteral("URL")});
-    parser.addOption({QStringLiteral("screenshot"), QStringLiteral("Write the window to FILE and quit."),
-                      QStringLiteral("FILE")});
+    parser.addOption(
+        {QStringLiteral("screenshot"), QStringLiteral("Write the window to FILE and quit."), QStringLiteral("FILE")});
     parser.addOption({QStringLiteral("screenshot-page"), QStringLiteral("Page to show in the screenshot."),
                       QStringLiteral("NAME"), QStringLiteral("login")});
     parser.addOption({QStringLiteral("login-as"),
@@ -79,25 +79,32 @@ void reportFirstLoginFrame(QQuickWindow *window)
 {
     auto loginInFrame = std::make_shared<std::atomic<bool>>(false);
     auto reported = std::make_shared<std::atomic<bool>>(false);
-    QObject::connect(window, &QQuickWindow::beforeSynchronizing, window, [window, loginInFrame] {
-        const QQuickItem *stack = window->findChild<QQuickItem *>(QStringLiteral("rootStack"));
-        const QQuickItem *page = stack ? stack->property("currentItem").value<QQuickItem *>() : nullptr;
-        if (page && page->objectName() == QStringLiteral("login"))
-            loginInFrame->store(true);
-    }, Qt::DirectConnection);
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [loginInFrame, reported] {
-        if (!loginInFrame->load() || reported->exchange(true))
-            return;
-        timespec now{};
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        rusage usage{};
-        getrusage(RUSAGE_SELF, &usage);
-        std::printf("first-login-frame ms-since-start=%.1f monotonic-ns=%lld peak-rss-kib=%ld\n",
-                    millisecondsSinceProcessStart(), static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec,
-                    usage.ru_maxrss);
-        std::fflush(stdout);
-        QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
-    }, Qt::DirectConnection);
+    QObject::connect(
+        window, &QQuickWindow::beforeSynchronizing, window,
+        [window, loginInFrame] {
+            const QQuickItem *stack = window->findChild<QQuickItem *>(QStringLiteral("rootStack"));
+            const QQuickItem *page = stack ? stack->property("currentItem").value<QQuickItem *>() : nullptr;
+            if (page && page->objectName() == QStringLiteral("login"))
+                loginInFrame->store(true);
+        },
+        Qt::DirectConnection);
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [loginInFrame, reported] {
+            if (!loginInFrame->load() || reported->exchange(true))
+                return;
+            timespec now{};
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            rusage usage{};
+            getrusage(RUSAGE_SELF, &usage);
+            std::printf("first-login-frame ms-since-start=%.1f monotonic-ns=%lld peak-rss-kib=%ld\n",
+                        millisecondsSinceProcessStart(),
+                        static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec, usage.ru_maxrss);
+            std::fflush(stdout);
+            QMetaObject::invokeMethod(
+                qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        },
+        Qt::DirectConnection);
 }
 
 } // namespace
@@ -141,8 +148,8 @@ int ScrivelaApp::run(QGuiApplication &app)
     parser.process(app);
 
     const QString preference = QSettings().value(QStringLiteral("server/baseUrl")).toString();
-    const BackendAddress::Choice backend = BackendAddress::choose(
-        app.arguments(), qEnvironmentVariable("SCRIVELA_SERVER"), preference);
+    const BackendAddress::Choice backend =
+        BackendAddress::choose(app.arguments(), qEnvironmentVariable("SCRIVELA_SERVER"), preference);
     if (!backend.error.isEmpty()) {
         std::fprintf(stderr, "scrivela: %s\n", qUtf8Printable(backend.error));
         return 2;
@@ -170,9 +177,8 @@ int ScrivelaApp::run(QGuiApplication &app)
     if (parser.isSet(QStringLiteral("bench-first-frame")))
         reportFirstLoginFrame(window);
     if (parser.isSet(QStringLiteral("screenshot")))
-        new ScreenshotDriver(window, {parser.value(QStringLiteral("screenshot")),
-                                      parser.value(QStringLiteral("screenshot-page")),
-                                      parser.value(QStringLiteral("login-as")),
-                                      qEnvironmentVariable("SCRIVELA_SCREENSHOT_PASSWORD")});
+        new ScreenshotDriver(
+            window, {parser.value(QStringLiteral("screenshot")), parser.value(QStringLiteral("screenshot-page")),
+                     parser.value(QStringLiteral("login-as")), qEnvironmentVariable("SCRIVELA_SCREENSHOT_PASSWORD")});
     return app.exec();
 }

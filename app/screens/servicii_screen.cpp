@@ -6,10 +6,10 @@
 #include <cmath>
 
 ServiciiScreenState::ServiciiScreenState(Ports ports, QObject *parent)
-    : RecordListState(ports, {&ContracteService::getServicii, &ContracteService::addServiciu, &ContracteService::updateServiciu},
-                      parent)
-{
-}
+    : RecordListState(
+          ports, {&ContracteService::getServicii, &ContracteService::addServiciu, &ContracteService::updateServiciu},
+          parent)
+{}
 
 QString ServiciiScreenState::textPret(double pret)
 {
@@ -35,19 +35,22 @@ ListCard ServiciiScreenState::card(const Serviciu &serviciu) const
 
 DialogDraft ServiciiScreenState::formular(const Serviciu *editat) const
 {
-    return {.title = editat ? QStringLiteral("Editează serviciu") : QStringLiteral("Serviciu nou"),
-            .icon = QStringLiteral("wrench"),
-            .fields = {DraftField::text(QStringLiteral("denumire"), QStringLiteral("Denumire *"), editat ? editat->denumire : QString()),
-                       DraftField::area(QStringLiteral("descriere"), QStringLiteral("Descriere"),
-                                        editat ? editat->descriere.value_or(QString()) : QString(), 2),
-                       DraftField::text(QStringLiteral("unitate_masura"), QStringLiteral("UM (oră, lună, buc)"),
-                                        editat ? editat->unitateMasura.value_or(QString()) : QString(), true),
-                       DraftField::text(QStringLiteral("pret_unitar"), QStringLiteral("Preț unitar"),
-                                        editat && editat->pretUnitar ? textPret(*editat->pretUnitar) : QString(), true)},
-            .submitText = QStringLiteral("Salvează")};
+    return {
+        .title = editat ? QStringLiteral("Editează serviciu") : QStringLiteral("Serviciu nou"),
+        .icon = QStringLiteral("wrench"),
+        .fields = {DraftField::text(QStringLiteral("denumire"), QStringLiteral("Denumire *"),
+                                    editat ? editat->denumire : QString()),
+                   DraftField::area(QStringLiteral("descriere"), QStringLiteral("Descriere"),
+                                    editat ? editat->descriere.value_or(QString()) : QString(), 2),
+                   DraftField::text(QStringLiteral("unitate_masura"), QStringLiteral("UM (oră, lună, buc)"),
+                                    editat ? editat->unitateMasura.value_or(QString()) : QString(), true),
+                   DraftField::text(QStringLiteral("pret_unitar"), QStringLiteral("Preț unitar"),
+                                    editat && editat->pretUnitar ? textPret(*editat->pretUnitar) : QString(), true)},
+        .submitText = QStringLiteral("Salvează")};
 }
 
-std::variant<Serviciu, QString> ServiciiScreenState::dinFormular(const Serviciu *editat, const QVariantMap &valori) const
+std::variant<Serviciu, QString> ServiciiScreenState::dinFormular(const Serviciu *editat,
+                                                                 const QVariantMap &valori) const
 {
     // Nothing is checked; the form does not show the currency, so an edit keeps it.
     const auto text = [&](const char *cheie) { return valori.value(QLatin1String(cheie)).toString().trimmed(); };

@@ -21,5 +21,6 @@ public:
 protected:
     [[nodiscard]] ListCard card(const Serviciu &serviciu) const override;
     [[nodiscard]] DialogDraft formular(const Serviciu *editat) const override;
-    [[nodiscard]] std::variant<Serviciu, QString> dinFormular(const Serviciu *editat, const QVariantMap &valori) const override;
+    [[nodiscard]] std::variant<Serviciu, QString> dinFormular(const Serviciu *editat,
+                                                              const QVariantMap &valori) const override;
 };

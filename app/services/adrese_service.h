@@ -1,7 +1,7 @@
 #pragma once
 
-#include "models/modul_contract.h"
 #include "models/adresa.h"
+#include "models/modul_contract.h"
 #include "services/register_endpoints.h"
 
 // Letters with their content and modules, and the letter module catalogue.

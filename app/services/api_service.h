@@ -4,10 +4,10 @@
 #include "services/envelope.h"
 #include "services/http_client.h"
 
+#include <QCoroTask>
 #include <QMap>
 #include <QString>
 #include <QUrl>
-#include <QCoroTask>
 
 // The transport that nearly every backend call goes through. It never throws: a refused
 // connection, a non-JSON answer or an undecodable body each come back as an envelope with

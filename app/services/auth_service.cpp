@@ -167,10 +167,10 @@ QCoro::Task<Envelope> AuthService::recoverPassword(QString email)
 QCoro::Task<Envelope> AuthService::resetPassword(QString email, QString cod, QString parolaNoua)
 {
     return postDirect(QString::fromUtf8("reset_password"),
-                                  {{QString::fromUtf8("email"), email},
-                                   {QString::fromUtf8("token"), cod},
-                                   {QString::fromUtf8("parola_noua"), parolaNoua}},
-                                  jsonOnly);
+                      {{QString::fromUtf8("email"), email},
+                       {QString::fromUtf8("token"), cod},
+                       {QString::fromUtf8("parola_noua"), parolaNoua}},
+                      jsonOnly);
 }
 
 HttpHeaders AuthService::authHeaders()

@@ -4,8 +4,8 @@
 #include "services/envelope.h"
 #include "services/http_client.h"
 
-#include <QString>
 #include <QCoroTask>
+#include <QString>
 #include <memory>
 #include <optional>
 
@@ -44,6 +44,7 @@ public:
 
     static inline const QString tokenKey = QStringLiteral("auth_token");
     static inline const QString abonatKey = QStringLiteral("abonat_data");
-    static inline const QString storageNotice = QStringLiteral(
-        "Depozitul securizat de parole nu este disponibil: autentificarea nu va fi reținută după închiderea aplicației.");
+    static inline const QString storageNotice =
+        QStringLiteral("Depozitul securizat de parole nu este disponibil: autentificarea nu va fi reținută după "
+                       "închiderea aplicației.");
 };

@@ -16,8 +16,8 @@ QString writePdf(const DesktopPlatform &platform, const DocumentSource &source, 
 QString writeWord(const DesktopPlatform &platform, const DocumentSource &source, const ContentSections &sections)
 {
     QString fileName = source.exportFileName(QStringLiteral("docx"));
-    platform.saveOnDesktop(fileName, DocxGenerator::genereaza(source.wordClientName(), source.headingDate(), sections,
-                                                              source.number()));
+    platform.saveOnDesktop(
+        fileName, DocxGenerator::genereaza(source.wordClientName(), source.headingDate(), sections, source.number()));
     return fileName;
 }
 

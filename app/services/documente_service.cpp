@@ -14,8 +14,8 @@ Endpoint::Query filters(std::initializer_list<std::pair<QString, QString>> given
 }
 
 OrderedJsonObject describedCopy(std::pair<QString, int> source, const QString &titlu,
-                                const std::optional<QString> &numarDocument,
-                                const std::optional<QString> &dataDocument, const std::optional<QString> &observatii)
+                                const std::optional<QString> &numarDocument, const std::optional<QString> &dataDocument,
+                                const std::optional<QString> &observatii)
 {
     return {
         {source.first, source.second},
@@ -31,11 +31,11 @@ OrderedJsonObject describedCopy(std::pair<QString, int> source, const QString &t
 QCoro::Task<QList<DocumentMeu>> DocumenteService::list(QString tip, QString q, QString dataStart, QString dataEnd)
 {
     return Endpoint::list<DocumentMeu>(script,
-                                                   filters({{QStringLiteral("tip"), tip},
-                                                            {QStringLiteral("q"), q},
-                                                            {QStringLiteral("data_start"), dataStart},
-                                                            {QStringLiteral("data_end"), dataEnd}}),
-                                                   Endpoint::NonListData::ReadAsEmpty);
+                                       filters({{QStringLiteral("tip"), tip},
+                                                {QStringLiteral("q"), q},
+                                                {QStringLiteral("data_start"), dataStart},
+                                                {QStringLiteral("data_end"), dataEnd}}),
+                                       Endpoint::NonListData::ReadAsEmpty);
 }
 
 QCoro::Task<Envelope> DocumenteService::upload(QString tip, QString titlu, QString fisierNume, QByteArray bytes,
@@ -44,16 +44,16 @@ QCoro::Task<Envelope> DocumenteService::upload(QString tip, QString titlu, QStri
                                                std::optional<QString> status)
 {
     return Endpoint::post(script, QStringLiteral("upload"),
-                                      {
-                                          {QStringLiteral("tip"), tip},
-                                          {QStringLiteral("titlu"), titlu},
-                                          {QStringLiteral("fisier_nume"), fisierNume},
-                                          {QStringLiteral("fisier_base64"), Endpoint::fisierBase64(bytes)},
-                                          {QStringLiteral("numar_document"), jsonOrNull(numarDocument)},
-                                          {QStringLiteral("data_document"), jsonOrNull(dataDocument)},
-                                          {QStringLiteral("observatii"), jsonOrNull(observatii)},
-                                          {QStringLiteral("status"), jsonOrNull(status)},
-                                      });
+                          {
+                              {QStringLiteral("tip"), tip},
+                              {QStringLiteral("titlu"), titlu},
+                              {QStringLiteral("fisier_nume"), fisierNume},
+                              {QStringLiteral("fisier_base64"), Endpoint::fisierBase64(bytes)},
+                              {QStringLiteral("numar_document"), jsonOrNull(numarDocument)},
+                              {QStringLiteral("data_document"), jsonOrNull(dataDocument)},
+                              {QStringLiteral("observatii"), jsonOrNull(observatii)},
+                              {QStringLiteral("status"), jsonOrNull(status)},
+                          });
 }
 
 QCoro::Task<Envelope> DocumenteService::update(DocumentMeuUpdate changes)
@@ -88,14 +88,14 @@ QCoro::Task<Envelope> DocumenteService::duplicate(int id, QString titlu, QString
                                                   std::optional<QString> observatii)
 {
     return Endpoint::post(script, QStringLiteral("duplicate"),
-                                      {
-                                          {QStringLiteral("id"), id},
-                                          {QStringLiteral("titlu"), titlu},
-                                          {QStringLiteral("tip"), tip},
-                                          {QStringLiteral("numar_document"), jsonOrNull(numarDocument)},
-                                          {QStringLiteral("data_document"), jsonOrNull(dataDocument)},
-                                          {QStringLiteral("observatii"), jsonOrNull(observatii)},
-                                      });
+                          {
+                              {QStringLiteral("id"), id},
+                              {QStringLiteral("titlu"), titlu},
+                              {QStringLiteral("tip"), tip},
+                              {QStringLiteral("numar_document"), jsonOrNull(numarDocument)},
+                              {QStringLiteral("data_document"), jsonOrNull(dataDocument)},
+                              {QStringLiteral("observatii"), jsonOrNull(observatii)},
+                          });
 }
 
 QCoro::Task<Envelope> DocumenteService::createFromTemplate(int templateGlobalId, QString titlu,
@@ -104,8 +104,8 @@ QCoro::Task<Envelope> DocumenteService::createFromTemplate(int templateGlobalId,
                                                            std::optional<QString> observatii)
 {
     return Endpoint::post(script, QStringLiteral("create_from_template"),
-                                      describedCopy({QStringLiteral("template_global_id"), templateGlobalId}, titlu,
-                                                    numarDocument, dataDocument, observatii));
+                          describedCopy({QStringLiteral("template_global_id"), templateGlobalId}, titlu, numarDocument,
+                                        dataDocument, observatii));
 }
 
 QCoro::Task<Envelope> DocumenteService::createFromTemplatePersonal(int templatePersonalId, QString titlu,
@@ -114,8 +114,8 @@ QCoro::Task<Envelope> DocumenteService::createFromTemplatePersonal(int templateP
                                                                    std::optional<QString> observatii)
 {
     return Endpoint::post(script, QStringLiteral("create_from_template_personal"),
-                                      describedCopy({QStringLiteral("template_personal_id"), templatePersonalId},
-                                                    titlu, numarDocument, dataDocument, observatii));
+                          describedCopy({QStringLiteral("template_personal_id"), templatePersonalId}, titlu,
+                                        numarDocument, dataDocument, observatii));
 }
 
 QCoro::Task<Envelope> DocumenteService::uploadBlob(int id, QString fisierNume, QByteArray bytes)

@@ -47,8 +47,8 @@ std::optional<QByteArray> image(const Envelope &envelope)
     const QJsonValue imagine = envelope.data().toObject().value(QStringLiteral("imagine"));
     if (imagine.isNull() || imagine.isUndefined())
         return std::nullopt;
-    const auto decoded = QByteArray::fromBase64Encoding(imagine.toString().toLatin1(),
-                                                        QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded =
+        QByteArray::fromBase64Encoding(imagine.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!imagine.isString() || !decoded)
         throw RecordError(QStringLiteral("Imaginea primită nu este Base64 valid"));
     return *decoded;
@@ -89,11 +89,11 @@ QString fisierBase64(const QByteArray &bytes)
 QCoro::Task<Envelope> uploadBlob(QString script, int id, QString fisierNume, QByteArray bytes)
 {
     return post(script, QStringLiteral("upload_blob"),
-                            {
-                                {QStringLiteral("id"), id},
-                                {QStringLiteral("fisier_nume"), fisierNume},
-                                {QStringLiteral("fisier_base64"), fisierBase64(bytes)},
-                            });
+                {
+                    {QStringLiteral("id"), id},
+                    {QStringLiteral("fisier_nume"), fisierNume},
+                    {QStringLiteral("fisier_base64"), fisierBase64(bytes)},
+                });
 }
 
 } // namespace Endpoint

@@ -5,11 +5,11 @@
 #include "services/api_service.h"
 
 #include <QByteArray>
+#include <QCoroTask>
 #include <QJsonArray>
 #include <QList>
 #include <QMap>
 #include <QString>
-#include <QCoroTask>
 #include <optional>
 
 // What the services share: one request to one script and one action, and the conversion of
@@ -62,7 +62,7 @@ template<typename Record>
 
 template<typename Record>
 [[nodiscard]] QCoro::Task<QList<Record>> list(QString script, Query query = {},
-                                               NonListData nonList = NonListData::Reject)
+                                              NonListData nonList = NonListData::Reject)
 {
     return recordsOf<Record>(get(script, QStringLiteral("list"), query), nonList);
 }

@@ -44,8 +44,7 @@ Envelope Envelope::fromResponse(int status, const QByteArray &contentType, const
         if (!text)
             return networkError(QStringLiteral("răspunsul nu este text UTF-8"));
         const QString shortened = text->size() > 200 ? text->left(200) + QStringLiteral("...") : *text;
-        QJsonObject envelope =
-            failure(QStringLiteral("Server %1: %2").arg(status).arg(shortExtract(shortened))).json();
+        QJsonObject envelope = failure(QStringLiteral("Server %1: %2").arg(status).arg(shortExtract(shortened))).json();
         envelope.insert(QStringLiteral("_raw_status"), status);
         return Envelope(envelope);
     }
@@ -62,8 +61,9 @@ Envelope Envelope::fromResponse(int status, const QByteArray &contentType, const
             return networkError(QStringLiteral("răspunsul nu este text UTF-8"));
         return failure(QStringLiteral("Răspuns JSON invalid: %1").arg(error.errorString()));
     }
-    const QJsonValue value = looksJson ? (document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array()))
-                                       : document.array().at(0);
+    const QJsonValue value = looksJson
+                                 ? (document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array()))
+                                 : document.array().at(0);
     if (!value.isObject() || (!looksJson && document.array().size() != 1))
         return failure(QStringLiteral("Răspuns JSON invalid: răspunsul nu este un obiect JSON"));
     return Envelope(value.toObject());

@@ -9,7 +9,7 @@
 #include <QRegularExpression>
 
 QCoro::Task<std::optional<PickedFile>> FilePickerHelper::pickDocument(FileDialogs &dialogs, QStringList extensions,
-                                                                     QString title, qint64 maxBytes)
+                                                                      QString title, qint64 maxBytes)
 {
     co_return co_await _pickDocumentCrossPlatform(dialogs, std::move(extensions), std::move(title), maxBytes);
 }
@@ -30,8 +30,7 @@ PickedFile FilePickerHelper::readPicked(const QString &path, qint64 maxBytes)
     return PickedFile{QFileInfo(path).fileName(), std::move(bytes)};
 }
 
-QCoro::Task<std::optional<QString>> FilePickerHelper::saveAs(FileDialogs &dialogs, QString suggestedName,
-                                                            QString title)
+QCoro::Task<std::optional<QString>> FilePickerHelper::saveAs(FileDialogs &dialogs, QString suggestedName, QString title)
 {
     co_return co_await _saveAsCrossPlatform(dialogs, std::move(suggestedName), std::move(title));
 }
@@ -57,8 +56,8 @@ QString FilePickerHelper::safeSuggestedName(const QString &name)
 }
 
 QCoro::Task<std::optional<PickedFile>> FilePickerHelper::_pickDocumentCrossPlatform(FileDialogs &dialogs,
-                                                                                   QStringList extensions,
-                                                                                   QString title, qint64 maxBytes)
+                                                                                    QStringList extensions,
+                                                                                    QString title, qint64 maxBytes)
 {
     const QList<QUrl> chosen = co_await dialogs.chooseFileToOpen(title, nameFilters(extensions));
     if (chosen.isEmpty() || chosen.constFirst().isEmpty())
@@ -67,8 +66,8 @@ QCoro::Task<std::optional<PickedFile>> FilePickerHelper::_pickDocumentCrossPlatf
     co_return readPicked(chosen.constFirst().toLocalFile(), maxBytes);
 }
 
-QCoro::Task<std::optional<QString>> FilePickerHelper::_saveAsCrossPlatform(FileDialogs &dialogs,
-                                                                          QString suggestedName, QString title)
+QCoro::Task<std::optional<QString>> FilePickerHelper::_saveAsCrossPlatform(FileDialogs &dialogs, QString suggestedName,
+                                                                           QString title)
 {
     const std::optional<QUrl> chosen = co_await dialogs.chooseFileToSave(title, safeSuggestedName(suggestedName));
     if (!chosen || chosen->toLocalFile().isEmpty())

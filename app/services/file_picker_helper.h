@@ -33,16 +33,15 @@ public:
     // The file the user picked among those with the given extensions (any file when the list
     // is empty), read whole; nothing when the dialog was cancelled. A picked file that cannot
     // be read, or that is larger than `maxBytes`, is an AppError.
-    [[nodiscard]] static QCoro::Task<std::optional<PickedFile>> pickDocument(FileDialogs &dialogs,
-                                                                           QStringList extensions, QString title,
-                                                                           qint64 maxBytes = serverFileLimit);
+    [[nodiscard]] static QCoro::Task<std::optional<PickedFile>>
+    pickDocument(FileDialogs &dialogs, QStringList extensions, QString title, qint64 maxBytes = serverFileLimit);
     // Reads a picked file whole. A file larger than `maxBytes` is refused before it is read,
     // with a message that names the limit; so is one that cannot be read.
     [[nodiscard]] static PickedFile readPicked(const QString &path, qint64 maxBytes = serverFileLimit);
     // The full path the user chose, nothing when cancelled. The suggested name comes from the
     // server, so only its last path segment, made safe for a file name, is offered.
     [[nodiscard]] static QCoro::Task<std::optional<QString>> saveAs(FileDialogs &dialogs, QString suggestedName,
-                                                                  QString title);
+                                                                    QString title);
 
     // The dialog's name filters for the extensions: lower and upper case, or every file.
     [[nodiscard]] static QStringList nameFilters(const QStringList &extensions);
@@ -51,9 +50,8 @@ public:
     [[nodiscard]] static QString safeSuggestedName(const QString &name);
 
 private:
-    static QCoro::Task<std::optional<PickedFile>> _pickDocumentCrossPlatform(FileDialogs &dialogs,
-                                                                            QStringList extensions, QString title,
-                                                                            qint64 maxBytes);
+    static QCoro::Task<std::optional<PickedFile>>
+    _pickDocumentCrossPlatform(FileDialogs &dialogs, QStringList extensions, QString title, qint64 maxBytes);
     static QCoro::Task<std::optional<QString>> _saveAsCrossPlatform(FileDialogs &dialogs, QString suggestedName,
-                                                                   QString title);
+                                                                    QString title);
 };

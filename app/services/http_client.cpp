@@ -22,8 +22,8 @@ namespace {
 bool isTransportFailure(QNetworkReply::NetworkError error)
 {
     const int code = int(error);
-    return (code >= 1 && code < 200) || error == QNetworkReply::ProtocolFailure
-        || error == QNetworkReply::UnknownNetworkError || error == QNetworkReply::UnknownProxyError;
+    return (code >= 1 && code < 200) || error == QNetworkReply::ProtocolFailure ||
+           error == QNetworkReply::UnknownNetworkError || error == QNetworkReply::UnknownProxyError;
 }
 
 } // namespace

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoroTask>
 #include <QList>
 #include <QPair>
 #include <QUrl>
-#include <QCoroTask>
 
 class QNetworkAccessManager;
 

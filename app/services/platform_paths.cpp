@@ -147,8 +147,8 @@ QString WindowsDesktop::homeDir() const
     // USERPROFILE wins even when it is empty.
     if (const auto profile = system().environmentVariable(QStringLiteral("USERPROFILE")))
         return *profile;
-    return system().environmentVariable(QStringLiteral("HOMEDRIVE")).value_or(QStringLiteral("C:"))
-           + system().environmentVariable(QStringLiteral("HOMEPATH")).value_or(QStringLiteral("\\"));
+    return system().environmentVariable(QStringLiteral("HOMEDRIVE")).value_or(QStringLiteral("C:")) +
+           system().environmentVariable(QStringLiteral("HOMEPATH")).value_or(QStringLiteral("\\"));
 }
 
 QString WindowsDesktop::desktopDir() const

@@ -141,5 +141,8 @@ public:
     {
         return host().saveOnDesktop(fileName, bytes);
     }
-    [[nodiscard]] static QCoro::Task<bool> openWithDefault(QString path) { return host().openWithDefault(std::move(path)); }
+    [[nodiscard]] static QCoro::Task<bool> openWithDefault(QString path)
+    {
+        return host().openWithDefault(std::move(path));
+    }
 };

@@ -21,21 +21,21 @@ QCoro::Task<Envelope> TemplatesService::upload(QString categorie, QString denumi
                                                std::optional<QString> sursaOficiala, std::optional<QString> tags)
 {
     return Endpoint::post(script, QStringLiteral("upload"),
-                                      {
-                                          {QStringLiteral("categorie"), categorie},
-                                          {QStringLiteral("denumire"), denumire},
-                                          {QStringLiteral("descriere"), jsonOrNull(descriere)},
-                                          {QStringLiteral("sursa_oficiala"), jsonOrNull(sursaOficiala)},
-                                          {QStringLiteral("tags"), jsonOrNull(tags)},
-                                          {QStringLiteral("fisier_nume"), fisierNume},
-                                          {QStringLiteral("fisier_base64"), Endpoint::fisierBase64(bytes)},
-                                      });
+                          {
+                              {QStringLiteral("categorie"), categorie},
+                              {QStringLiteral("denumire"), denumire},
+                              {QStringLiteral("descriere"), jsonOrNull(descriere)},
+                              {QStringLiteral("sursa_oficiala"), jsonOrNull(sursaOficiala)},
+                              {QStringLiteral("tags"), jsonOrNull(tags)},
+                              {QStringLiteral("fisier_nume"), fisierNume},
+                              {QStringLiteral("fisier_base64"), Endpoint::fisierBase64(bytes)},
+                          });
 }
 
 QCoro::Task<Envelope> TemplatesService::update(int id, QString categorie, QString denumire,
                                                std::optional<QString> descriere, std::optional<QByteArray> bytes,
-                                               std::optional<QString> fisierNume,
-                                               std::optional<QString> sursaOficiala, std::optional<QString> tags)
+                                               std::optional<QString> fisierNume, std::optional<QString> sursaOficiala,
+                                               std::optional<QString> tags)
 {
     OrderedJsonObject body{
         {QStringLiteral("id"), id},

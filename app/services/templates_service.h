@@ -14,8 +14,7 @@ public:
                                                       std::optional<QString> tags);
     // The file is replaced only when both bytes and a name are given.
     [[nodiscard]] static QCoro::Task<Envelope> update(int id, QString categorie, QString denumire,
-                                                      std::optional<QString> descriere,
-                                                      std::optional<QByteArray> bytes,
+                                                      std::optional<QString> descriere, std::optional<QByteArray> bytes,
                                                       std::optional<QString> fisierNume,
                                                       std::optional<QString> sursaOficiala,
                                                       std::optional<QString> tags);

@@ -15,24 +15,25 @@ QCoro::Task<Envelope> TemplateUriService::uploadTemplate(QString denumire, std::
                                                          QByteArray bytes, QString fisierNume, QString tip)
 {
     return Endpoint::post(script, QStringLiteral("upload"),
-                                      {
-                                          {QStringLiteral("tip"), tip},
-                                          {QStringLiteral("denumire"), denumire},
-                                          {QStringLiteral("descriere"), jsonOrNull(descriere)},
-                                          {QStringLiteral("fisier_nume"), fisierNume},
-                                          {QStringLiteral("fisier_base64"), Endpoint::fisierBase64(bytes)},
-                                      });
+                          {
+                              {QStringLiteral("tip"), tip},
+                              {QStringLiteral("denumire"), denumire},
+                              {QStringLiteral("descriere"), jsonOrNull(descriere)},
+                              {QStringLiteral("fisier_nume"), fisierNume},
+                              {QStringLiteral("fisier_base64"), Endpoint::fisierBase64(bytes)},
+                          });
 }
 
-QCoro::Task<Envelope> TemplateUriService::update(int id, QString denumire, std::optional<QString> descriere, QString tip)
+QCoro::Task<Envelope> TemplateUriService::update(int id, QString denumire, std::optional<QString> descriere,
+                                                 QString tip)
 {
     return Endpoint::post(script, QStringLiteral("update"),
-                                      {
-                                          {QStringLiteral("id"), id},
-                                          {QStringLiteral("tip"), tip},
-                                          {QStringLiteral("denumire"), denumire},
-                                          {QStringLiteral("descriere"), jsonOrNull(descriere)},
-                                      });
+                          {
+                              {QStringLiteral("id"), id},
+                              {QStringLiteral("tip"), tip},
+                              {QStringLiteral("denumire"), denumire},
+                              {QStringLiteral("descriere"), jsonOrNull(descriere)},
+                          });
 }
 
 QCoro::Task<Envelope> TemplateUriService::deleteTemplate(int id)

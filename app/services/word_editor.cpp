@@ -67,7 +67,8 @@ QString WordProcessorBridge::writeTempFile(int itemId, const QString &fileName, 
 
     const QString extension = copyExtension(fileName);
     const auto pathAt = [&](qint64 ms) {
-        return m_platform.joinPath(folder, QStringLiteral("contracte_edit_%1_%2.%3").arg(itemId).arg(ms).arg(extension));
+        return m_platform.joinPath(folder,
+                                   QStringLiteral("contracte_edit_%1_%2.%3").arg(itemId).arg(ms).arg(extension));
     };
     // Every edit gets a copy of its own, also when two start within the same millisecond.
     qint64 ms = system.currentTimeMs();

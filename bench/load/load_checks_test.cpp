@@ -25,7 +25,7 @@ TEST(LoadMarkers, OwnershipOfListedText)
         {load::marker(run, 12, 0, 1), 1, true},
         {load::marker(run, 1, 0, 1), 12, true},
         {load::marker("LBa2", 3, 0, 1), 3, true}, // another run's record
-        {"SC Client Test SRL", 0, true},           // no marker at all
+        {"SC Client Test SRL", 0, true},          // no marker at all
         {"", 0, true},
         {load::subscriberPrefix(run, 0), 0, false},
     };
@@ -53,17 +53,9 @@ TEST(LoadPercentile, NearestRank)
         double expected;
     };
     const Case cases[] = {
-        {{}, 0.5, 0},
-        {{7}, 0.5, 7},
-        {{7}, 0.99, 7},
-        {{3, 1, 2}, 0.5, 2},
-        {{3, 1, 2}, 1.0, 3},
-        {{3, 1, 2}, 0.0, 1},
-        {hundred, 0.5, 50},
-        {hundred, 0.99, 99},
-        {reversed, 0.95, 95},
-        {{1, 2, 3, 4}, 0.5, 2},
-        {{1, 2, 3, 4}, 0.51, 3},
+        {{}, 0.5, 0},         {{7}, 0.5, 7},          {{7}, 0.99, 7},          {{3, 1, 2}, 0.5, 2},
+        {{3, 1, 2}, 1.0, 3},  {{3, 1, 2}, 0.0, 1},    {hundred, 0.5, 50},      {hundred, 0.99, 99},
+        {reversed, 0.95, 95}, {{1, 2, 3, 4}, 0.5, 2}, {{1, 2, 3, 4}, 0.51, 3},
     };
     for (const Case &c : cases) {
         std::vector<double> samples = c.samples;

@@ -129,7 +129,8 @@ Options parseOptions(int argc, char **argv)
     if (options.database.empty() && options.servers > 1)
         usage("a SQLite data folder serves one process: several servers need --database");
     if (options.label.empty())
-        options.label = options.database.empty() ? "SQLite, 1 server" : "PostgreSQL, " + std::to_string(options.servers) + " servers";
+        options.label = options.database.empty() ? "SQLite, 1 server"
+                                                 : "PostgreSQL, " + std::to_string(options.servers) + " servers";
     return options;
 }
 
@@ -143,7 +144,8 @@ std::string base64(const std::string &bytes)
     encoded.reserve((bytes.size() + 2) / 3 * 4);
     std::size_t i = 0;
     for (; i + 2 < bytes.size(); i += 3) {
-        const unsigned value = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8) |
+        const unsigned value = (static_cast<unsigned char>(bytes[i]) << 16) |
+                               (static_cast<unsigned char>(bytes[i + 1]) << 8) |
                                static_cast<unsigned char>(bytes[i + 2]);
         for (int shift : {18, 12, 6, 0})
             encoded += alphabet[(value >> shift) & 0x3F];
@@ -196,8 +198,9 @@ enum Kind {
 
 const char *kindName(int kind)
 {
-    static const char *names[KindCount] = {"login",       "list clients", "list contracts", "list documents", "add client",
-                                           "add contract", "save content", "get content",    "upload",         "download"};
+    static const char *names[KindCount] = {"login",      "list clients", "list contracts", "list documents",
+                                           "add client", "add contract", "save content",   "get content",
+                                           "upload",     "download"};
     return names[kind];
 }
 
@@ -256,8 +259,9 @@ public:
         if (withToken)
             headers.emplace("Authorization", "Bearer " + m_token);
         const auto start = Clock::now();
-        httplib::Result result = method == "GET" ? m_client.Get(target, headers)
-                                                 : m_client.Post(target, headers, body ? body->dump() : "{}", "application/json");
+        httplib::Result result = method == "GET"
+                                     ? m_client.Get(target, headers)
+                                     : m_client.Post(target, headers, body ? body->dump() : "{}", "application/json");
         record(figures, kind, start);
         Answer answer;
         if (!result) {
@@ -265,7 +269,8 @@ public:
             return answer;
         }
         if (result->status != 200) {
-            figures.fail(std::string(kindName(kind)) + ": HTTP " + std::to_string(result->status) + " " + result->body.substr(0, 200));
+            figures.fail(std::string(kindName(kind)) + ": HTTP " + std::to_string(result->status) + " " +
+                         result->body.substr(0, 200));
             return answer;
         }
         const Json envelope = Json::parse(result->body, nullptr, false);
@@ -402,7 +407,8 @@ struct WorkerSetup {
 
 class Worker {
 public:
-    explicit Worker(WorkerSetup setup) : m_setup(std::move(setup)), m_connection(m_setup.port), m_random(m_setup.seed) {}
+    explicit Worker(WorkerSetup setup) : m_setup(std::move(setup)), m_connection(m_setup.port), m_random(m_setup.seed)
+    {}
 
     void run(const std::atomic<bool> &stop)
     {
@@ -431,9 +437,9 @@ private:
             return;
         }
         // Weights of the mix, in percent: reads dominate, as in the application.
-        static const std::pair<Kind, int> mix[] = {{Login, 1},        {ListClients, 14}, {ListContracts, 14}, {ListDocuments, 8},
-                                                   {AddClient, 10},   {AddContract, 10}, {SaveContent, 17},   {Upload, 8},
-                                                   {Download, 18}};
+        static const std::pair<Kind, int> mix[] = {{Login, 1},         {ListClients, 14}, {ListContracts, 14},
+                                                   {ListDocuments, 8}, {AddClient, 10},   {AddContract, 10},
+                                                   {SaveContent, 17},  {Upload, 8},       {Download, 18}};
         int draw = std::uniform_int_distribution<int>(0, 99)(m_random);
         Kind kind = Login;
         for (const auto &[candidate, weight] : mix) {
@@ -497,8 +503,10 @@ private:
         if (!answer.ok)
             return;
         const Json abonat = answer.data.value("abonat", Json());
-        if (!abonat.is_object() || abonat.value("id", Json()) != Json(m_setup.account.id) || !answer.data["token"].is_string()) {
-            figures.fail("login of " + m_setup.account.email + " answered another subscriber: " + answer.data.dump().substr(0, 200));
+        if (!abonat.is_object() || abonat.value("id", Json()) != Json(m_setup.account.id) ||
+            !answer.data["token"].is_string()) {
+            figures.fail("login of " + m_setup.account.email +
+                         " answered another subscriber: " + answer.data.dump().substr(0, 200));
             return;
         }
         // The new session is the one the following requests use.
@@ -529,7 +537,8 @@ private:
         }
         for (const std::string &own : mine)
             if (seen[own] != 1) {
-                figures.fail(std::string(kindName(kind)) + ": own record " + own + " listed " + std::to_string(seen[own]) + " times");
+                figures.fail(std::string(kindName(kind)) + ": own record " + own + " listed " +
+                             std::to_string(seen[own]) + " times");
                 return;
             }
     }
@@ -549,7 +558,8 @@ private:
     {
         const std::string name = nextMarker();
         const Json body{{"denumire", name}, {"cif", "RO" + std::to_string(m_serial)}, {"localitate", "Cluj-Napoca"}};
-        if (const auto id = created(m_connection.call(figures, AddClient, "POST", api("clienti.php", "add"), &body), AddClient)) {
+        if (const auto id =
+                created(m_connection.call(figures, AddClient, "POST", api("clienti.php", "add"), &body), AddClient)) {
             m_clientIds.push_back(*id);
             ledger.clients.push_back(name);
         }
@@ -558,13 +568,15 @@ private:
     void addContract()
     {
         const std::string title = nextMarker();
-        const std::int64_t client = m_clientIds[std::uniform_int_distribution<std::size_t>(0, m_clientIds.size() - 1)(m_random)];
+        const std::int64_t client =
+            m_clientIds[std::uniform_int_distribution<std::size_t>(0, m_clientIds.size() - 1)(m_random)];
         const Json body{{"client_id", client},
                         {"categorie_id", nullptr},
                         {"numar_contract", std::to_string(m_serial)},
                         {"titlu", title},
                         {"data_inceput", "2025-01-01"}};
-        if (const auto id = created(m_connection.call(figures, AddContract, "POST", api("contracte.php", "add"), &body), AddContract)) {
+        if (const auto id = created(m_connection.call(figures, AddContract, "POST", api("contracte.php", "add"), &body),
+                                    AddContract)) {
             m_contracts.push_back({*id, nullptr});
             ledger.contracts.push_back(title);
         }
@@ -573,17 +585,20 @@ private:
     // Saves new content into one of this worker's contracts and reads it back.
     void saveContent()
     {
-        OwnContract &contract = m_contracts[std::uniform_int_distribution<std::size_t>(0, m_contracts.size() - 1)(m_random)];
+        OwnContract &contract =
+            m_contracts[std::uniform_int_distribution<std::size_t>(0, m_contracts.size() - 1)(m_random)];
         Json content = Json::array();
         const int blocks = std::uniform_int_distribution<int>(1, 12)(m_random);
         for (int i = 0; i < blocks; ++i)
-            content.push_back({{"tip", "paragraf"}, {"text", nextMarker() + " Prestatorul se obligă să asigure serviciile."}});
+            content.push_back(
+                {{"tip", "paragraf"}, {"text", nextMarker() + " Prestatorul se obligă să asigure serviciile."}});
         const Json body{{"contract_id", contract.id}, {"continut", content}};
         if (!m_connection.call(figures, SaveContent, "POST", api("contracte.php", "save_content"), &body).ok)
             return;
         contract.content = content;
-        const Answer back = m_connection.call(figures, GetContent, "GET",
-                                              api("contracte.php", "get_content", "&contract_id=" + std::to_string(contract.id)), nullptr);
+        const Answer back = m_connection.call(
+            figures, GetContent, "GET",
+            api("contracte.php", "get_content", "&contract_id=" + std::to_string(contract.id)), nullptr);
         if (back.ok && back.data != contract.content)
             figures.fail("get content: contract " + std::to_string(contract.id) + " does not hold what was saved");
     }
@@ -603,7 +618,8 @@ private:
                         {"data_document", "2025-04-10"},
                         {"observatii", nullptr},
                         {"status", "draft"}};
-        if (const auto id = created(m_connection.call(figures, Upload, "POST", api("documente_mele.php", "upload"), &body), Upload)) {
+        if (const auto id = created(
+                m_connection.call(figures, Upload, "POST", api("documente_mele.php", "upload"), &body), Upload)) {
             m_documents.emplace_back(*id, std::move(bytes));
             ledger.documents.push_back(title);
         }
@@ -611,12 +627,15 @@ private:
 
     void download()
     {
-        const auto &[id, bytes] = m_documents[std::uniform_int_distribution<std::size_t>(0, m_documents.size() - 1)(m_random)];
+        const auto &[id, bytes] =
+            m_documents[std::uniform_int_distribution<std::size_t>(0, m_documents.size() - 1)(m_random)];
         const Answer answer = m_connection.download(
-            figures, api("documente_mele.php", "download", "&id=" + std::to_string(id) + "&token=" + urlEncode(m_connection.token())));
+            figures, api("documente_mele.php", "download",
+                         "&id=" + std::to_string(id) + "&token=" + urlEncode(m_connection.token())));
         if (answer.ok && answer.body != bytes)
             figures.fail("CROSS-SUBSCRIBER or corrupt download: document " + std::to_string(id) + " gave " +
-                         std::to_string(answer.body.size()) + " bytes, not the " + std::to_string(bytes.size()) + " uploaded");
+                         std::to_string(answer.body.size()) + " bytes, not the " + std::to_string(bytes.size()) +
+                         " uploaded");
     }
 
     WorkerSetup m_setup;
@@ -665,7 +684,8 @@ void checkThroughApi(const Fleet &fleet, const std::vector<Account> &accounts, c
                 }
                 std::map<std::string, int> listed;
                 for (const Json &row : list.data) {
-                    const std::string text = row.value(field, Json()).is_string() ? row[field].get<std::string>() : row.dump();
+                    const std::string text =
+                        row.value(field, Json()).is_string() ? row[field].get<std::string>() : row.dump();
                     if (load::foreignTo(text, run, static_cast<int>(subscriber)))
                         problems.fail("CROSS-SUBSCRIBER: final " + std::string(script) + " of subscriber " +
                                       std::to_string(subscriber) + " holds " + text);
@@ -674,12 +694,13 @@ void checkThroughApi(const Fleet &fleet, const std::vector<Account> &accounts, c
                 const auto &acknowledged = ledgerPart(bySubscriber[subscriber], part);
                 for (const std::string &marker : acknowledged)
                     if (listed[marker] != 1)
-                        problems.fail("final " + std::string(script) + " (server " + std::to_string(server) + "): " + marker +
-                                      " listed " + std::to_string(listed[marker]) + " times");
+                        problems.fail("final " + std::string(script) + " (server " + std::to_string(server) +
+                                      "): " + marker + " listed " + std::to_string(listed[marker]) + " times");
                 if (list.data.size() != acknowledged.size())
-                    problems.fail("final " + std::string(script) + " (server " + std::to_string(server) + ") of subscriber " +
-                                  std::to_string(subscriber) + ": " + std::to_string(list.data.size()) + " rows, " +
-                                  std::to_string(acknowledged.size()) + " acknowledged adds");
+                    problems.fail("final " + std::string(script) + " (server " + std::to_string(server) +
+                                  ") of subscriber " + std::to_string(subscriber) + ": " +
+                                  std::to_string(list.data.size()) + " rows, " + std::to_string(acknowledged.size()) +
+                                  " acknowledged adds");
             }
         }
     }
@@ -692,7 +713,8 @@ std::map<std::int64_t, long> countRows(const Options &options, const std::filesy
     const std::string sql = std::string("SELECT abonat_id, COUNT(*) FROM ") + table + " GROUP BY abonat_id";
     if (options.database.empty()) {
         sqlite3 *db = nullptr;
-        if (sqlite3_open_v2((folder / "data" / "scrivela.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        if (sqlite3_open_v2((folder / "data" / "scrivela.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) !=
+            SQLITE_OK) {
             sqlite3_close(db);
             throw std::runtime_error("cannot open the SQLite database");
         }
@@ -738,8 +760,8 @@ void checkDatabase(const Options &options, const std::filesystem::path &folder, 
             const long acknowledged = static_cast<long>(ledgerPart(bySubscriber[subscriber], part).size());
             if (rows != acknowledged)
                 problems.fail(std::string("database: ") + recordTables[part] + " holds " + std::to_string(rows) +
-                              " rows of subscriber " + std::to_string(subscriber) + ", " + std::to_string(acknowledged) +
-                              " adds were acknowledged");
+                              " rows of subscriber " + std::to_string(subscriber) + ", " +
+                              std::to_string(acknowledged) + " adds were acknowledged");
         }
     }
 }
@@ -765,14 +787,15 @@ KindFigures summarise(std::vector<double> samples)
 
 void printRow(const std::string &name, const KindFigures &figures, double seconds)
 {
-    std::printf("  %-16s %9zu %10.1f %9.2f %9.2f %9.2f\n", name.c_str(), figures.count, static_cast<double>(figures.count) / seconds,
-                figures.p50, figures.p99, figures.max);
+    std::printf("  %-16s %9zu %10.1f %9.2f %9.2f %9.2f\n", name.c_str(), figures.count,
+                static_cast<double>(figures.count) / seconds, figures.p50, figures.p99, figures.max);
 }
 
 nlohmann::ordered_json kindJson(const KindFigures &figures, double seconds)
 {
-    return {{"count", figures.count}, {"rps", static_cast<double>(figures.count) / seconds}, {"p50_ms", figures.p50},
-            {"p95_ms", figures.p95},  {"p99_ms", figures.p99},                                {"max_ms", figures.max}};
+    return {{"count", figures.count}, {"rps", static_cast<double>(figures.count) / seconds},
+            {"p50_ms", figures.p50},  {"p95_ms", figures.p95},
+            {"p99_ms", figures.p99},  {"max_ms", figures.max}};
 }
 
 void writeSummary(const Options &options, const nlohmann::ordered_json &summary)
@@ -812,20 +835,22 @@ int loadRun(const Options &options)
     std::vector<Account> accounts;
     for (int i = 0; i < options.subscribers; ++i)
         accounts.push_back(activate(fleet.port(i % fleet.count()), firstPasswords[static_cast<std::size_t>(i)].first,
-                                    firstPasswords[static_cast<std::size_t>(i)].second, "Parola-" + run + "-" + std::to_string(i)));
+                                    firstPasswords[static_cast<std::size_t>(i)].second,
+                                    "Parola-" + run + "-" + std::to_string(i)));
 
     // Worker i serves subscriber i mod S through server (i div S) mod N: each subscriber is
     // worked on through every server once there are enough workers.
     std::vector<std::unique_ptr<Worker>> workers;
     for (int i = 0; i < options.workers; ++i) {
         const int subscriber = i % options.subscribers;
-        workers.push_back(std::make_unique<Worker>(WorkerSetup{.index = i,
-                                                               .subscriber = subscriber,
-                                                               .port = fleet.port((i / options.subscribers) % fleet.count()),
-                                                               .account = accounts[static_cast<std::size_t>(subscriber)],
-                                                               .run = run,
-                                                               .maxAdds = options.maxAdds,
-                                                               .seed = options.seed * 7919u + static_cast<unsigned>(i)}));
+        workers.push_back(
+            std::make_unique<Worker>(WorkerSetup{.index = i,
+                                                 .subscriber = subscriber,
+                                                 .port = fleet.port((i / options.subscribers) % fleet.count()),
+                                                 .account = accounts[static_cast<std::size_t>(subscriber)],
+                                                 .run = run,
+                                                 .maxAdds = options.maxAdds,
+                                                 .seed = options.seed * 7919u + static_cast<unsigned>(i)}));
     }
     std::atomic<bool> stop = false;
     std::vector<std::thread> threads;
@@ -945,15 +970,18 @@ int listRun(const Options &options)
         if (i == 19)
             figures.latencyMs[ListContracts].clear();
     }
-    const std::size_t bytes = connection.call(figures, ListContracts, "GET", api("contracte.php", "list"), nullptr).data.dump().size();
+    const std::size_t bytes =
+        connection.call(figures, ListContracts, "GET", api("contracte.php", "list"), nullptr).data.dump().size();
     figures.latencyMs[ListContracts].pop_back();
     const KindFigures list = summarise(figures.latencyMs[ListContracts]);
-    std::printf("contract list of %d contracts (%zu bytes of JSON data), %zu reads over keep-alive: p50 %.2f ms, p95 %.2f ms, "
-                "p99 %.2f ms, max %.2f ms; errors %ld\n",
-                options.listContracts, bytes, list.count, list.p50, list.p95, list.p99, list.max, figures.errors);
+    std::printf(
+        "contract list of %d contracts (%zu bytes of JSON data), %zu reads over keep-alive: p50 %.2f ms, p95 %.2f ms, "
+        "p99 %.2f ms, max %.2f ms; errors %ld\n",
+        options.listContracts, bytes, list.count, list.p50, list.p95, list.p99, list.max, figures.errors);
     for (const auto &sample : figures.errorSamples)
         std::printf("    %s\n", sample.c_str());
-    writeSummary(options, {{"contracts", options.listContracts}, {"errors", figures.errors}, {"list", kindJson(list, 1)}});
+    writeSummary(options,
+                 {{"contracts", options.listContracts}, {"errors", figures.errors}, {"list", kindJson(list, 1)}});
     return figures.errors == 0 ? 0 : 1;
 }
 

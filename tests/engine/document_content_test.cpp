@@ -37,11 +37,11 @@ SignatureBlock contractBlock(const QString &beneficiar, bool semnatura, bool sta
 // Shown by QCOMPARE when two blocks differ.
 char *toString(const SignatureBlock &block)
 {
-    return QTest::toString(QStringLiteral("{%1 | %2 | %3 | %4 | %5 | semnătură %6 | ștampilă %7}")
-                               .arg(block.prestator, block.beneficiar, block.beneficiarFunctie, block.semnatar,
-                                    block.functie)
-                               .arg(block.aplicaSemnatura)
-                               .arg(block.aplicaStampila));
+    return QTest::toString(
+        QStringLiteral("{%1 | %2 | %3 | %4 | %5 | semnătură %6 | ștampilă %7}")
+            .arg(block.prestator, block.beneficiar, block.beneficiarFunctie, block.semnatar, block.functie)
+            .arg(block.aplicaSemnatura)
+            .arg(block.aplicaStampila));
 }
 
 Q_DECLARE_METATYPE(SignatureBlock)
@@ -59,14 +59,17 @@ private slots:
         QTest::addColumn<SignatureBlock>("block");
         QTest::newRow("contract with client, signed")
             << "contract" << kContract << kClient << contractBlock("SC Alfa SRL", true, true);
-        QTest::newRow("contract without client") << "contract" << kContract << QJsonObject()
-                                                 << contractBlock("", true, true);
-        QTest::newRow("pv, not signed")
-            << "pv" << kPvUnsigned << kClient
-            << SignatureBlock{.prestator = "PRESTATORUL,", .beneficiar = "SC Alfa SRL", .beneficiarFunctie = "Director,"};
-        QTest::newRow("letter, signed")
-            << "adresa" << kAdresa << QJsonObject()
-            << SignatureBlock{.semnatar = "", .functie = "Director,", .aplicaSemnatura = true, .aplicaStampila = true};
+        QTest::newRow("contract without client")
+            << "contract" << kContract << QJsonObject() << contractBlock("", true, true);
+        QTest::newRow("pv, not signed") << "pv" << kPvUnsigned << kClient
+                                        << SignatureBlock{.prestator = "PRESTATORUL,",
+                                                          .beneficiar = "SC Alfa SRL",
+                                                          .beneficiarFunctie = "Director,"};
+        QTest::newRow("letter, signed") << "adresa" << kAdresa << QJsonObject()
+                                        << SignatureBlock{.semnatar = "",
+                                                          .functie = "Director,",
+                                                          .aplicaSemnatura = true,
+                                                          .aplicaStampila = true};
     }
     void initialSignatures()
     {
@@ -88,14 +91,16 @@ private slots:
         const ContentSection b = object(R"({"titlu": "B", "continut": "text B", "modul_id": 5, "nota": [1, 2]})");
 
         QTest::newRow("sections then signatories")
-            << "contract"
-            << array(R"([{"titlu": "A", "continut": "text A", "modul_id": 4},
+            << "contract" << array(R"([{"titlu": "A", "continut": "text A", "modul_id": 4},
                          {"titlu": "B", "continut": "text B", "modul_id": 5, "nota": [1, 2]},
                          {"_semnatari": true, "prestator": "P", "beneficiar": "B SRL", "beneficiar_functie": "Admin",
                           "aplica_semnatura": true, "aplica_stampila": true}])")
             << ContentSections{a, b}
-            << SignatureBlock{.prestator = "P", .beneficiar = "B SRL", .beneficiarFunctie = "Admin",
-                              .aplicaSemnatura = true, .aplicaStampila = true};
+            << SignatureBlock{.prestator = "P",
+                              .beneficiar = "B SRL",
+                              .beneficiarFunctie = "Admin",
+                              .aplicaSemnatura = true,
+                              .aplicaStampila = true};
         QTest::newRow("only the signatories entry")
             << "contract" << array(R"([{"_semnatari": true, "beneficiar": "Altul"}])") << ContentSections{}
             << contractBlock("Altul", false, false);
@@ -103,14 +108,15 @@ private slots:
             << "contract" << array(R"([{"titlu": "A", "continut": "text A", "modul_id": 4}])") << ContentSections{a}
             << contractBlock("SC Alfa SRL", true, true);
         QTest::newRow("only boolean true applies")
-            << "contract"
-            << array(R"([{"_semnatari": true, "aplica_semnatura": "true", "aplica_stampila": 1}])") << ContentSections{}
-            << contractBlock("SC Alfa SRL", false, false);
+            << "contract" << array(R"([{"_semnatari": true, "aplica_semnatura": "true", "aplica_stampila": 1}])")
+            << ContentSections{} << contractBlock("SC Alfa SRL", false, false);
         QTest::newRow("a mark that is not boolean true is a section")
             << "contract" << array(R"([{"_semnatari": 1, "titlu": "X"}])")
-            << ContentSections{object(R"({"_semnatari": 1, "titlu": "X"})")} << contractBlock("SC Alfa SRL", true, true);
+            << ContentSections{object(R"({"_semnatari": 1, "titlu": "X"})")}
+            << contractBlock("SC Alfa SRL", true, true);
         QTest::newRow("texts that are not text keep the initial ones")
-            << "contract" << array(R"([{"_semnatari": true, "prestator": null, "beneficiar": 7, "beneficiar_functie": ""}])")
+            << "contract"
+            << array(R"([{"_semnatari": true, "prestator": null, "beneficiar": 7, "beneficiar_functie": ""}])")
             << ContentSections{}
             << SignatureBlock{.prestator = "PRESTATORUL DE SERVICII INFORMATICE,", .beneficiar = "SC Alfa SRL"};
         QTest::newRow("the first signatories entry counts, a second stays a section")
@@ -119,10 +125,14 @@ private slots:
             << ContentSections{object(R"({"_semnatari": true, "prestator": "Al doilea"})")}
             << SignatureBlock{.prestator = "Primul", .beneficiar = "SC Alfa SRL", .beneficiarFunctie = "Director,"};
         QTest::newRow("the signatories entry may come first")
-            << "contract" << array(R"([{"_semnatari": true, "aplica_stampila": true}, {"titlu": "A", "continut": "text A", "modul_id": 4}])")
+            << "contract"
+            << array(
+                   R"([{"_semnatari": true, "aplica_stampila": true}, {"titlu": "A", "continut": "text A", "modul_id": 4}])")
             << ContentSections{a}
-            << SignatureBlock{.prestator = "PRESTATORUL DE SERVICII INFORMATICE,", .beneficiar = "SC Alfa SRL",
-                              .beneficiarFunctie = "Director,", .aplicaStampila = true};
+            << SignatureBlock{.prestator = "PRESTATORUL DE SERVICII INFORMATICE,",
+                              .beneficiar = "SC Alfa SRL",
+                              .beneficiarFunctie = "Director,",
+                              .aplicaStampila = true};
         QTest::newRow("elements that are not objects are left out")
             << "contract" << array(R"([3, "x", {"titlu": "A", "continut": "text A", "modul_id": 4}])")
             << ContentSections{a} << contractBlock("SC Alfa SRL", true, true);
@@ -139,9 +149,10 @@ private slots:
         QFETCH(QJsonArray, saved);
         QFETCH(ContentSections, sections);
         QFETCH(SignatureBlock, block);
-        const DocumentSource source =
-            EngineFixtures::source(kind, kind == u"adresa" ? kAdresa : kContract, kind == u"adresa" ? QJsonObject() : kClient);
-        const QJsonArray modules = array(R"([{"titlu": "Nefolosit", "continut": "{{numar_contract}}", "modul_id": 9}])");
+        const DocumentSource source = EngineFixtures::source(kind, kind == u"adresa" ? kAdresa : kContract,
+                                                             kind == u"adresa" ? QJsonObject() : kClient);
+        const QJsonArray modules =
+            array(R"([{"titlu": "Nefolosit", "continut": "{{numar_contract}}", "modul_id": 9}])");
 
         const ContentLoad load = source.loadContent(saved, modules);
         QVERIFY(load.fromSaved);
@@ -176,7 +187,8 @@ private slots:
             object(R"({"titlu": "Gol", "continut": "", "modul_id": 13})"),
             object(R"({"titlu": "Fără id", "continut": "", "modul_id": null})")};
         QTest::newRow("nothing saved") << std::optional<QJsonArray>() << modules << assembled;
-        QTest::newRow("saved content is an empty list") << std::optional<QJsonArray>(QJsonArray()) << modules << assembled;
+        QTest::newRow("saved content is an empty list")
+            << std::optional<QJsonArray>(QJsonArray()) << modules << assembled;
         QTest::newRow("no modules either") << std::optional<QJsonArray>() << QJsonArray() << ContentSections{};
         QTest::newRow("entries that are not objects are left out")
             << std::optional<QJsonArray>() << array(R"([null, {"titlu": "A", "continut": "a", "modul_id": 1}])")
@@ -203,7 +215,8 @@ private slots:
         const QJsonArray modules = array(R"([{"titlu": "A", "continut": "x", "modul_id": 1},
                                              {"titlu": "Nou", "continut": "y", "modul_id": 2}])");
         const ContentLoad load = source.loadContent(saved, modules);
-        QCOMPARE(load.content.sections, ContentSections{object(R"({"titlu": "A", "continut": "{{numar_contract}}", "modul_id": 1})")});
+        QCOMPARE(load.content.sections,
+                 ContentSections{object(R"({"titlu": "A", "continut": "{{numar_contract}}", "modul_id": 1})")});
     }
 
     void writtenForSaving_data()
@@ -215,12 +228,10 @@ private slots:
             << object(R"({"_semnatari": true, "prestator": "P", "beneficiar": "B", "beneficiar_functie": "F",
                           "aplica_semnatura": true, "aplica_stampila": false})");
         QTest::newRow("pv")
-            << "pv"
-            << object(R"({"_semnatari": true, "prestator": "P", "beneficiar": "B", "beneficiar_functie": "F",
+            << "pv" << object(R"({"_semnatari": true, "prestator": "P", "beneficiar": "B", "beneficiar_functie": "F",
                           "aplica_semnatura": true, "aplica_stampila": false})");
         QTest::newRow("letter")
-            << "adresa"
-            << object(R"({"_semnatari": true, "semnatar": "S", "functie": "Fn", "aplica_semnatura": true,
+            << "adresa" << object(R"({"_semnatari": true, "semnatar": "S", "functie": "Fn", "aplica_semnatura": true,
                           "aplica_stampila": false})");
     }
     void writtenForSaving()
@@ -228,9 +239,17 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(QJsonObject, entry);
         const ContentSections sections{object(R"({"titlu": "A", "continut": "a", "modul_id": 1, "extra": "k"})")};
-        const DocumentContent content{sections, {.prestator = "P", .beneficiar = "B", .beneficiarFunctie = "F",
-                                                 .semnatar = "S", .functie = "Fn", .aplicaSemnatura = true}};
-        const DocumentKind documentKind = EngineFixtures::source(kind, kind == u"pv" ? kPvUnsigned : kind == u"adresa" ? kAdresa : kContract).kind();
+        const DocumentContent content{sections,
+                                      {.prestator = "P",
+                                       .beneficiar = "B",
+                                       .beneficiarFunctie = "F",
+                                       .semnatar = "S",
+                                       .functie = "Fn",
+                                       .aplicaSemnatura = true}};
+        const DocumentKind documentKind = EngineFixtures::source(kind, kind == u"pv"       ? kPvUnsigned
+                                                                       : kind == u"adresa" ? kAdresa
+                                                                                           : kContract)
+                                              .kind();
         const QJsonArray written = content.toJson(documentKind);
         QCOMPARE(written.size(), 2);
         QCOMPARE(written.at(0).toObject(), sections.first());
@@ -248,7 +267,8 @@ private slots:
                                           {"_semnatari": true, "prestator": "Al doilea", "titlu": "T"}])");
         const DocumentContent loaded = DocumentContent::fromSaved(saved, DocumentKind::Contract, {});
 
-        const DocumentContent reloaded = DocumentContent::fromSaved(loaded.toJson(DocumentKind::Contract), DocumentKind::Contract, {});
+        const DocumentContent reloaded =
+            DocumentContent::fromSaved(loaded.toJson(DocumentKind::Contract), DocumentKind::Contract, {});
         QCOMPARE(reloaded.semnatari, loaded.semnatari);
         QCOMPARE(reloaded.sections, ContentSections{object(R"({"prestator": "Al doilea", "titlu": "T"})")});
     }

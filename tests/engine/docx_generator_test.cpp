@@ -72,8 +72,15 @@ QStringList outline(const QString &documentXml)
 
 QStringList signatureOutline(const QString &clientName)
 {
-    return {"L:b 20|PRESTATORUL DE SERVICII INFORMATICE,", "L:-", "L:-", "L:22|" + kBlank25,
-            "R:b 20|BENEFICIAR,", "R:22|" + clientName, "R:22|Director,", "R:-", "R:22|" + kBlank25};
+    return {"L:b 20|PRESTATORUL DE SERVICII INFORMATICE,",
+            "L:-",
+            "L:-",
+            "L:22|" + kBlank25,
+            "R:b 20|BENEFICIAR,",
+            "R:22|" + clientName,
+            "R:22|Director,",
+            "R:-",
+            "R:22|" + kBlank25};
 }
 
 QString writeDocx(const QString &folder, const QString &name, const QByteArray &bytes)
@@ -98,17 +105,13 @@ private slots:
         QTest::addColumn<QString>("part");
         QTest::addColumn<QString>("expected");
         QTest::newRow("[Content_Types].xml")
-            << DocxGenerator::contentTypesXml()
-            << kDeclaration + "\n" + DocxExpectedXml::contentTypes();
-        QTest::newRow("_rels/.rels")
-            << DocxGenerator::packageRelationshipsXml()
-            << kDeclaration + "\n" + DocxExpectedXml::packageRelationships();
-        QTest::newRow("word/_rels/document.xml.rels")
-            << DocxGenerator::documentRelationshipsXml()
-            << kDeclaration + "\n" + DocxExpectedXml::documentRelationships();
-        QTest::newRow("word/styles.xml")
-            << DocxGenerator::stylesXml()
-            << kDeclaration + "\n" + DocxExpectedXml::styles();
+            << DocxGenerator::contentTypesXml() << kDeclaration + "\n" + DocxExpectedXml::contentTypes();
+        QTest::newRow("_rels/.rels") << DocxGenerator::packageRelationshipsXml()
+                                     << kDeclaration + "\n" + DocxExpectedXml::packageRelationships();
+        QTest::newRow("word/_rels/document.xml.rels") << DocxGenerator::documentRelationshipsXml()
+                                                      << kDeclaration + "\n" + DocxExpectedXml::documentRelationships();
+        QTest::newRow("word/styles.xml") << DocxGenerator::stylesXml()
+                                         << kDeclaration + "\n" + DocxExpectedXml::styles();
     }
     void fixedParts()
     {
@@ -123,8 +126,10 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("plain") << DocxGenerator::_para("a &amp; b") << DocxExpectedXml::plainParagraph();
         QTest::newRow("bold, size, space before")
-            << DocxGenerator::_para(" Titlu ", {.bold = true, .size = 24, .spacingBefore = 200}) << DocxExpectedXml::boldParagraph();
-        QTest::newRow("centred, indented") << DocxGenerator::_paraCenter("NR: 1", 26, 1) << DocxExpectedXml::centredParagraph();
+            << DocxGenerator::_para(" Titlu ", {.bold = true, .size = 24, .spacingBefore = 200})
+            << DocxExpectedXml::boldParagraph();
+        QTest::newRow("centred, indented")
+            << DocxGenerator::_paraCenter("NR: 1", 26, 1) << DocxExpectedXml::centredParagraph();
         QTest::newRow("empty") << DocxGenerator::_paraEmpty() << "<w:p>\n  <w:pPr/>\n</w:p>";
     }
     void paragraphShapes()
@@ -138,16 +143,23 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("escaped");
-        QTest::newRow("five characters") << "a & b < c > d \" e ' f" << "a &amp; b &lt; c &gt; d &quot; e &apos; f";
-        QTest::newRow("ampersand first, once") << "&lt;" << "&amp;lt;";
-        QTest::newRow("Romanian letters stay") << "ăâîșț ĂÂÎȘȚ" << "ăâîșț ĂÂÎȘȚ";
-        QTest::newRow("tab, line feed, carriage return stay") << "a\tb\nc\rd" << "a\tb\nc\rd";
+        QTest::newRow("five characters") << "a & b < c > d \" e ' f"
+                                         << "a &amp; b &lt; c &gt; d &quot; e &apos; f";
+        QTest::newRow("ampersand first, once") << "&lt;"
+                                               << "&amp;lt;";
+        QTest::newRow("Romanian letters stay") << "ăâîșț ĂÂÎȘȚ"
+                                               << "ăâîșț ĂÂÎȘȚ";
+        QTest::newRow("tab, line feed, carriage return stay") << "a\tb\nc\rd"
+                                                              << "a\tb\nc\rd";
         QTest::newRow("forbidden controls leave")
-            << QString("a") + QChar(0) + QChar(1) + QChar(0x0b) + QChar(0x0c) + QChar(0x1f) + "b" << "ab";
-        QTest::newRow("non-characters leave") << QString("x") + QChar(0xfffe) + QChar(0xffff) + "y" << "xy";
+            << QString("a") + QChar(0) + QChar(1) + QChar(0x0b) + QChar(0x0c) + QChar(0x1f) + "b"
+            << "ab";
+        QTest::newRow("non-characters leave") << QString("x") + QChar(0xfffe) + QChar(0xffff) + "y"
+                                              << "xy";
         QTest::newRow("lone surrogate becomes the replacement character")
             << QString("x") + QChar(0xd800) + "y" << QString("x") + QChar(0xfffd) + "y";
-        QTest::newRow("characters beyond the first plane stay") << QString::fromUtf8("semn ✍ 😀") << QString::fromUtf8("semn ✍ 😀");
+        QTest::newRow("characters beyond the first plane stay")
+            << QString::fromUtf8("semn ✍ 😀") << QString::fromUtf8("semn ✍ 😀");
     }
     void escaping()
     {
@@ -163,12 +175,15 @@ private slots:
         QTest::addColumn<ContentSections>("sections");
         QTest::addColumn<QStringList>("paragraphs");
 
-        const QStringList heading{"c b 32|Contract prestări servicii informatice", "c b 26|NR: 7/2025 din 03-02-2025", "-"};
+        const QStringList heading{"c b 32|Contract prestări servicii informatice", "c b 26|NR: 7/2025 din 03-02-2025",
+                                  "-"};
         QTest::newRow("contract 7/2025 for SC Beta SRL")
             << std::optional<QString>("SC Beta SRL") << "7/2025"
             << sections({{"Părți & <obligații>", "Linia 'unu'\n\nLinia \"trei\""}})
-            << heading + QStringList{"+200 b 24|Părți & <obligații>", "22|Linia 'unu'", "22|", "22|Linia \"trei\"", "-", "-"}
-                   + signatureOutline("SC Beta SRL");
+            << heading +
+                   QStringList{
+                       "+200 b 24|Părți & <obligații>", "22|Linia 'unu'", "22|", "22|Linia \"trei\"", "-", "-"} +
+                   signatureOutline("SC Beta SRL");
         QTest::newRow("no sections") << std::optional<QString>("SC Beta SRL") << "7/2025" << ContentSections{}
                                      << heading + QStringList{"-", "-"} + signatureOutline("SC Beta SRL");
         QTest::newRow("no client") << std::optional<QString>() << "7/2025" << sections({{"A", "a"}})
@@ -178,14 +193,13 @@ private slots:
             << heading + QStringList{"+200 b 24|", "22|", "-", "-"} + signatureOutline("X");
         QTest::newRow("markup-like lines stay plain text")
             << std::optional<QString>("X") << "7/2025" << sections({{"T", "# Titlu\n**gros**\n<center>x</center>"}})
-            << heading + QStringList{"+200 b 24|T", "22|# Titlu", "22|**gros**", "22|<center>x</center>", "-", "-"}
-                   + signatureOutline("X");
+            << heading + QStringList{"+200 b 24|T", "22|# Titlu", "22|**gros**", "22|<center>x</center>", "-", "-"} +
+                   signatureOutline("X");
         QTest::newRow("client name and number escaped")
-            << std::optional<QString>("A & B <SRL>") << "1<2>&3"
-            << ContentSections{}
+            << std::optional<QString>("A & B <SRL>") << "1<2>&3" << ContentSections{}
             << QStringList{"c b 32|Contract prestări servicii informatice", "c b 26|NR: 1<2>&3 din 03-02-2025", "-",
-                           "-", "-"}
-                   + signatureOutline("A & B <SRL>");
+                           "-", "-"} +
+                   signatureOutline("A & B <SRL>");
     }
     void body()
     {
@@ -194,7 +208,9 @@ private slots:
         QFETCH(ContentSections, sections);
         QFETCH(QStringList, paragraphs);
         const QString xml = DocxGenerator::_document(client, "03-02-2025", sections, number);
-        QVERIFY(xml.startsWith(kDeclaration + "\n<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">\n  <w:body>\n"));
+        QVERIFY(xml.startsWith(
+            kDeclaration +
+            "\n<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">\n  <w:body>\n"));
         QVERIFY(xml.endsWith("\n  </w:body>\n</w:document>"));
         QCOMPARE(outline(xml), paragraphs);
     }
@@ -202,8 +218,9 @@ private slots:
     // Byte for byte, as every earlier version wrote it: the writer's shape may change, its output not.
     void wholeDocument()
     {
-        const QString xml = DocxGenerator::_document("SC Beta & <Gama> SRL", "01-03-2025",
-                                                     sections({{"Părți & <obligații>", "Linia 'unu'\n\nLinia \"trei\""}}), "7/2025");
+        const QString xml =
+            DocxGenerator::_document("SC Beta & <Gama> SRL", "01-03-2025",
+                                     sections({{"Părți & <obligații>", "Linia 'unu'\n\nLinia \"trei\""}}), "7/2025");
         QCOMPARE(xml, kDeclaration + "\n" + DocxExpectedXml::wholeDocument());
     }
 
@@ -221,9 +238,9 @@ private slots:
     {
         QTemporaryDir folder;
         const QDateTime before = QDateTime::currentDateTime();
-        const QString path = writeDocx(folder.path(), "Contract_7_2025.docx",
-                                       DocxGenerator::genereaza("SC Beta SRL", "03-02-2025",
-                                                                sections({{"Titlu ă", "x"}}), "7/2025"));
+        const QString path =
+            writeDocx(folder.path(), "Contract_7_2025.docx",
+                      DocxGenerator::genereaza("SC Beta SRL", "03-02-2025", sections({{"Titlu ă", "x"}}), "7/2025"));
         const QDateTime after = QDateTime::currentDateTime();
 
         // zipinfo -T -l: permissions, version, os, size, type, compressed, method, yyyymmdd.hhmmss, name.
@@ -248,7 +265,8 @@ private slots:
             {"_rels/.rels", DocxGenerator::packageRelationshipsXml()},
             {"word/_rels/document.xml.rels", DocxGenerator::documentRelationshipsXml()},
             {"word/styles.xml", DocxGenerator::stylesXml()},
-            {"word/document.xml", DocxGenerator::_document("SC Beta SRL", "03-02-2025", sections({{"Titlu ă", "x"}}), "7/2025")},
+            {"word/document.xml",
+             DocxGenerator::_document("SC Beta SRL", "03-02-2025", sections({{"Titlu ă", "x"}}), "7/2025")},
         };
         for (const auto &[name, text] : parts) {
             const QByteArray stored = ExternalTools::run("unzip", {"-p", path, name}).out;
@@ -261,30 +279,34 @@ private slots:
     void readByLibreOffice()
     {
         QTemporaryDir folder;
-        const QString beta = writeDocx(folder.path(), "beta.docx",
-                                       DocxGenerator::genereaza("SC Beta SRL", "03-02-2025",
-                                                                sections({{"Părți & <obligații>", "Linia 'unu'\n\nLinia \"trei\""},
-                                                                          {"Plată", "Suma: 1234.50 RON"}}),
-                                                                "7/2025"));
-        const QString empty = writeDocx(folder.path(), "empty.docx", DocxGenerator::genereaza("Beneficiar", "d", {}, "1"));
+        const QString beta =
+            writeDocx(folder.path(), "beta.docx",
+                      DocxGenerator::genereaza("SC Beta SRL", "03-02-2025",
+                                               sections({{"Părți & <obligații>", "Linia 'unu'\n\nLinia \"trei\""},
+                                                         {"Plată", "Suma: 1234.50 RON"}}),
+                                               "7/2025"));
+        const QString empty =
+            writeDocx(folder.path(), "empty.docx", DocxGenerator::genereaza("Beneficiar", "d", {}, "1"));
         const QString hostile = writeDocx(
             folder.path(), "hostile.docx",
-            DocxGenerator::genereaza(std::nullopt, "01.01.2025",
-                                     sections({{QString("Ce") + QChar(1) + "ntrol", QString("a") + QChar(0x0b) + "b & <c>"}}),
-                                     "9/b"));
+            DocxGenerator::genereaza(
+                std::nullopt, "01.01.2025",
+                sections({{QString("Ce") + QChar(1) + "ntrol", QString("a") + QChar(0x0b) + "b & <c>"}}), "9/b"));
         const QStringList texts = ExternalTools::libreOfficeTexts({beta, empty, hostile}, folder.path());
 
         const auto expected = [](const QStringList &lines) { return "\xEF\xBB\xBF" + lines.join(u'\n') + "\n"; };
         const QStringList signatures{"PRESTATORUL DE SERVICII INFORMATICE,", "", "", kBlank25, "BENEFICIAR,"};
-        QCOMPARE(texts.value(0), expected(QStringList{"Contract prestări servicii informatice", "NR: 7/2025 din 03-02-2025", "",
-                                                      "Părți & <obligații>", "Linia 'unu'", "", "Linia \"trei\"", "Plată",
-                                                      "Suma: 1234.50 RON", "", ""}
-                                          + signatures + QStringList{"SC Beta SRL", "Director,", "", kBlank25}));
-        QCOMPARE(texts.value(1), expected(QStringList{"Contract prestări servicii informatice", "NR: 1 din d", "", "", ""}
-                                          + signatures + QStringList{"Beneficiar", "Director,", "", kBlank25}));
-        QCOMPARE(texts.value(2), expected(QStringList{"Contract prestări servicii informatice", "NR: 9/b din 01.01.2025", "",
-                                                      "Centrol", "ab & <c>", "", ""}
-                                          + signatures + QStringList{"", "Director,", "", kBlank25}));
+        QCOMPARE(texts.value(0),
+                 expected(QStringList{"Contract prestări servicii informatice", "NR: 7/2025 din 03-02-2025", "",
+                                      "Părți & <obligații>", "Linia 'unu'", "", "Linia \"trei\"", "Plată",
+                                      "Suma: 1234.50 RON", "", ""} +
+                          signatures + QStringList{"SC Beta SRL", "Director,", "", kBlank25}));
+        QCOMPARE(texts.value(1),
+                 expected(QStringList{"Contract prestări servicii informatice", "NR: 1 din d", "", "", ""} +
+                          signatures + QStringList{"Beneficiar", "Director,", "", kBlank25}));
+        QCOMPARE(texts.value(2), expected(QStringList{"Contract prestări servicii informatice",
+                                                      "NR: 9/b din 01.01.2025", "", "Centrol", "ab & <c>", "", ""} +
+                                          signatures + QStringList{"", "Director,", "", kBlank25}));
     }
 };
 

@@ -27,8 +27,8 @@ ContentSections sections(std::initializer_list<std::pair<QString, QString>> titl
     ContentSections result;
     int id = 1;
     for (const auto &[title, text] : titledTexts)
-        result.append(QJsonObject{{QStringLiteral("titlu"), title}, {QStringLiteral("continut"), text},
-                                  {QStringLiteral("modul_id"), id++}});
+        result.append(QJsonObject{
+            {QStringLiteral("titlu"), title}, {QStringLiteral("continut"), text}, {QStringLiteral("modul_id"), id++}});
     return result;
 }
 

@@ -54,9 +54,12 @@ QStringList libreOfficeTexts(const QStringList &docxPaths, const QString &workFo
 {
     const QString profile = QUrl::fromLocalFile(QDir(workFolder).filePath(QStringLiteral("lo-profile"))).toString();
     const QString outFolder = QDir(workFolder).filePath(QStringLiteral("lo-out"));
-    QStringList arguments{QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
-                          QStringLiteral("--convert-to"), QStringLiteral("txt:Text (encoded):UTF8"),
-                          QStringLiteral("--outdir"), outFolder};
+    QStringList arguments{QStringLiteral("-env:UserInstallation=") + profile,
+                          QStringLiteral("--headless"),
+                          QStringLiteral("--convert-to"),
+                          QStringLiteral("txt:Text (encoded):UTF8"),
+                          QStringLiteral("--outdir"),
+                          outFolder};
     run(QStringLiteral("soffice"), arguments + docxPaths, 180000);
 
     QStringList texts;

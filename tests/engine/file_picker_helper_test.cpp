@@ -105,13 +105,20 @@ private slots:
     {
         QTest::addColumn<QString>("serverName");
         QTest::addColumn<QString>("offered");
-        QTest::newRow("plain") << "Raport final.docx" << "Raport final.docx";
-        QTest::newRow("parent folders") << "../../.bashrc" << ".bashrc";
-        QTest::newRow("Windows path") << "C:\\Windows\\System32\\evil.dll" << "evil.dll";
-        QTest::newRow("invalid characters") << "a:b*c?.docx" << "a_b_c_.docx";
-        QTest::newRow("dots only") << ".." << "";
-        QTest::newRow("ends in a separator") << "dosar/" << "";
-        QTest::newRow("control character") << QString("a") + QChar(7) + "b.pdf" << "a_b.pdf";
+        QTest::newRow("plain") << "Raport final.docx"
+                               << "Raport final.docx";
+        QTest::newRow("parent folders") << "../../.bashrc"
+                                        << ".bashrc";
+        QTest::newRow("Windows path") << "C:\\Windows\\System32\\evil.dll"
+                                      << "evil.dll";
+        QTest::newRow("invalid characters") << "a:b*c?.docx"
+                                            << "a_b_c_.docx";
+        QTest::newRow("dots only") << ".."
+                                   << "";
+        QTest::newRow("ends in a separator") << "dosar/"
+                                             << "";
+        QTest::newRow("control character") << QString("a") + QChar(7) + "b.pdf"
+                                           << "a_b.pdf";
     }
     void saveAs()
     {

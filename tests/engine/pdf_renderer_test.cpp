@@ -50,9 +50,9 @@ struct Word {
 // Every word of a page with its box in points, as pdftotext -bbox gives them.
 QList<Word> wordsOnPage(const QString &pdf, int page)
 {
-    const QString html = QString::fromUtf8(ExternalTools::run("pdftotext", {"-bbox", "-f", QString::number(page), "-l",
-                                                                            QString::number(page), pdf, "-"})
-                                               .out);
+    const QString html = QString::fromUtf8(
+        ExternalTools::run("pdftotext", {"-bbox", "-f", QString::number(page), "-l", QString::number(page), pdf, "-"})
+            .out);
     static const QRegularExpression word(
         R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
     QList<Word> found;
@@ -132,7 +132,8 @@ private slots:
     void fonts()
     {
         QVERIFY(DocumentFonts::load().isLoaded());
-        QVERIFY(!DocumentFonts::fromFiles(":/assets/fonts/Roboto-Regular.ttf", m_folder.filePath("none.ttf")).isLoaded());
+        QVERIFY(
+            !DocumentFonts::fromFiles(":/assets/fonts/Roboto-Regular.ttf", m_folder.filePath("none.ttf")).isLoaded());
         const QString notAFont = m_folder.filePath("not-a-font.ttf");
         QFile file(notAFont);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -147,26 +148,33 @@ private slots:
         QTest::addColumn<QJsonObject>("record");
         QTest::addColumn<QJsonObject>("client");
         QTest::addColumn<QStringList>("texts");
-        QTest::newRow("contract")
-            << "contract" << kContract << kClient
-            << QStringList{"Contract prestări servicii informatice", "NR: 12/2025 din 01.03.2025", "1. Părțile",
-                           "Între SC Alfa SRL și " + kRomanian + ".", "2. Obiectul", "fi ffi fl: litere, nu ligaturi.",
-                           "PRESTATORUL DE SERVICII INFORMATICE,", "BENEFICIAR,", "SC Alfa SRL", "Director,",
-                           "Pagina 1 din 1"};
+        QTest::newRow("contract") << "contract" << kContract << kClient
+                                  << QStringList{"Contract prestări servicii informatice",
+                                                 "NR: 12/2025 din 01.03.2025",
+                                                 "1. Părțile",
+                                                 "Între SC Alfa SRL și " + kRomanian + ".",
+                                                 "2. Obiectul",
+                                                 "fi ffi fl: litere, nu ligaturi.",
+                                                 "PRESTATORUL DE SERVICII INFORMATICE,",
+                                                 "BENEFICIAR,",
+                                                 "SC Alfa SRL",
+                                                 "Director,",
+                                                 "Pagina 1 din 1"};
         QTest::newRow("contract dated by its start")
             << "contract" << object(R"({"client_id": 3, "numar_contract": "5", "data_inceput": "2025-03-05"})")
             << QJsonObject() << QStringList{"NR: 5 din 05.03.2025", "BENEFICIAR,", "Director,"};
         QTest::newRow("contract with an unreadable date")
             << "contract" << object(R"({"client_id": 3, "numar_contract": "5", "data_inregistrare": "1 martie"})")
             << QJsonObject() << QStringList{"NR: 5 din 1 martie"};
-        QTest::newRow("pv")
-            << "pv" << kPv << kClient
-            << QStringList{"Predare martie", "Nr. PV-7 din 02.04.2025", "1. Părțile", "2. Obiectul", "PRESTATORUL,",
-                           "BENEFICIAR,", "SC Alfa SRL", "Director,", "Pagina 1 din 1"};
+        QTest::newRow("pv") << "pv" << kPv << kClient << QStringList{"Predare martie", "Nr. PV-7 din 02.04.2025",
+                                                                     "1. Părțile",     "2. Obiectul",
+                                                                     "PRESTATORUL,",   "BENEFICIAR,",
+                                                                     "SC Alfa SRL",    "Director,",
+                                                                     "Pagina 1 din 1"};
         QTest::newRow("letter")
             << "adresa" << kAdresa << QJsonObject()
-            << QStringList{"Destinatar:", "Primăria Cluj", "Nr. A/44", "din 06.05.2025", "Notificare de încetare",
-                           "1. Părțile", "2. Obiectul", "Director,", "Pagina 1 din 1"};
+            << QStringList{"Destinatar:", "Primăria Cluj", "Nr. A/44",  "din 06.05.2025", "Notificare de încetare",
+                           "1. Părțile",  "2. Obiectul",   "Director,", "Pagina 1 din 1"};
         QTest::newRow("letter to its client")
             << "adresa" << object(R"({"client_id": 3, "numar_adresa": "8", "subiect": "S", "data_adresa": "x"})")
             << kClient << QStringList{"Destinatar:", "SC Alfa SRL", "Nr. 8", "din x"};
@@ -185,18 +193,23 @@ private slots:
 
     void signatoryTextsComeFromTheBlock()
     {
-        const QString contract = render("contract", kContract, kClient, {}, {}, SignatureBlock{.prestator = "FURNIZOR SRL,",
-                                                                               .beneficiar = "Beneficiar Nou",
-                                                                               .beneficiarFunctie = "Administrator,"});
-        verifyInOrder(ExternalTools::pdfText(contract), {"FURNIZOR SRL,", "BENEFICIAR,", "Beneficiar Nou", "Administrator,"});
-        const QString letter = render("adresa", kAdresa, {}, {}, {}, SignatureBlock{.semnatar = "Ana Ionescu", .functie = "Primar,"});
+        const QString contract = render("contract", kContract, kClient, {}, {},
+                                        SignatureBlock{.prestator = "FURNIZOR SRL,",
+                                                       .beneficiar = "Beneficiar Nou",
+                                                       .beneficiarFunctie = "Administrator,"});
+        verifyInOrder(ExternalTools::pdfText(contract),
+                      {"FURNIZOR SRL,", "BENEFICIAR,", "Beneficiar Nou", "Administrator,"});
+        const QString letter =
+            render("adresa", kAdresa, {}, {}, {}, SignatureBlock{.semnatar = "Ana Ionescu", .functie = "Primar,"});
         verifyInOrder(ExternalTools::pdfText(letter), {"Primar,", "Ana Ionescu"});
     }
 
     void robotoEmbedded()
     {
-        const QString fonts = QString::fromUtf8(ExternalTools::run("pdffonts", {render("contract", kContract, kClient, sections({{"A", "b"}}))}).out);
-        static const QRegularExpression embedded(R"(^\S*Roboto-(Regular|Bold)\s+.*\byes\s+\S+\s+\S+)", QRegularExpression::MultilineOption);
+        const QString fonts = QString::fromUtf8(
+            ExternalTools::run("pdffonts", {render("contract", kContract, kClient, sections({{"A", "b"}}))}).out);
+        static const QRegularExpression embedded(R"(^\S*Roboto-(Regular|Bold)\s+.*\byes\s+\S+\s+\S+)",
+                                                 QRegularExpression::MultilineOption);
         QStringList faces;
         for (auto it = embedded.globalMatch(fonts); it.hasNext();)
             faces << it.next().captured(1);
@@ -206,8 +219,8 @@ private slots:
 
     void builtInFontWhenFontsAreMissing()
     {
-        const QString pdf = render("contract", kContract, kClient, sections({{"Titlu", "Text simplu"}}), {}, std::nullopt,
-                                   DocumentFonts::none());
+        const QString pdf = render("contract", kContract, kClient, sections({{"Titlu", "Text simplu"}}), {},
+                                   std::nullopt, DocumentFonts::none());
         QCOMPARE(ExternalTools::pdfPageCount(pdf), 1);
         verifyInOrder(ExternalTools::pdfText(pdf), {"Titlu", "Text simplu", "Pagina 1 din 1"});
     }
@@ -272,7 +285,8 @@ private slots:
 
     void lineBreaksAndBlankLines()
     {
-        const QString pdf = render("contract", kContract, kClient, sections({{"T", "Alfa1\nBeta2\n\nGama3\n\n\nDelta4"}}));
+        const QString pdf =
+            render("contract", kContract, kClient, sections({{"T", "Alfa1\nBeta2\n\nGama3\n\n\nDelta4"}}));
         const QList<Word> page = wordsOnPage(pdf, 1);
         const qreal alfa = boxOf(page, "Alfa1").top();
         const qreal beta = boxOf(page, "Beta2").top();
@@ -312,7 +326,8 @@ private slots:
         QFETCH(qreal, top);
         QFETCH(qreal, bottom);
         const QString unbroken(150, u'x');
-        const QString pdf = render(kind, recordOf(kind), kClient, sections({{"T", words(1500, "SFÂRȘIT") + " " + unbroken}}));
+        const QString pdf =
+            render(kind, recordOf(kind), kClient, sections({{"T", words(1500, "SFÂRȘIT") + " " + unbroken}}));
         const int pages = ExternalTools::pdfPageCount(pdf);
         QVERIFY2(pages >= 2, qPrintable(QString::number(pages)));
         // The paragraph starts on the first page and ends on a later one.
@@ -322,10 +337,15 @@ private slots:
         for (int page = 1; page <= pages; ++page) {
             for (const Word &word : wordsOnPage(pdf, page)) {
                 all += word.text;
-                QVERIFY2(word.box.left() >= left - 0.5 && word.box.right() <= 595.28 - right + 0.5
-                             && word.box.top() >= top - 0.5 && word.box.bottom() <= 841.89 - bottom + 0.5,
-                         qPrintable(QStringLiteral("%1 on page %2 at %3,%4-%5,%6").arg(word.text).arg(page)
-                                        .arg(word.box.left()).arg(word.box.top()).arg(word.box.right()).arg(word.box.bottom())));
+                QVERIFY2(word.box.left() >= left - 0.5 && word.box.right() <= 595.28 - right + 0.5 &&
+                             word.box.top() >= top - 0.5 && word.box.bottom() <= 841.89 - bottom + 0.5,
+                         qPrintable(QStringLiteral("%1 on page %2 at %3,%4-%5,%6")
+                                        .arg(word.text)
+                                        .arg(page)
+                                        .arg(word.box.left())
+                                        .arg(word.box.top())
+                                        .arg(word.box.right())
+                                        .arg(word.box.bottom())));
             }
         }
         // Every word arrives, in order, and the long one whole.
@@ -352,8 +372,10 @@ private slots:
         const QRect signature = colourBox(page, isBlue);
         QVERIFY(stamp.isValid() && signature.isValid());
         // Stamp 85 x 85 at 0,0; signature 100 x 50 at 30,18, drawn over the stamp.
-        QVERIFY2(qAbs(stamp.width() - 85 * px) <= 3 && qAbs(stamp.height() - 85 * px) <= 3, qPrintable(QString("%1x%2").arg(stamp.width()).arg(stamp.height())));
-        QVERIFY2(qAbs(signature.width() - 100 * px) <= 3 && qAbs(signature.height() - 50 * px) <= 3, qPrintable(QString("%1x%2").arg(signature.width()).arg(signature.height())));
+        QVERIFY2(qAbs(stamp.width() - 85 * px) <= 3 && qAbs(stamp.height() - 85 * px) <= 3,
+                 qPrintable(QString("%1x%2").arg(stamp.width()).arg(stamp.height())));
+        QVERIFY2(qAbs(signature.width() - 100 * px) <= 3 && qAbs(signature.height() - 50 * px) <= 3,
+                 qPrintable(QString("%1x%2").arg(signature.width()).arg(signature.height())));
         QVERIFY(qAbs(signature.left() - stamp.left() - 30 * px) <= 3);
         QVERIFY(qAbs(signature.top() - stamp.top() - 18 * px) <= 3);
         QVERIFY(isBlue(page.pixel(signature.center())));
@@ -361,7 +383,8 @@ private slots:
         if (kind == u"adresa")
             QVERIFY2(stamp.left() > page.width() / 2, qPrintable(QString::number(stamp.left())));
         else
-            QVERIFY2(qAbs(stamp.left() - (kind == u"pv" ? 45 : 50) * px) <= 3, qPrintable(QString::number(stamp.left())));
+            QVERIFY2(qAbs(stamp.left() - (kind == u"pv" ? 45 : 50) * px) <= 3,
+                     qPrintable(QString::number(stamp.left())));
     }
 
     void imagesKeepTheirProportions()
@@ -434,8 +457,9 @@ private slots:
             }
         }
         QCOMPARE(runs.size(), 2);
-        QVERIFY2(qAbs(runs[0].second - 300) <= 3 && qAbs(runs[1].second - 300) <= 3, qPrintable(QString("%1 %2").arg(runs[0].second).arg(runs[1].second)));
-        QVERIFY(qAbs(runs[0].first - 100) <= 3);                          // at the left margin
+        QVERIFY2(qAbs(runs[0].second - 300) <= 3 && qAbs(runs[1].second - 300) <= 3,
+                 qPrintable(QString("%1 %2").arg(runs[0].second).arg(runs[1].second)));
+        QVERIFY(qAbs(runs[0].first - 100) <= 3);                             // at the left margin
         QVERIFY(qAbs(runs[1].first + runs[1].second - (595 - 50) * 2) <= 4); // at the right margin
     }
 
@@ -451,7 +475,8 @@ private:
 
     QString render(const QString &kind, const QJsonObject &record, const QJsonObject &client,
                    const ContentSections &content, const SignatureImages &images = {},
-                   std::optional<SignatureBlock> block = std::nullopt, const DocumentFonts &fonts = DocumentFonts::load())
+                   std::optional<SignatureBlock> block = std::nullopt,
+                   const DocumentFonts &fonts = DocumentFonts::load())
     {
         const DocumentSource source = EngineFixtures::source(kind, record, client);
         const DocumentContent document{content, block.value_or(source.initialSignatures())};

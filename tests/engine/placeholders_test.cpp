@@ -49,15 +49,33 @@ private slots:
         QTest::addColumn<QString>("sent");
         QTest::addColumn<QString>("inDocument");
         QTest::addColumn<QString>("inHeading");
-        QTest::newRow("plain date") << "2025-03-01" << "01.03.2025" << "01-03-2025";
-        QTest::newRow("date-time") << "2025-03-01T10:30:00" << "01.03.2025" << "01-03-2025";
-        QTest::newRow("date-time with space") << "2025-03-01 10:30:00" << "01.03.2025" << "01-03-2025";
-        QTest::newRow("zone: read in UTC") << "2025-03-01T23:30:00-02:00" << "02.03.2025" << "02-03-2025";
-        QTest::newRow("UTC mark") << "2025-12-31T23:59:59Z" << "31.12.2025" << "31-12-2025";
-        QTest::newRow("already formatted") << "01/03/2025" << "01/03/2025" << "01/03/2025";
-        QTest::newRow("impossible day") << "2025-02-30" << "2025-02-30" << "2025-02-30";
-        QTest::newRow("words") << "mâine" << "mâine" << "mâine";
-        QTest::newRow("empty") << "" << "" << "";
+        QTest::newRow("plain date") << "2025-03-01"
+                                    << "01.03.2025"
+                                    << "01-03-2025";
+        QTest::newRow("date-time") << "2025-03-01T10:30:00"
+                                   << "01.03.2025"
+                                   << "01-03-2025";
+        QTest::newRow("date-time with space") << "2025-03-01 10:30:00"
+                                              << "01.03.2025"
+                                              << "01-03-2025";
+        QTest::newRow("zone: read in UTC") << "2025-03-01T23:30:00-02:00"
+                                           << "02.03.2025"
+                                           << "02-03-2025";
+        QTest::newRow("UTC mark") << "2025-12-31T23:59:59Z"
+                                  << "31.12.2025"
+                                  << "31-12-2025";
+        QTest::newRow("already formatted") << "01/03/2025"
+                                           << "01/03/2025"
+                                           << "01/03/2025";
+        QTest::newRow("impossible day") << "2025-02-30"
+                                        << "2025-02-30"
+                                        << "2025-02-30";
+        QTest::newRow("words") << "mâine"
+                               << "mâine"
+                               << "mâine";
+        QTest::newRow("empty") << ""
+                               << ""
+                               << "";
     }
     void dates()
     {
@@ -133,7 +151,8 @@ private slots:
             << "contract" << kContract << alfaWithoutCif << "Între {{client_denumire}} (CIF {{client_cif}}) și ..."
             << "Între SC Alfa SRL (CIF _________) și ...";
         QTest::newRow("contract: address leaves out the empty town")
-            << "contract" << kContract << kClient << "{{client_adresa}}" << "Str. Mare 1, Cluj";
+            << "contract" << kContract << kClient << "{{client_adresa}}"
+            << "Str. Mare 1, Cluj";
         QTest::newRow("contract: client without address parts")
             << "contract" << kContract << alfaWithoutCif << "{{client_adresa}}" << underscores(20);
         QTest::newRow("contract: no client")
@@ -150,7 +169,8 @@ private slots:
             << "12/2025;01.03.2025;Mentenanță IT;servicii de mentenanță;05.03.2025;04.03.2026;1234.50;1234.50;EUR";
         QTest::newRow("contract: unreadable registration date stays as sent")
             << "contract" << with(kContract, R"({"data_inregistrare": "01/03/2025"})") << kClient
-            << "{{data_inregistrare}}" << "01/03/2025";
+            << "{{data_inregistrare}}"
+            << "01/03/2025";
         QTest::newRow("contract: missing dates and value")
             << "contract"
             << with(kContract, R"({"data_inregistrare": null, "data_sfarsit": null, "valoare_totala": null})")
@@ -160,32 +180,45 @@ private slots:
             << "contract" << with(kContract, R"({"categorie_obiect": null})") << kClient << "{{obiect_contract}}"
             << "Mentenanță IT";
         QTest::newRow("contract: empty start date stays empty")
-            << "contract" << with(kContract, R"({"data_inceput": ""})") << kClient << "[{{data_inceput}}]" << "[]";
+            << "contract" << with(kContract, R"({"data_inceput": ""})") << kClient << "[{{data_inceput}}]"
+            << "[]";
         QTest::newRow("contract: currency defaults to RON")
-            << "contract" << with(kContract, R"({"moneda": null})") << kClient << "{{moneda}}" << "RON";
+            << "contract" << with(kContract, R"({"moneda": null})") << kClient << "{{moneda}}"
+            << "RON";
         QTest::newRow("contract: every occurrence is replaced")
-            << "contract" << kContract << kClient << "{{moneda}} {{moneda}}{{moneda}}" << "EUR EUREUR";
+            << "contract" << kContract << kClient << "{{moneda}} {{moneda}}{{moneda}}"
+            << "EUR EUREUR";
         QTest::newRow("contract: a value holding a later placeholder is filled again")
             << "contract" << with(kContract, R"({"titlu": "Servicii în {{moneda}}"})") << kClient
-            << "{{titlu_contract}}" << "Servicii în EUR";
+            << "{{titlu_contract}}"
+            << "Servicii în EUR";
         QTest::newRow("contract: a value holding an earlier placeholder is marked")
             << "contract" << kContract << object(R"({"denumire": "X", "nume_contact": "{{client_denumire}}"})")
-            << "{{client_contact}}" << "[client_denumire]";
+            << "{{client_contact}}"
+            << "[client_denumire]";
         QTest::newRow("contract: PV placeholder is unknown here")
-            << "contract" << kContract << kClient << "{{numar_pv}}" << "[numar_pv]";
+            << "contract" << kContract << kClient << "{{numar_pv}}"
+            << "[numar_pv]";
 
         // Placeholders no table knows.
-        QTest::newRow("unknown name") << "contract" << kContract << kClient << "{{necunoscut}}" << "[necunoscut]";
-        QTest::newRow("unknown with digits and underscore")
-            << "contract" << kContract << kClient << "a {{Nr_2}} b" << "a [Nr_2] b";
-        QTest::newRow("inner spaces stay") << "contract" << kContract << kClient << "{{ nume }}" << "{{ nume }}";
-        QTest::newRow("letter with a diacritic stays") << "contract" << kContract << kClient << "{{năr}}" << "{{năr}}";
-        QTest::newRow("hyphen stays") << "contract" << kContract << kClient << "{{nr-1}}" << "{{nr-1}}";
-        QTest::newRow("empty name stays") << "contract" << kContract << kClient << "{{}}" << "{{}}";
-        QTest::newRow("single braces stay") << "contract" << kContract << kClient << "{moneda}" << "{moneda}";
-        QTest::newRow("case-sensitive") << "contract" << kContract << kClient << "{{MONEDA}}" << "[MONEDA]";
-        QTest::newRow("no placeholders")
-            << "contract" << kContract << kClient << "Text simplu.\nCu rânduri." << "Text simplu.\nCu rânduri.";
+        QTest::newRow("unknown name") << "contract" << kContract << kClient << "{{necunoscut}}"
+                                      << "[necunoscut]";
+        QTest::newRow("unknown with digits and underscore") << "contract" << kContract << kClient << "a {{Nr_2}} b"
+                                                            << "a [Nr_2] b";
+        QTest::newRow("inner spaces stay") << "contract" << kContract << kClient << "{{ nume }}"
+                                           << "{{ nume }}";
+        QTest::newRow("letter with a diacritic stays") << "contract" << kContract << kClient << "{{năr}}"
+                                                       << "{{năr}}";
+        QTest::newRow("hyphen stays") << "contract" << kContract << kClient << "{{nr-1}}"
+                                      << "{{nr-1}}";
+        QTest::newRow("empty name stays") << "contract" << kContract << kClient << "{{}}"
+                                          << "{{}}";
+        QTest::newRow("single braces stay") << "contract" << kContract << kClient << "{moneda}"
+                                            << "{moneda}";
+        QTest::newRow("case-sensitive") << "contract" << kContract << kClient << "{{MONEDA}}"
+                                        << "[MONEDA]";
+        QTest::newRow("no placeholders") << "contract" << kContract << kClient << "Text simplu.\nCu rânduri."
+                                         << "Text simplu.\nCu rânduri.";
 
         // PVs.
         QTest::newRow("pv: reference period")
@@ -194,49 +227,50 @@ private slots:
         QTest::newRow("pv: month given as text")
             << "pv" << with(kPv, R"({"perioada_referinta_luna": "11"})") << kClient << "{{perioada_referinta}}"
             << "Noiembrie 2025";
-        QTest::newRow("pv: month without year")
-            << "pv" << with(kPv, R"({"perioada_referinta_an": null})") << kClient
-            << "{{perioada_referinta}}|{{luna_referinta}}|{{an_referinta}}"
-            << underscores(20) + "|" + underscores(8) + "|" + underscores(4);
-        QTest::newRow("pv: year without month")
-            << "pv" << with(kPv, R"({"perioada_referinta_luna": null})") << kClient
-            << "{{perioada_referinta}}|{{luna_referinta}}|{{an_referinta}}"
-            << underscores(20) + "|" + underscores(8) + "|" + underscores(4);
+        QTest::newRow("pv: month without year") << "pv" << with(kPv, R"({"perioada_referinta_an": null})") << kClient
+                                                << "{{perioada_referinta}}|{{luna_referinta}}|{{an_referinta}}"
+                                                << underscores(20) + "|" + underscores(8) + "|" + underscores(4);
+        QTest::newRow("pv: year without month") << "pv" << with(kPv, R"({"perioada_referinta_luna": null})") << kClient
+                                                << "{{perioada_referinta}}|{{luna_referinta}}|{{an_referinta}}"
+                                                << underscores(20) + "|" + underscores(8) + "|" + underscores(4);
         QTest::newRow("pv: month 0 has an empty name")
             << "pv" << with(kPv, R"({"perioada_referinta_luna": 0})") << kClient
-            << "[{{perioada_referinta}}|{{luna_referinta}}|{{an_referinta}}]" << "[ 2025||2025]";
-        QTest::newRow("pv: month 13 counts as missing")
-            << "pv" << with(kPv, R"({"perioada_referinta_luna": 13})") << kClient << "{{luna_referinta}}"
-            << underscores(8);
-        QTest::newRow("pv: record fields")
-            << "pv" << kPv << kClient
-            << "{{numar_pv}};{{titlu_pv}};{{data_pv}};{{contract_numar}};{{contract_titlu}};{{valoare_totala}};{{moneda}}"
-            << "PV-7;Predare martie;02.04.2025;12/2025;Mentenanță IT;1500.00;RON";
+            << "[{{perioada_referinta}}|{{luna_referinta}}|{{an_referinta}}]"
+            << "[ 2025||2025]";
+        QTest::newRow("pv: month 13 counts as missing") << "pv" << with(kPv, R"({"perioada_referinta_luna": 13})")
+                                                        << kClient << "{{luna_referinta}}" << underscores(8);
+        QTest::newRow("pv: record fields") << "pv" << kPv << kClient
+                                           << "{{numar_pv}};{{titlu_pv}};{{data_pv}};{{contract_numar}};{{contract_"
+                                              "titlu}};{{valoare_totala}};{{moneda}}"
+                                           << "PV-7;Predare martie;02.04.2025;12/2025;Mentenanță IT;1500.00;RON";
         QTest::newRow("pv: no contract, no value")
             << "pv" << with(kPv, R"({"contract_numar": null, "contract_titlu": null, "valoare_totala": null})")
             << kClient << "{{contract_numar}}|{{contract_titlu}}|{{valoare_totala}}"
             << underscores(4) + "|" + underscores(20) + "|" + underscores(8);
         QTest::newRow("pv: client placeholders as for contracts")
-            << "pv" << kPv << kClient << "{{client_denumire}}, {{client_adresa}}" << "SC Alfa SRL, Str. Mare 1, Cluj";
-        QTest::newRow("pv: contract placeholder is unknown here")
-            << "pv" << kPv << kClient << "{{numar_contract}}" << "[numar_contract]";
+            << "pv" << kPv << kClient << "{{client_denumire}}, {{client_adresa}}"
+            << "SC Alfa SRL, Str. Mare 1, Cluj";
+        QTest::newRow("pv: contract placeholder is unknown here") << "pv" << kPv << kClient << "{{numar_contract}}"
+                                                                  << "[numar_contract]";
 
         // Letters.
         QTest::newRow("adresa: record fields")
             << "adresa" << kAdresa << kClient << "{{numar_adresa}};{{subiect}};{{data_adresa}};{{destinatar}}"
             << "A/44;Notificare;06.05.2025;Primăria Cluj";
         QTest::newRow("adresa: client name wins for client_denumire")
-            << "adresa" << kAdresa << kClient << "{{client_denumire}}" << "SC Alfa SRL";
+            << "adresa" << kAdresa << kClient << "{{client_denumire}}"
+            << "SC Alfa SRL";
         QTest::newRow("adresa: recipient stands in for the missing client")
             << "adresa" << kAdresa << noClient << "{{client_denumire}}|{{client_cif}}"
             << "Primăria Cluj|" + underscores(9);
         QTest::newRow("adresa: client stands in for the missing recipient")
-            << "adresa" << with(kAdresa, R"({"destinatar": null})") << kClient << "{{destinatar}}" << "SC Alfa SRL";
+            << "adresa" << with(kAdresa, R"({"destinatar": null})") << kClient << "{{destinatar}}"
+            << "SC Alfa SRL";
         QTest::newRow("adresa: neither client nor recipient")
             << "adresa" << with(kAdresa, R"({"destinatar": null, "client_id": null})") << noClient
             << "{{client_denumire}}|{{destinatar}}" << underscores(20) + "|" + underscores(20);
-        QTest::newRow("adresa: contract placeholder is unknown here")
-            << "adresa" << kAdresa << kClient << "{{moneda}}" << "[moneda]";
+        QTest::newRow("adresa: contract placeholder is unknown here") << "adresa" << kAdresa << kClient << "{{moneda}}"
+                                                                      << "[moneda]";
     }
     void fill()
     {
@@ -266,21 +300,22 @@ private slots:
         QTest::addColumn<QJsonObject>("record");
         QTest::addColumn<QStringList>("placeholders");
         QTest::newRow("contract") << "contract" << kContract
-                                  << QStringList{"{{client_denumire}}", "{{client_cif}}", "{{client_contact}}",
-                                                 "{{client_adresa}}", "{{numar_contract}}", "{{data_inregistrare}}",
-                                                 "{{titlu_contract}}", "{{obiect_contract}}", "{{data_inceput}}",
-                                                 "{{data_sfarsit}}", "{{valoare_totala}}", "{{valoare_lunara}}",
+                                  << QStringList{"{{client_denumire}}", "{{client_cif}}",      "{{client_contact}}",
+                                                 "{{client_adresa}}",   "{{numar_contract}}",  "{{data_inregistrare}}",
+                                                 "{{titlu_contract}}",  "{{obiect_contract}}", "{{data_inceput}}",
+                                                 "{{data_sfarsit}}",    "{{valoare_totala}}",  "{{valoare_lunara}}",
                                                  "{{moneda}}"};
-        QTest::newRow("pv") << "pv" << kPv
-                            << QStringList{"{{client_denumire}}", "{{client_cif}}", "{{client_contact}}",
-                                           "{{client_adresa}}", "{{numar_pv}}", "{{titlu_pv}}", "{{data_pv}}",
-                                           "{{perioada_referinta}}", "{{luna_referinta}}", "{{an_referinta}}",
-                                           "{{contract_numar}}", "{{contract_titlu}}", "{{valoare_totala}}",
-                                           "{{moneda}}"};
+        QTest::newRow("pv") << "pv" << kPv << QStringList{"{{client_denumire}}", "{{client_cif}}",
+                                                          "{{client_contact}}",  "{{client_adresa}}",
+                                                          "{{numar_pv}}",        "{{titlu_pv}}",
+                                                          "{{data_pv}}",         "{{perioada_referinta}}",
+                                                          "{{luna_referinta}}",  "{{an_referinta}}",
+                                                          "{{contract_numar}}",  "{{contract_titlu}}",
+                                                          "{{valoare_totala}}",  "{{moneda}}"};
         QTest::newRow("adresa") << "adresa" << kAdresa
                                 << QStringList{"{{client_denumire}}", "{{client_cif}}", "{{client_contact}}",
-                                               "{{client_adresa}}", "{{destinatar}}", "{{numar_adresa}}",
-                                               "{{subiect}}", "{{data_adresa}}"};
+                                               "{{client_adresa}}",   "{{destinatar}}", "{{numar_adresa}}",
+                                               "{{subiect}}",         "{{data_adresa}}"};
     }
     void tablesKeepTheirOrder()
     {

@@ -53,16 +53,26 @@ private slots:
         QTest::addColumn<QString>("desktop");
         QTest::addColumn<QString>("documents");
         QTest::newRow("USERPROFILE") << QStringList{"USERPROFILE=C:\\Users\\office", "HOMEDRIVE=D:"}
-                                     << "C:\\Users\\office" << "C:\\Users\\office\\Desktop" << "C:\\Users\\office\\Documents";
-        QTest::newRow("empty USERPROFILE still wins") << QStringList{"USERPROFILE=", "HOMEDRIVE=D:", "HOMEPATH=\\x"}
-                                                      << "" << "\\Desktop" << "\\Documents";
-        QTest::newRow("HOMEDRIVE and HOMEPATH") << QStringList{"HOMEDRIVE=D:", "HOMEPATH=\\Users\\office"}
-                                                << "D:\\Users\\office" << "D:\\Users\\office\\Desktop"
-                                                << "D:\\Users\\office\\Documents";
+                                     << "C:\\Users\\office"
+                                     << "C:\\Users\\office\\Desktop"
+                                     << "C:\\Users\\office\\Documents";
+        QTest::newRow("empty USERPROFILE still wins")
+            << QStringList{"USERPROFILE=", "HOMEDRIVE=D:", "HOMEPATH=\\x"} << ""
+            << "\\Desktop"
+            << "\\Documents";
+        QTest::newRow("HOMEDRIVE and HOMEPATH")
+            << QStringList{"HOMEDRIVE=D:", "HOMEPATH=\\Users\\office"} << "D:\\Users\\office"
+            << "D:\\Users\\office\\Desktop"
+            << "D:\\Users\\office\\Documents";
         QTest::newRow("HOMEPATH alone") << QStringList{"HOMEPATH=\\Users\\ana"} << "C:\\Users\\ana"
-                                        << "C:\\Users\\ana\\Desktop" << "C:\\Users\\ana\\Documents";
-        QTest::newRow("HOMEDRIVE alone") << QStringList{"HOMEDRIVE=E:"} << "E:\\" << "E:\\\\Desktop" << "E:\\\\Documents";
-        QTest::newRow("nothing set") << QStringList{} << "C:\\" << "C:\\\\Desktop" << "C:\\\\Documents";
+                                        << "C:\\Users\\ana\\Desktop"
+                                        << "C:\\Users\\ana\\Documents";
+        QTest::newRow("HOMEDRIVE alone") << QStringList{"HOMEDRIVE=E:"} << "E:\\"
+                                         << "E:\\\\Desktop"
+                                         << "E:\\\\Documents";
+        QTest::newRow("nothing set") << QStringList{} << "C:\\"
+                                     << "C:\\\\Desktop"
+                                     << "C:\\\\Documents";
     }
     void windowsFolders()
     {
@@ -145,8 +155,8 @@ private slots:
         ScriptedSystem system;
         system.environment.insert("USERPROFILE", "C:\\Users\\office");
         const WindowsDesktop windows(system);
-        const QString path =
-            windows.desktopFile(ExportFileName::forDocument(DocumentKind::Contract, "1&calc|x^y%PATH%!z!<a>(b)", "pdf"));
+        const QString path = windows.desktopFile(
+            ExportFileName::forDocument(DocumentKind::Contract, "1&calc|x^y%PATH%!z!<a>(b)", "pdf"));
         QVERIFY(await(windows.openWithDefault(path)));
         const QString handed = system.ranToEnd.constFirst().arguments.constLast();
         QCOMPARE(handed, QStringLiteral("C:\\Users\\office\\Desktop\\Contract_1_calc_x_y_PATH__z__a_(b).pdf"));
@@ -252,8 +262,8 @@ private slots:
         QTest::newRow("argument with spaces stays one")
             << "sh" << QStringList{"-c", "[ \"$#\" = 1 ] && [ \"$1\" = 'C:\\a b\\c.pdf' ]", "sh", "C:\\a b\\c.pdf"}
             << std::optional<int>(0);
-        QTest::newRow("empty argument stays") << "sh" << QStringList{"-c", "[ \"$#\" = 2 ] && [ -z \"$1\" ]", "sh", "", "x"}
-                                              << std::optional<int>(0);
+        QTest::newRow("empty argument stays")
+            << "sh" << QStringList{"-c", "[ \"$#\" = 2 ] && [ -z \"$1\" ]", "sh", "", "x"} << std::optional<int>(0);
         QTest::newRow("missing program") << "scrivela-no-such-program" << QStringList{} << std::optional<int>();
     }
     void hostRunsPrograms()

@@ -25,15 +25,19 @@ private slots:
         write("contract.json", R"({"id": 5, "client_id": 3, "numar_contract": "12/2025", "titlu": "Mentenanță",
             "data_inregistrare": "2025-03-01", "data_inceput": "2025-03-01", "valoare_totala": 1234.5,
             "aplica_semnatura": 1})");
-        write("contract-unsigned.json", R"({"id": 5, "client_id": 3, "numar_contract": "13", "data_inceput": "2025-03-01"})");
-        write("pv.json", R"({"id": 2, "client_id": 3, "numar_pv": "PV-7", "titlu": "Predare martie", "data_pv": "2025-04-02",
+        write("contract-unsigned.json",
+              R"({"id": 5, "client_id": 3, "numar_contract": "13", "data_inceput": "2025-03-01"})");
+        write("pv.json",
+              R"({"id": 2, "client_id": 3, "numar_pv": "PV-7", "titlu": "Predare martie", "data_pv": "2025-04-02",
             "perioada_referinta_luna": 3, "perioada_referinta_an": 2025})");
         write("adresa.json", R"({"id": 3, "numar_adresa": "A/44", "subiect": "Notificare", "data_adresa": "2025-05-06",
             "destinatar": "Primăria Cluj"})");
         write("client.json", R"({"id": 3, "denumire": "SC Alfa SRL", "adresa": "Str. Mare 1", "judet": "Cluj"})");
-        write("modules.json", R"([{"modul_id": 1, "titlu": "Părți", "continut": "Între {{client_denumire}} ({{client_adresa}})."},
+        write("modules.json",
+              R"([{"modul_id": 1, "titlu": "Părți", "continut": "Între {{client_denumire}} ({{client_adresa}})."},
             {"id": 2, "titlu": "Preț", "continut": "{{valoare_totala}} {{moneda}} {{perioada_referinta}} {{necunoscut}}"}])");
-        write("modules-envelope.json", R"({"success": true, "data": [{"modul_id": 1, "titlu": "Unic", "continut": "{{numar_pv}}"}]})");
+        write("modules-envelope.json",
+              R"({"success": true, "data": [{"modul_id": 1, "titlu": "Unic", "continut": "{{numar_pv}}"}]})");
         write("content.json", R"([{"titlu": "Salvat", "continut": "Text {{client_denumire}} salvat", "modul_id": 1},
             {"_semnatari": true, "prestator": "FURNIZOR,", "beneficiar": "Alt Beneficiar", "beneficiar_functie": "Admin,",
              "aplica_semnatura": false, "aplica_stampila": true}])");
@@ -58,36 +62,45 @@ private slots:
         QTest::addColumn<QStringList>("pdfTexts");
         QTest::addColumn<int>("images");
         QTest::newRow("contract assembled from its modules, signed by the record's flag")
-            << QStringList{"--kind", "contract", "--record", "contract.json", "--client", "client.json", "--modules",
-                           "modules.json", "--semnatura", "semnatura.png", "--stampila", "stampila.png"}
-            << QStringList{"Contract prestări servicii informatice", "NR: 12/2025 din 01.03.2025", "Părți",
-                           "Între SC Alfa SRL (Str. Mare 1, Cluj).", "Preț",
-                           "1234.50 RON [perioada_referinta] [necunoscut]", "PRESTATORUL DE SERVICII INFORMATICE,",
-                           "BENEFICIAR,", "SC Alfa SRL", "Pagina 1 din 1"}
+            << QStringList{"--kind",    "contract",     "--record",    "contract.json", "--client",   "client.json",
+                           "--modules", "modules.json", "--semnatura", "semnatura.png", "--stampila", "stampila.png"}
+            << QStringList{"Contract prestări servicii informatice",
+                           "NR: 12/2025 din 01.03.2025",
+                           "Părți",
+                           "Între SC Alfa SRL (Str. Mare 1, Cluj).",
+                           "Preț",
+                           "1234.50 RON [perioada_referinta] [necunoscut]",
+                           "PRESTATORUL DE SERVICII INFORMATICE,",
+                           "BENEFICIAR,",
+                           "SC Alfa SRL",
+                           "Pagina 1 din 1"}
             << 1;
         QTest::newRow("contract from saved content, stamp only")
-            << QStringList{"--kind", "contract", "--record", "contract.json", "--client", "client.json", "--content",
-                           "content.json", "--semnatura", "semnatura.png", "--stampila", "stampila.png"}
-            << QStringList{"Salvat", "Text {{client_denumire}} salvat", "FURNIZOR,", "BENEFICIAR,", "Alt Beneficiar", "Admin,"}
+            << QStringList{"--kind",    "contract",     "--record",    "contract.json", "--client",   "client.json",
+                           "--content", "content.json", "--semnatura", "semnatura.png", "--stampila", "stampila.png"}
+            << QStringList{"Salvat", "Text {{client_denumire}} salvat", "FURNIZOR,", "BENEFICIAR,", "Alt Beneficiar",
+                           "Admin,"}
             << 1;
         QTest::newRow("flags set but no images given")
             << QStringList{"--kind", "contract", "--record", "contract.json", "--content", "content-signed.json"}
             << QStringList{"NR: 12/2025 din 01.03.2025", "BENEFICIAR,"} << 0;
         QTest::newRow("unsigned record draws no image")
-            << QStringList{"--kind", "contract", "--record", "contract-unsigned.json", "--modules", "modules.json",
-                           "--semnatura", "semnatura.png", "--stampila", "stampila.png"}
+            << QStringList{"--kind",     "contract",     "--record",    "contract-unsigned.json",
+                           "--modules",  "modules.json", "--semnatura", "semnatura.png",
+                           "--stampila", "stampila.png"}
             << QStringList{"NR: 13 din 01.03.2025", "Între ____________________ (____________________)."} << 0;
         QTest::newRow("pv from a get_module answer")
-            << QStringList{"--kind", "pv", "--record", "pv.json", "--client", "client.json", "--modules",
-                           "modules-envelope.json"}
+            << QStringList{"--kind",   "pv",          "--record",  "pv.json",
+                           "--client", "client.json", "--modules", "modules-envelope.json"}
             << QStringList{"Predare martie", "Nr. PV-7 din 02.04.2025", "Unic", "PV-7", "PRESTATORUL,"} << 0;
-        QTest::newRow("letter")
-            << QStringList{"--kind", "adresa", "--record", "adresa.json", "--content", "letter-content.json"}
-            << QStringList{"Destinatar:", "Primăria Cluj", "Nr. A/44", "din 06.05.2025", "Notificare", "Primar,", "Ana Ionescu"}
-            << 0;
+        QTest::newRow("letter") << QStringList{"--kind",      "adresa",    "--record",
+                                               "adresa.json", "--content", "letter-content.json"}
+                                << QStringList{"Destinatar:", "Primăria Cluj", "Nr. A/44",   "din 06.05.2025",
+                                               "Notificare",  "Primar,",       "Ana Ionescu"}
+                                << 0;
         QTest::newRow("empty saved content falls back to the initial block")
-            << QStringList{"--kind", "contract", "--record", "contract.json", "--client", "client.json", "--content",
-                           "list.json"}
+            << QStringList{"--kind",   "contract",    "--record",  "contract.json",
+                           "--client", "client.json", "--content", "list.json"}
             << QStringList{"PRESTATORUL DE SERVICII INFORMATICE,", "BENEFICIAR,", "SC Alfa SRL", "Director,"} << 0;
     }
     void rendersDocuments()
@@ -108,9 +121,11 @@ private slots:
             QVERIFY2(at >= 0, qPrintable(QStringLiteral("„%1” missing in:\n%2").arg(snippet, text)));
             from = at + snippet.size();
         }
-        const QStringList imageList = QString::fromUtf8(ExternalTools::run("pdfimages", {"-list", pdf}).out).split(u'\n', Qt::SkipEmptyParts);
+        const QStringList imageList =
+            QString::fromUtf8(ExternalTools::run("pdfimages", {"-list", pdf}).out).split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(imageList.size() - 2, images); // two heading lines
-        const QString documentXml = QString::fromUtf8(ExternalTools::run("unzip", {"-p", docx, "word/document.xml"}).out);
+        const QString documentXml =
+            QString::fromUtf8(ExternalTools::run("unzip", {"-p", docx, "word/document.xml"}).out);
         QVERIFY(documentXml.contains("Contract prestări servicii informatice"));
     }
 
@@ -118,13 +133,14 @@ private slots:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QStringList>("texts");
-        QTest::newRow("contract") << QStringList{"--kind", "contract", "--record", "contract.json", "--client", "client.json",
-                                                 "--modules", "modules.json"}
+        QTest::newRow("contract") << QStringList{"--kind",   "contract",    "--record",  "contract.json",
+                                                 "--client", "client.json", "--modules", "modules.json"}
                                   << QStringList{"NR: 12/2025 din 01-03-2025", "SC Alfa SRL"};
         QTest::newRow("pv") << QStringList{"--kind", "pv", "--record", "pv.json", "--modules", "modules.json"}
                             << QStringList{"NR: PV-7 din 02-04-2025", "Martie 2025"};
-        QTest::newRow("letter without client") << QStringList{"--kind", "adresa", "--record", "adresa.json", "--modules", "modules.json"}
-                                               << QStringList{"NR: A/44 din 06.05.2025", "Primăria Cluj"};
+        QTest::newRow("letter without client")
+            << QStringList{"--kind", "adresa", "--record", "adresa.json", "--modules", "modules.json"}
+            << QStringList{"NR: A/44 din 06.05.2025", "Primăria Cluj"};
     }
     void wordFileTakesTheKindsValues()
     {
@@ -133,7 +149,8 @@ private slots:
         const QString docx = path(QStringLiteral("word-%1.docx").arg(QTest::currentDataTag()).replace(u' ', u'-'));
         const ExternalTools::Outcome outcome = runTool(arguments + QStringList{"--docx", docx});
         QVERIFY2(outcome.exitCode == 0, outcome.err.constData());
-        const QString documentXml = QString::fromUtf8(ExternalTools::run("unzip", {"-p", docx, "word/document.xml"}).out);
+        const QString documentXml =
+            QString::fromUtf8(ExternalTools::run("unzip", {"-p", docx, "word/document.xml"}).out);
         for (const QString &text : texts)
             QVERIFY2(documentXml.contains(text), qPrintable(text));
     }
@@ -145,41 +162,59 @@ private slots:
         QTest::addColumn<QString>("message");
         const QStringList out{"--pdf", "never.pdf"};
         QTest::newRow("no arguments") << QStringList{} << 2 << "lipsește --kind";
-        QTest::newRow("unknown kind") << QStringList{"--kind", "factura", "--record", "contract.json", "--modules", "modules.json"} + out
+        QTest::newRow("unknown kind") << QStringList{"--kind",        "factura",   "--record",
+                                                     "contract.json", "--modules", "modules.json"} +
+                                             out
                                       << 2 << "tip de document necunoscut: factura";
-        QTest::newRow("no record") << QStringList{"--kind", "pv", "--modules", "modules.json"} + out << 2 << "lipsește --record";
+        QTest::newRow("no record") << QStringList{"--kind", "pv", "--modules", "modules.json"} + out << 2
+                                   << "lipsește --record";
         QTest::newRow("neither content nor modules") << QStringList{"--kind", "pv", "--record", "pv.json"} + out << 2
                                                      << "exact una dintre opțiunile --content și --modules";
         QTest::newRow("both content and modules")
-            << QStringList{"--kind", "pv", "--record", "pv.json", "--content", "content.json", "--modules", "modules.json"} + out
+            << QStringList{"--kind",    "pv",           "--record",  "pv.json",
+                           "--content", "content.json", "--modules", "modules.json"} +
+                   out
             << 2 << "exact una dintre opțiunile --content și --modules";
-        QTest::newRow("no output") << QStringList{"--kind", "pv", "--record", "pv.json", "--modules", "modules.json"} << 2
-                                   << "niciun fișier de ieșire";
+        QTest::newRow("no output") << QStringList{"--kind", "pv", "--record", "pv.json", "--modules", "modules.json"}
+                                   << 2 << "niciun fișier de ieșire";
         QTest::newRow("unknown option") << QStringList{"--kind", "pv", "--fast"} + out << 2 << "fast";
-        QTest::newRow("stray argument") << QStringList{"--kind", "pv", "extra"} + out << 2 << "argument neașteptat: extra";
-        QTest::newRow("missing record file") << QStringList{"--kind", "pv", "--record", "nu-exista.json", "--modules", "modules.json"} + out
-                                             << 1 << "nu-exista.json nu poate fi citit";
-        QTest::newRow("malformed JSON") << QStringList{"--kind", "contract", "--record", "broken.json", "--modules", "modules.json"} + out
+        QTest::newRow("stray argument") << QStringList{"--kind", "pv", "extra"} + out << 2
+                                        << "argument neașteptat: extra";
+        QTest::newRow("missing record file")
+            << QStringList{"--kind", "pv", "--record", "nu-exista.json", "--modules", "modules.json"} + out << 1
+            << "nu-exista.json nu poate fi citit";
+        QTest::newRow("malformed JSON") << QStringList{"--kind",      "contract",  "--record",
+                                                       "broken.json", "--modules", "modules.json"} +
+                                               out
                                         << 1 << "broken.json nu conține JSON valid";
-        QTest::newRow("record is a list") << QStringList{"--kind", "contract", "--record", "list.json", "--modules", "modules.json"} + out
-                                          << 1 << "list.json trebuie să conțină un obiect JSON";
-        QTest::newRow("contract without client") << QStringList{"--kind", "contract", "--record", "no-client-id.json", "--modules", "modules.json"} + out
-                                                 << 1 << "client_id";
-        QTest::newRow("PV without client") << QStringList{"--kind", "pv", "--record", "object.json", "--modules", "modules.json"} + out
-                                           << 1 << "client_id";
-        QTest::newRow("number where text belongs") << QStringList{"--kind", "contract", "--record", "text-number.json", "--modules", "modules.json"} + out
-                                                   << 1 << "numar_contract";
-        QTest::newRow("client breaks a rule") << QStringList{"--kind", "contract", "--record", "contract.json", "--client", "bad-client.json",
-                                                             "--modules", "modules.json"} + out
-                                              << 1 << "bad-client.json";
-        QTest::newRow("modules not a list") << QStringList{"--kind", "pv", "--record", "pv.json", "--modules", "object.json"} + out
-                                            << 1 << "object.json trebuie să conțină o listă JSON";
+        QTest::newRow("record is a list")
+            << QStringList{"--kind", "contract", "--record", "list.json", "--modules", "modules.json"} + out << 1
+            << "list.json trebuie să conțină un obiect JSON";
+        QTest::newRow("contract without client")
+            << QStringList{"--kind", "contract", "--record", "no-client-id.json", "--modules", "modules.json"} + out
+            << 1 << "client_id";
+        QTest::newRow("PV without client")
+            << QStringList{"--kind", "pv", "--record", "object.json", "--modules", "modules.json"} + out << 1
+            << "client_id";
+        QTest::newRow("number where text belongs")
+            << QStringList{"--kind", "contract", "--record", "text-number.json", "--modules", "modules.json"} + out << 1
+            << "numar_contract";
+        QTest::newRow("client breaks a rule")
+            << QStringList{"--kind",   "contract",        "--record",  "contract.json",
+                           "--client", "bad-client.json", "--modules", "modules.json"} +
+                   out
+            << 1 << "bad-client.json";
+        QTest::newRow("modules not a list")
+            << QStringList{"--kind", "pv", "--record", "pv.json", "--modules", "object.json"} + out << 1
+            << "object.json trebuie să conțină o listă JSON";
         QTest::newRow("image that is not an image")
-            << QStringList{"--kind", "pv", "--record", "pv.json", "--modules", "modules.json", "--stampila", "not-an-image.png"} + out
+            << QStringList{"--kind",    "pv",           "--record",   "pv.json",
+                           "--modules", "modules.json", "--stampila", "not-an-image.png"} +
+                   out
             << 1 << "not-an-image.png nu este o imagine";
         QTest::newRow("output folder missing")
-            << QStringList{"--kind", "pv", "--record", "pv.json", "--modules", "modules.json", "--pdf", "lipsa/out.pdf"} << 1
-            << "lipsa/out.pdf nu poate fi scris";
+            << QStringList{"--kind", "pv", "--record", "pv.json", "--modules", "modules.json", "--pdf", "lipsa/out.pdf"}
+            << 1 << "lipsa/out.pdf nu poate fi scris";
     }
     void badInput()
     {

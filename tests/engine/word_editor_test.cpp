@@ -112,17 +112,28 @@ private slots:
     {
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<QString>("extension");
-        QTest::newRow("upper case") << "Raport.DOCX" << "docx";
-        QTest::newRow("several dots") << "arhiva.v2.Tar.GZ" << "gz";
-        QTest::newRow("digits") << "carte.mp3" << "mp3";
-        QTest::newRow("no dot") << "contract" << "docx";
-        QTest::newRow("empty") << "" << "docx";
-        QTest::newRow("ends in a dot") << "contract." << "docx";
-        QTest::newRow("path after the dot") << "x.docx/../../../.bashrc" << "bashrc";
-        QTest::newRow("separator in the extension") << "x.pdf/evil" << "docx";
-        QTest::newRow("Windows separator") << "x.pdf\\..\\evil" << "docx";
-        QTest::newRow("space") << "x.do cx" << "docx";
-        QTest::newRow("diacritic") << "x.ăbc" << "docx";
+        QTest::newRow("upper case") << "Raport.DOCX"
+                                    << "docx";
+        QTest::newRow("several dots") << "arhiva.v2.Tar.GZ"
+                                      << "gz";
+        QTest::newRow("digits") << "carte.mp3"
+                                << "mp3";
+        QTest::newRow("no dot") << "contract"
+                                << "docx";
+        QTest::newRow("empty") << ""
+                               << "docx";
+        QTest::newRow("ends in a dot") << "contract."
+                                       << "docx";
+        QTest::newRow("path after the dot") << "x.docx/../../../.bashrc"
+                                            << "bashrc";
+        QTest::newRow("separator in the extension") << "x.pdf/evil"
+                                                    << "docx";
+        QTest::newRow("Windows separator") << "x.pdf\\..\\evil"
+                                           << "docx";
+        QTest::newRow("space") << "x.do cx"
+                               << "docx";
+        QTest::newRow("diacritic") << "x.ăbc"
+                                   << "docx";
         QTest::newRow("control character") << QString("x.do") + QChar(1) << "docx";
         QTest::newRow("too long") << "x." + QString(17, u'a') << "docx";
     }
@@ -222,7 +233,8 @@ private slots:
         QTemporaryDir bin;
         const QString record = bin.filePath("opened");
         if (libreOfficeOnPath)
-            writeExecutable(bin.filePath("soffice"), "#!/bin/sh\nprintf '%s' \"$1\" > '" + record.toLocal8Bit() + "'\n");
+            writeExecutable(bin.filePath("soffice"),
+                            "#!/bin/sh\nprintf '%s' \"$1\" > '" + record.toLocal8Bit() + "'\n");
         qputenv("PATH", bin.path().toLocal8Bit());
 
         HostSystem system;

@@ -11,7 +11,9 @@ QList<ListCard> cardsNamed(const QStringList &names)
 {
     QList<ListCard> cards;
     for (const QString &name : names)
-        cards.append({.titlu = name, .detaliu = QStringLiteral("despre ") + name, .cautare = searchText({name, QStringLiteral("x")})});
+        cards.append({.titlu = name,
+                      .detaliu = QStringLiteral("despre ") + name,
+                      .cautare = searchText({name, QStringLiteral("x")})});
     return cards;
 }
 
@@ -89,7 +91,8 @@ private Q_SLOTS:
         QFETCH(QString, order);
         CardListModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        model.setCards(cardsNamed({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")}));
+        model.setCards(
+            cardsNamed({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")}));
         model.move(from, to);
         QCOMPARE(shown(model).join(QString()), order);
         // Each row still shows its own record.

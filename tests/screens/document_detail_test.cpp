@@ -91,8 +91,8 @@ QStringList serverModules(const Kind &kind, int document)
     const QJsonArray attached = await(kind.attached(document)).data().toArray();
     for (const QJsonValue entry : attached) {
         const QJsonObject modul = entry.toObject();
-        result.append(modul.value(QStringLiteral("titlu")).toString() + u'@'
-                      + QString::number(modul.value(QStringLiteral("ordine")).toInt()));
+        result.append(modul.value(QStringLiteral("titlu")).toString() + u'@' +
+                      QString::number(modul.value(QStringLiteral("ordine")).toInt()));
     }
     return result;
 }
@@ -146,7 +146,8 @@ class DocumentDetailTest : public QObject {
                                                            int *document = nullptr)
     {
         for (int i = 0; i < catalogue.size(); ++i)
-            await(kind.addModul({.titlu = catalogue.at(i), .continut = catalogue.at(i) + QStringLiteral(" text"), .ordine = i}));
+            await(kind.addModul(
+                {.titlu = catalogue.at(i), .continut = catalogue.at(i) + QStringLiteral(" text"), .ordine = i}));
         const QJsonObject record = kind.create(addClient(QStringLiteral("Acme SRL")));
         if (document)
             *document = record.value(QStringLiteral("id")).toInt();
@@ -182,8 +183,8 @@ private Q_SLOTS:
         QFETCH(QString, kind);
         const Kind &k = kinds()[kind];
         int document = 0;
-        auto state = openOnNewDocument(k, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")},
-                                       &document);
+        auto state = openOnNewDocument(
+            k, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")}, &document);
         QVERIFY(state->module().isEmpty());
 
         for (int i = 0; i < 3; ++i)
@@ -319,7 +320,8 @@ private Q_SLOTS:
         QVERIFY(attach(*state, 0));
         RecordingPeer peer;
         peer.enqueue({.body = R"({"success":false,"message":"Modulul nu mai există"})"});
-        peer.enqueue({.body = R"({"success":true,"data":[{"modul_id":1,"titlu":"Din server","continut":"","ordine":0}]})"});
+        peer.enqueue(
+            {.body = R"({"success":true,"data":[{"modul_id":1,"titlu":"Din server","continut":"","ordine":0}]})"});
         peer.enqueue({.body = R"({"success":true,"data":[]})"});
         ListStateFixture::usePeer(peer);
         state->_reordoneazaModule(0, 0); // its own place: nothing is sent
@@ -388,9 +390,15 @@ private Q_SLOTS:
             << QVariantMap{{"Valoare", "-"}, {"Categorie", "-"}, {"Observații", "De reînnoit"}};
         QTest::newRow("pv with its contract and period")
             << "pv"
-            << QVariantMap{{"id", 2},           {"client_id", 1},       {"numar_pv", "7"},
-                           {"titlu", "Predare"}, {"data_pv", "2025-03-31"}, {"perioada_referinta_luna", 3},
-                           {"perioada_referinta_an", 2025}, {"status", "trimis"}, {"contract_numar", "12"},
+            << QVariantMap{{"id", 2},
+                           {"client_id", 1},
+                           {"numar_pv", "7"},
+                           {"titlu", "Predare"},
+                           {"data_pv", "2025-03-31"},
+                           {"perioada_referinta_luna", 3},
+                           {"perioada_referinta_an", 2025},
+                           {"status", "trimis"},
+                           {"contract_numar", "12"},
                            {"valoare_totala", 99.5}}
             << QStringList({"Număr PV", "Data PV", "Client", "Contract referință", "Categorie", "Perioada referință",
                             "Status", "Valoare"})
@@ -401,7 +409,11 @@ private Q_SLOTS:
                            {"Valoare", "99.5 RON"}};
         QTest::newRow("pv with half a period")
             << "pv"
-            << QVariantMap{{"id", 2}, {"client_id", 1}, {"numar_pv", "7"}, {"titlu", "Predare"}, {"data_pv", "2025-03-31"},
+            << QVariantMap{{"id", 2},
+                           {"client_id", 1},
+                           {"numar_pv", "7"},
+                           {"titlu", "Predare"},
+                           {"data_pv", "2025-03-31"},
                            {"perioada_referinta_luna", 3}}
             << QStringList({"Număr PV", "Data PV", "Client", "Categorie", "Perioada referință", "Status", "Valoare"})
             << QVariantMap{{"Perioada referință", "-"}, {"Status", "Ciornă"}};
@@ -415,14 +427,19 @@ private Q_SLOTS:
                            {"destinatar", "Acme SRL, în atenția dlui Popescu"},
                            {"client_denumire", "Acme SRL"},
                            {"status", "trimisa"}}
-            << QStringList({"Număr adresă", "Data", "Subiect", "Destinatar", "Detalii destinatar", "Categorie", "Status"})
+            << QStringList(
+                   {"Număr adresă", "Data", "Subiect", "Destinatar", "Detalii destinatar", "Categorie", "Status"})
             << QVariantMap{{"Destinatar", "Acme SRL"},
                            {"Detalii destinatar", "Acme SRL, în atenția dlui Popescu"},
                            {"Status", "Trimisă"}};
         QTest::newRow("letter without a client")
             << "adresa"
-            << QVariantMap{{"id", 3}, {"numar_adresa", "211"}, {"subiect", "Cerere"}, {"data_adresa", "2025-04-02"},
-                           {"destinatar", "Primăria"}, {"status", "arhivata"}}
+            << QVariantMap{{"id", 3},
+                           {"numar_adresa", "211"},
+                           {"subiect", "Cerere"},
+                           {"data_adresa", "2025-04-02"},
+                           {"destinatar", "Primăria"},
+                           {"status", "arhivata"}}
             << QStringList({"Număr adresă", "Data", "Subiect", "Destinatar", "Categorie", "Status"})
             << QVariantMap{{"Destinatar", "Primăria"}, {"Status", "Arhivată"}};
     }
@@ -450,7 +467,8 @@ private Q_SLOTS:
 
         // A title of spaces keeps the dialog open with "Obligatoriu" until one is typed.
         m_ports.draftAnswers << QVariantMap{{"tip_document", "anexa"}, {"titlu", "   "}, {"numar_document", " 3 "}}
-                             << QVariantMap{{"tip_document", "anexa"}, {"titlu", " Anexa tehnică "}, {"numar_document", " 3 "}};
+                             << QVariantMap{
+                                    {"tip_document", "anexa"}, {"titlu", " Anexa tehnică "}, {"numar_document", " 3 "}};
         state->_adaugaDocument();
         QVERIFY(QTest::qWaitFor([&] { return state->documente().size() == 1; }, 10000));
         QCOMPARE(m_ports.draftErrors.constFirst(), QVariantMap({{"titlu", "Obligatoriu"}}));
@@ -512,9 +530,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("refused");
-        QTest::newRow("contract") << "contract" << "Adăugați module pentru a previzualiza contractul";
-        QTest::newRow("pv") << "pv" << "Adăugați module pentru a previzualiza PV-ul";
-        QTest::newRow("adresa") << "adresa" << "Adăugați module pentru a previzualiza adresa";
+        QTest::newRow("contract") << "contract"
+                                  << "Adăugați module pentru a previzualiza contractul";
+        QTest::newRow("pv") << "pv"
+                            << "Adăugați module pentru a previzualiza PV-ul";
+        QTest::newRow("adresa") << "adresa"
+                                << "Adăugați module pentru a previzualiza adresa";
     }
     void thePreviewNeedsModulesAndReceivesTheRecordTheModulesAndTheClient()
     {

@@ -62,7 +62,8 @@ class DocumentFormsTest : public QObject {
         form._salveaza();
         if (!form.saving() || !QTest::qWaitFor([&] { return !form.saving(); }, 10000))
             return false;
-        return m_ports.messages.size() > before && !m_ports.pops.isEmpty() && m_ports.pops.constLast().second == QVariant(true);
+        return m_ports.messages.size() > before && !m_ports.pops.isEmpty() &&
+               m_ports.pops.constLast().second == QVariant(true);
     }
 
 private Q_SLOTS:
@@ -72,10 +73,13 @@ private Q_SLOTS:
     {
         m_ports = ScriptedPorts();
         QVERIFY(m_fixture.logInFresh());
-        m_acme = idOf(await(ContracteService::addClient(
-            {.cif = QStringLiteral("RO123"), .denumire = QStringLiteral("Acme SRL"), .localitate = QStringLiteral("Cluj-Napoca")})));
-        m_beta = idOf(await(ContracteService::addClient({.denumire = QStringLiteral("Beta SRL"), .localitate = QStringLiteral("Iași")})));
-        m_categorie = idOf(await(ContracteService::addCategorie({.tip = QStringLiteral("Mentenanță"), .obiect = QStringLiteral("rețele")})));
+        m_acme = idOf(await(ContracteService::addClient({.cif = QStringLiteral("RO123"),
+                                                         .denumire = QStringLiteral("Acme SRL"),
+                                                         .localitate = QStringLiteral("Cluj-Napoca")})));
+        m_beta = idOf(await(ContracteService::addClient(
+            {.denumire = QStringLiteral("Beta SRL"), .localitate = QStringLiteral("Iași")})));
+        m_categorie = idOf(await(
+            ContracteService::addCategorie({.tip = QStringLiteral("Mentenanță"), .obiect = QStringLiteral("rețele")})));
         QVERIFY(m_acme && m_beta && m_categorie);
     }
 
@@ -211,10 +215,11 @@ private Q_SLOTS:
         QTest::newRow("title of spaces") << QVariantMap{{"numar", "1"}, {"titlu", "   "}} << true
                                          << QVariantMap{{"titlu", "Obligatoriu"}};
         QTest::newRow("no client") << ok << false << QVariantMap{{"client", "Selectați un client"}};
-        QTest::newRow("a value that is not a number")
-            << QVariantMap{{"numar", "1"}, {"titlu", "T"}, {"valoare", "abc"}} << true << QVariantMap{{"valoare", "Valoare invalidă"}};
-        QTest::newRow("everything missing") << QVariantMap{} << false
-                                            << QVariantMap{{"numar", "Obligatoriu"}, {"titlu", "Obligatoriu"}, {"client", "Selectați un client"}};
+        QTest::newRow("a value that is not a number") << QVariantMap{{"numar", "1"}, {"titlu", "T"}, {"valoare", "abc"}}
+                                                      << true << QVariantMap{{"valoare", "Valoare invalidă"}};
+        QTest::newRow("everything missing")
+            << QVariantMap{} << false
+            << QVariantMap{{"numar", "Obligatoriu"}, {"titlu", "Obligatoriu"}, {"client", "Selectați un client"}};
     }
 
     void theChecksOfAForm()

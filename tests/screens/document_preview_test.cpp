@@ -73,11 +73,12 @@ const QHash<QString, Kind> &kinds()
           [](int id) {
               for (const Contract &c : await(ContracteService::getContracte()))
                   if (c.id == id)
-                      return c.status + u'|' + c.observatii.value_or(QString()) + u'|' + c.dataInregistrare.value_or(QString());
+                      return c.status + u'|' + c.observatii.value_or(QString()) + u'|' +
+                             c.dataInregistrare.value_or(QString());
               return QString();
           },
-          QStringLiteral("activ|Rămâne neschimbat|2025-02-03"), QStringLiteral("Contract prestări servicii informatice"),
-          QStringLiteral("beneficiar")}},
+          QStringLiteral("activ|Rămâne neschimbat|2025-02-03"),
+          QStringLiteral("Contract prestări servicii informatice"), QStringLiteral("beneficiar")}},
         {QStringLiteral("pv"),
          {[](Ports p) { return std::make_unique<ProcesVerbalPreviewScreenState>(p); },
           [](int client, const QString &status) {
@@ -248,7 +249,8 @@ private Q_SLOTS:
         QVERIFY(!again->modEditare());
         QCOMPARE(again->eticheta(), QStringLiteral("Salvat"));
         // Saved content is shown as saved: its placeholders stay, later modules do not appear.
-        QCOMPARE(sectionTexts(*again), QStringList({"Text {{client_denumire}} scris de mână.", "Servicii [necunoscut]."}));
+        QCOMPARE(sectionTexts(*again),
+                 QStringList({"Text {{client_denumire}} scris de mână.", "Servicii [necunoscut]."}));
         again->_editeaza();
         QVERIFY(again->modEditare());
         QCOMPARE(again->eticheta(), QStringLiteral("Ciornă"));
@@ -259,9 +261,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("terminated contract") << "contract" << "reziliat" << "reziliat|Rămâne neschimbat|2025-02-03";
-        QTest::newRow("sent pv") << "pv" << "trimis" << "trimis";
-        QTest::newRow("sent letter") << "adresa" << "trimisa" << "trimisa";
+        QTest::newRow("terminated contract") << "contract"
+                                             << "reziliat"
+                                             << "reziliat|Rămâne neschimbat|2025-02-03";
+        QTest::newRow("sent pv") << "pv"
+                                 << "trimis"
+                                 << "trimis";
+        QTest::newRow("sent letter") << "adresa"
+                                     << "trimisa"
+                                     << "trimisa";
     }
     void theStatusRuleLeavesOtherStatusesAlone()
     {
@@ -313,7 +321,8 @@ private Q_SLOTS:
         peer.enqueue({.body = R"({"success":false,"message":"Conținutul e prea mare"})"});
         peer.enqueue({.body = R"({"success":false})"});
         ListStateFixture::usePeer(peer);
-        for (const QString &expected : {QStringLiteral("Conținutul e prea mare"), QStringLiteral("Eroare la salvare")}) {
+        for (const QString &expected :
+             {QStringLiteral("Conținutul e prea mare"), QStringLiteral("Eroare la salvare")}) {
             state._salveaza();
             QVERIFY(saved(state));
             QCOMPARE(m_ports.lastMessage(), expected);

@@ -105,7 +105,8 @@ private Q_SLOTS:
         QVERIFY(state.cards().rowCount() >= 3);
         QStringList seen;
         for (int row = 0; row < state.cards().rowCount(); ++row) {
-            const QString section = state.cards().data(state.cards().index(row), CardListModel::SectiuneRole).toString();
+            const QString section =
+                state.cards().data(state.cards().index(row), CardListModel::SectiuneRole).toString();
             if (seen.isEmpty() || seen.constLast() != section) {
                 QVERIFY2(!seen.contains(section), "a category's templates stay together");
                 seen << section;
@@ -115,7 +116,8 @@ private Q_SLOTS:
             const QVariantMap info = state.sectiuni().value(key).toMap();
             const qsizetype n = std::count_if(state.records().cbegin(), state.records().cend(),
                                               [&](const TemplateGlobal &t) { return t.categorie == key; });
-            QCOMPARE(info.value("subtitlu").toString(), n == 1 ? QString("1 template") : QString("%1 template-uri").arg(n));
+            QCOMPARE(info.value("subtitlu").toString(),
+                     n == 1 ? QString("1 template") : QString("%1 template-uri").arg(n));
             QCOMPARE(info.value("titlu").toString(), TipuriDocument::label(key));
         }
         const QVariantList chips = state.chips();
@@ -126,15 +128,15 @@ private Q_SLOTS:
         QVERIFY(state.cards().rowCount() > 0);
         for (const TemplateGlobal &t : state.records())
             QCOMPARE(t.categorie, QString("cerere"));
-        QCOMPARE(state.chips().size(), 2); // "Toate" and the chosen one
+        QCOMPARE(state.chips().size(), 2);                     // "Toate" and the chosen one
         AND_WAIT_FOR_RELOAD(state, state._alegeTip("cerere")); // the chosen chip again clears it
         QCOMPARE(state.tip(), QString());
 
         AND_WAIT_FOR_RELOAD(state, state._cauta("  concediu  "));
         QVERIFY(state.cards().rowCount() > 0);
         for (const TemplateGlobal &t : state.records())
-            QVERIFY(t.denumire.contains("concediu", Qt::CaseInsensitive) || t.tags.value_or("").contains("concediu")
-                    || t.descriere.value_or("").contains("concediu", Qt::CaseInsensitive));
+            QVERIFY(t.denumire.contains("concediu", Qt::CaseInsensitive) || t.tags.value_or("").contains("concediu") ||
+                    t.descriere.value_or("").contains("concediu", Qt::CaseInsensitive));
         AND_WAIT_FOR_RELOAD(state, state._cauta("nu-exista-asa-ceva"));
         QCOMPARE(state.cards().rowCount(), 0);
         QVERIFY2(state.chips().isEmpty(), "no strip without templates and without a chosen category");
@@ -251,7 +253,8 @@ private Q_SLOTS:
         QCOMPARE(state.perioada(), QString("14.12.26"));
         AND_WAIT_FOR_RELOAD(state, state._stergeInterval());
         QCOMPARE(state.perioada(), QString("Interval dată"));
-        QCOMPARE(DocumenteMeleScreenState::_formatInterval(QDate(2026, 1, 2), QDate(2026, 3, 4)), QString("02.01.26 - 04.03.26"));
+        QCOMPARE(DocumenteMeleScreenState::_formatInterval(QDate(2026, 1, 2), QDate(2026, 3, 4)),
+                 QString("02.01.26 - 04.03.26"));
         QCOMPARE(DocumenteMeleScreenState::_formatDate("2026-01-02"), QString("02.01.2026"));
         QCOMPARE(DocumenteMeleScreenState::_formatDate("mâine"), QString("mâine"));
     }
@@ -276,7 +279,8 @@ private Q_SLOTS:
         AND_WAIT_FOR_RELOAD(state, state._formular(-1));
         QCOMPARE(fixture.ports.draftErrors.first().value("titlu").toString(), QString("Titlul e obligatoriu"));
         QCOMPARE(fixture.ports.draftErrors.first().value("fisier").toString(), QString("Selectează un fișier"));
-        QVERIFY2(fixture.ports.messages.first().text.contains("limita este 15.0 MB"), qPrintable(fixture.ports.messages.first().text));
+        QVERIFY2(fixture.ports.messages.first().text.contains("limita este 15.0 MB"),
+                 qPrintable(fixture.ports.messages.first().text));
         QCOMPARE(fixture.ports.drafts.size(), 2); // given back after the refusal
         QCOMPARE(fixture.ports.drafts.constLast().initialValues().value("titlu").toString(), QString("Contract nou"));
         QCOMPARE(state.cards().rowCount(), 1);
@@ -298,11 +302,16 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("dialog");
         QTest::addColumn<QString>("proposed");
-        QTest::newRow("a .doc") << "vechi.doc" << QByteArray("PK\3\4 ceva") << "Format nesuportat" << "";
-        QTest::newRow("text renamed .docx") << "text.docx" << QByteArray("Doar text") << "Fișier invalid" << "";
-        QTest::newRow("empty .docx") << "gol.docx" << QByteArray() << "Fișier invalid" << "";
-        QTest::newRow("upper-case ending") << "Model.DOCX" << QByteArray() << "Template nou" << "Model.DOCX";
-        QTest::newRow("lower-case ending") << "Model.docx" << QByteArray() << "Template nou" << "Model";
+        QTest::newRow("a .doc") << "vechi.doc" << QByteArray("PK\3\4 ceva") << "Format nesuportat"
+                                << "";
+        QTest::newRow("text renamed .docx") << "text.docx" << QByteArray("Doar text") << "Fișier invalid"
+                                            << "";
+        QTest::newRow("empty .docx") << "gol.docx" << QByteArray() << "Fișier invalid"
+                                     << "";
+        QTest::newRow("upper-case ending") << "Model.DOCX" << QByteArray() << "Template nou"
+                                           << "Model.DOCX";
+        QTest::newRow("lower-case ending") << "Model.docx" << QByteArray() << "Template nou"
+                                           << "Model";
     }
     void myLibraryUploadChecks()
     {
@@ -313,7 +322,8 @@ private Q_SLOTS:
         QVERIFY(fixture.logInFresh());
         BibliotecaMeaScreenState state(ports());
         LOAD(state);
-        fixture.ports.openAnswers.enqueue({QUrl::fromLocalFile(writeFile(name, dialog == "Template nou" ? docx : bytes))});
+        fixture.ports.openAnswers.enqueue(
+            {QUrl::fromLocalFile(writeFile(name, dialog == "Template nou" ? docx : bytes))});
         fixture.ports.draftAnswers.enqueue(QVariantMap{{"descriere", "Al meu"}});
         state._nou();
         SCRIVELA_WAIT_FOR(!fixture.ports.drafts.isEmpty(), "a dialog opened");
@@ -402,7 +412,8 @@ private Q_SLOTS:
     void editCycleUploadsTheEditedCopy()
     {
         QVERIFY(fixture.logInFresh());
-        QVERIFY(await(DocumenteService::upload("cerere", "Cerere", "Cerere.docx", docx, {}, {}, {}, "draft")).success());
+        QVERIFY(
+            await(DocumenteService::upload("cerere", "Cerere", "Cerere.docx", docx, {}, {}, {}, "draft")).success());
         DocumenteMeleScreenState state(ports());
         LOAD(state);
         const int id = state.recordAt(0)->id;
@@ -442,16 +453,17 @@ private Q_SLOTS:
     void editCycleNeverLosesAnEdit()
     {
         QVERIFY(fixture.logInFresh());
-        QVERIFY(await(DocumenteService::upload("cerere", "Cerere", "Cerere.docx", docx, {}, {}, {}, "draft")).success());
+        QVERIFY(
+            await(DocumenteService::upload("cerere", "Cerere", "Cerere.docx", docx, {}, {}, {}, "draft")).success());
         DocumenteMeleScreenState state(ports());
         LOAD(state);
         const int id = state.recordAt(0)->id;
         desktop.installed.insert("soffice", "/opt/test/soffice");
         QByteArray written = QByteArray("PK\3\4 doar începutul unei arhive");
         desktop.launcher = [&](const ProgramCall &call) { return editLater(call.arguments.value(0), written); };
-        fixture.ports.actionAnswers.enqueue(2);     // "LibreOffice"
+        fixture.ports.actionAnswers.enqueue(2);            // "LibreOffice"
         fixture.ports.actionAnswers.enqueue(std::nullopt); // the question about closing: dismissed
-        fixture.ports.actionAnswers.enqueue(1);     // then "Închide fără încărcare"
+        fixture.ports.actionAnswers.enqueue(1);            // then "Închide fără încărcare"
         bool incomplete = true;
         bool closedFirst = true;
         bool copyKept = false;
@@ -466,7 +478,8 @@ private Q_SLOTS:
         SCRIVELA_WAIT_FOR(fixture.ports.actionChoices.size() == 3 && copies().isEmpty(), "the cycle ended");
         QVERIFY2(!incomplete, "an incomplete .docx is not uploaded");
         QVERIFY(fixture.ports.messages.at(1).text.startsWith("Fișierul nu este încă un document complet"));
-        QCOMPARE(fixture.ports.actionChoices.at(1).text, QString("Modificările din fișier nu au fost încărcate. Închideți oricum?"));
+        QCOMPARE(fixture.ports.actionChoices.at(1).text,
+                 QString("Modificările din fișier nu au fost încărcate. Închideți oricum?"));
         QVERIFY(!closedFirst);
         QVERIFY(copyKept);
         QCOMPARE(await(DocumenteService::download(id)).value_or(""), docx);

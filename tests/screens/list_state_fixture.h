@@ -9,9 +9,9 @@
 
 #include "screens/list_screen_state.h"
 #include "screens/register_state.h"
-#include "services/contracte_service.h"
 #include "services/api_service.h"
 #include "services/auth_service.h"
+#include "services/contracte_service.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -76,18 +76,18 @@ inline int addClient(const QString &denumire)
 }
 
 // Runs the first load of a screen and waits for its end.
-#define LOAD(state)                                                                                                    \
-    do {                                                                                                               \
-        (state)._incarca();                                                                                            \
-        SCRIVELA_WAIT_FOR(!(state).loading(), "the screen loaded");                                                    \
+#define LOAD(state)                                                 \
+    do {                                                            \
+        (state)._incarca();                                         \
+        SCRIVELA_WAIT_FOR(!(state).loading(), "the screen loaded"); \
     } while (false)
 
 // Runs `action` and waits for the reload it causes to finish.
-#define AND_WAIT_FOR_RELOAD(state, action)                                                                             \
-    do {                                                                                                               \
-        QSignalSpy loadingSpy((state).model(), &CardListModel::loadingChanged);                                        \
-        action;                                                                                                        \
-        SCRIVELA_WAIT_FOR(loadingSpy.count() >= 2 && !(state).loading(), "the screen reloaded");                       \
+#define AND_WAIT_FOR_RELOAD(state, action)                                                       \
+    do {                                                                                         \
+        QSignalSpy loadingSpy((state).model(), &CardListModel::loadingChanged);                  \
+        action;                                                                                  \
+        SCRIVELA_WAIT_FOR(loadingSpy.count() >= 2 && !(state).loading(), "the screen reloaded"); \
     } while (false)
 
 // A form as its dialog opened: the row it edits (-1: a new record), its values and title.

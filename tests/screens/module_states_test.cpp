@@ -66,10 +66,7 @@ class ModuleStatesTest : public QObject {
     ListStateFixture m_fixture;
     ScriptedPorts &m_ports = m_fixture.ports;
 
-    static void addCatalogueColumn()
-    {
-        QTest::addColumn<QString>("catalogue");
-    }
+    static void addCatalogueColumn() { QTest::addColumn<QString>("catalogue"); }
     static void rowPerCatalogue()
     {
         addCatalogueColumn();
@@ -119,12 +116,13 @@ private Q_SLOTS:
         // The backend's order: by order number.
         QCOMPARE(titles(*state), (QStringList{QStringLiteral("Gol"), QStringLiteral("81"), QStringLiteral("Exact 80"),
                                               QStringLiteral("Emoji")}));
-        QCOMPARE(details(*state), (QStringList{QString(), QString(80, QLatin1Char('b')) + QStringLiteral("..."), optzeci,
-                                               QString(79, QLatin1Char('d')) + QStringLiteral("...")}));
+        QCOMPARE(details(*state), (QStringList{QString(), QString(80, QLatin1Char('b')) + QStringLiteral("..."),
+                                               optzeci, QString(79, QLatin1Char('d')) + QStringLiteral("...")}));
         QStringList badges;
         for (int row = 0; row < state->cards().rowCount(); ++row)
             badges.append(state->model()->data(state->model()->index(row), CardListModel::InsignaRole).toString());
-        QCOMPARE(badges, (QStringList{QStringLiteral("-5"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+        QCOMPARE(badges,
+                 (QStringList{QStringLiteral("-5"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
     }
 
     void orderField_data()
@@ -147,7 +145,8 @@ private Q_SLOTS:
         ModuleScreenState state(m_ports.ports());
         LOAD(state);
         const OpenedForm form = openForm(m_ports, state, -1);
-        QVERIFY(saveForm(m_ports, state, form, {{QStringLiteral("titlu"), QStringLiteral("M")}, {QStringLiteral("ordine"), text}}));
+        QVERIFY(saveForm(m_ports, state, form,
+                         {{QStringLiteral("titlu"), QStringLiteral("M")}, {QStringLiteral("ordine"), text}}));
         const QList<ModulContract> stored = await(ContracteService::getModule());
         QCOMPARE(stored.size(), 1);
         QCOMPARE(stored.constFirst().ordine, ordine);
@@ -163,7 +162,9 @@ private Q_SLOTS:
         QVERIFY(await(ContracteService::addCategorie({.tip = QStringLiteral("Categorie")})).success());
         const std::optional<int> categorie = await(ContracteService::getCategorii()).constFirst().id;
         QVERIFY(categorie);
-        QVERIFY(await(c.add({.titlu = QStringLiteral("Cu categorie"), .continut = QStringLiteral("x"), .ordine = 5,
+        QVERIFY(await(c.add({.titlu = QStringLiteral("Cu categorie"),
+                             .continut = QStringLiteral("x"),
+                             .ordine = 5,
                              .categorieId = categorie}))
                     .success());
         const auto state = c.screen(m_ports.ports());
@@ -172,10 +173,12 @@ private Q_SLOTS:
         const OpenedForm nou = openForm(m_ports, *state, -1);
         QVERIFY(nou.nou);
         QCOMPARE(nou.titlu, c.titluNou);
-        QCOMPARE(nou.valori, (QVariantMap{{QStringLiteral("titlu"), QString()}, {QStringLiteral("ordine"), QStringLiteral("0")},
+        QCOMPARE(nou.valori, (QVariantMap{{QStringLiteral("titlu"), QString()},
+                                          {QStringLiteral("ordine"), QStringLiteral("0")},
                                           {QStringLiteral("continut"), QString()}}));
-        QVERIFY(saveForm(m_ports, *state, nou, {{QStringLiteral("continut"), QStringLiteral("  Text {{client_denumire}}\n ")},
-                                   {QStringLiteral("ordine"), QStringLiteral("9")}}));
+        QVERIFY(saveForm(m_ports, *state, nou,
+                         {{QStringLiteral("continut"), QStringLiteral("  Text {{client_denumire}}\n ")},
+                          {QStringLiteral("ordine"), QStringLiteral("9")}}));
         QList<ModulContract> stored = await(c.load());
         QCOMPARE(stored.size(), 2);
         QCOMPARE(stored.at(1).titlu, QString());
@@ -263,7 +266,8 @@ private Q_SLOTS:
         SCRIVELA_WAIT_FOR(!m_ports.messages.isEmpty(), "the refusal was shown");
         QCOMPARE(m_ports.messages.size(), 1);
         QCOMPARE(m_ports.messages.constFirst().kind, MessageKind::Error);
-        QVERIFY2(m_ports.lastMessage().startsWith(QStringLiteral("Modulul nu poate fi șters")), qPrintable(m_ports.lastMessage()));
+        QVERIFY2(m_ports.lastMessage().startsWith(QStringLiteral("Modulul nu poate fi șters")),
+                 qPrintable(m_ports.lastMessage()));
         QCOMPARE(titles(*state), before);
         QCOMPARE(storedTitles(c), before);
     }
@@ -273,7 +277,8 @@ private Q_SLOTS:
     void draggingReordersTheScreenOnly()
     {
         for (const auto &[titlu, ordine] : {std::pair{"A", 1}, std::pair{"B", 2}, std::pair{"C", 3}})
-            await(ContracteService::addModul(modul(QLatin1String(titlu), QStringLiteral("text ") + QLatin1String(titlu), ordine)));
+            await(ContracteService::addModul(
+                modul(QLatin1String(titlu), QStringLiteral("text ") + QLatin1String(titlu), ordine)));
         ModuleScreenState state(m_ports.ports());
         LOAD(state);
         const QStringList abc{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};

@@ -52,7 +52,8 @@ private Q_SLOTS:
         const QStringList all{demoCabinet, demoPrimarie, demoAlfa, demoBeta}; // the backend's order
         QTest::newRow("nothing typed") << QString() << all;
         QTest::newRow("spaces only") << QStringLiteral("   ") << all;
-        QTest::newRow("part of a town in small letters") << QStringLiteral("napoca") << QStringList{demoCabinet, demoAlfa};
+        QTest::newRow("part of a town in small letters")
+            << QStringLiteral("napoca") << QStringList{demoCabinet, demoAlfa};
         QTest::newRow("county in capitals with spaces around")
             << QStringLiteral("  CLUJ ") << QStringList{demoCabinet, demoPrimarie, demoAlfa};
         QTest::newRow("name with diacritics in capitals") << QStringLiteral("FLOREȘTI") << QStringList{demoPrimarie};
@@ -98,15 +99,21 @@ private Q_SLOTS:
     void clientCardsShowCifTownAndCounty()
     {
         QVERIFY(m_fixture.logInFresh());
-        await(ContracteService::addClient({.cif = QStringLiteral("RO1"), .denumire = QStringLiteral("A toate"),
-                                           .localitate = QStringLiteral("Arad"), .judet = QStringLiteral("Arad")}));
+        await(ContracteService::addClient({.cif = QStringLiteral("RO1"),
+                                           .denumire = QStringLiteral("A toate"),
+                                           .localitate = QStringLiteral("Arad"),
+                                           .judet = QStringLiteral("Arad")}));
         await(ContracteService::addClient({.denumire = QStringLiteral("B doar nume")}));
-        await(ContracteService::addClient({.cif = QString(), .denumire = QStringLiteral("C fără CIF"),
-                                           .localitate = QString(), .judet = QStringLiteral("Ilfov")}));
+        await(ContracteService::addClient({.cif = QString(),
+                                           .denumire = QStringLiteral("C fără CIF"),
+                                           .localitate = QString(),
+                                           .judet = QStringLiteral("Ilfov")}));
         ClientiScreenState state(m_ports.ports());
         LOAD(state);
-        QCOMPARE(titles(state), (QStringList{QStringLiteral("A toate"), QStringLiteral("B doar nume"), QStringLiteral("C fără CIF")}));
-        QCOMPARE(details(state), (QStringList{QStringLiteral("RO1 • Arad • Arad"), QStringLiteral("<none>"), QStringLiteral("Ilfov")}));
+        QCOMPARE(titles(state),
+                 (QStringList{QStringLiteral("A toate"), QStringLiteral("B doar nume"), QStringLiteral("C fără CIF")}));
+        QCOMPARE(details(state),
+                 (QStringList{QStringLiteral("RO1 • Arad • Arad"), QStringLiteral("<none>"), QStringLiteral("Ilfov")}));
         QVERIFY(!state.model()->data(state.model()->index(1), CardListModel::AreDetaliuRole).toBool());
     }
 
@@ -116,7 +123,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shown");
         QTest::newRow("no country") << std::optional<QString>() << QStringLiteral("Romania");
         QTest::newRow("empty country") << std::optional<QString>(QString()) << QString();
-        QTest::newRow("another country") << std::optional<QString>(QStringLiteral("Moldova")) << QStringLiteral("Moldova");
+        QTest::newRow("another country") << std::optional<QString>(QStringLiteral("Moldova"))
+                                         << QStringLiteral("Moldova");
     }
 
     void clientFormStartsFromTheClient()
@@ -124,7 +132,9 @@ private Q_SLOTS:
         QFETCH(std::optional<QString>, tara);
         QFETCH(QString, shown);
         QVERIFY(m_fixture.logInFresh());
-        await(ContracteService::addClient({.cif = QStringLiteral("123"), .denumire = QStringLiteral("Firma"), .tara = tara,
+        await(ContracteService::addClient({.cif = QStringLiteral("123"),
+                                           .denumire = QStringLiteral("Firma"),
+                                           .tara = tara,
                                            .email = QStringLiteral("a@b.ro")}));
         ClientiScreenState state(m_ports.ports());
         LOAD(state);
@@ -151,9 +161,9 @@ private Q_SLOTS:
         QCOMPARE(titles(state), QStringList{QStringLiteral("Nou SRL")});
         const Client stored = await(ContracteService::getClienti()).constFirst();
         QCOMPARE(stored.tara, std::optional<QString>(QStringLiteral("Romania")));
-        for (const auto &field : {stored.cif, stored.regCom, stored.codClient, stored.adresa, stored.localitate,
-                                  stored.judet, stored.numeContact, stored.telefon, stored.email, stored.banca,
-                                  stored.iban, stored.note})
+        for (const auto &field :
+             {stored.cif, stored.regCom, stored.codClient, stored.adresa, stored.localitate, stored.judet,
+              stored.numeContact, stored.telefon, stored.email, stored.banca, stored.iban, stored.note})
             QCOMPARE(field, std::optional<QString>(QString()));
         QVERIFY(!stored.cnpContact.has_value());
         QVERIFY(m_ports.messages.isEmpty());
@@ -182,14 +192,16 @@ private Q_SLOTS:
     void editingAClientKeepsItsIdAndContactNumber()
     {
         QVERIFY(m_fixture.logInFresh());
-        await(ContracteService::addClient({.denumire = QStringLiteral("Vechi"), .cnpContact = QStringLiteral("1800101123456"),
+        await(ContracteService::addClient({.denumire = QStringLiteral("Vechi"),
+                                           .cnpContact = QStringLiteral("1800101123456"),
                                            .telefon = QStringLiteral("0700")}));
         ClientiScreenState state(m_ports.ports());
         LOAD(state);
         const int id = state.records().constFirst().id.value_or(-1);
         const OpenedForm form = openForm(m_ports, state, 0);
-        QVERIFY(saveForm(m_ports, state, form, {{QStringLiteral("denumire"), QStringLiteral("Nou")},
-                                   {QStringLiteral("telefon"), QStringLiteral(" 0711 ")}}));
+        QVERIFY(saveForm(m_ports, state, form,
+                         {{QStringLiteral("denumire"), QStringLiteral("Nou")},
+                          {QStringLiteral("telefon"), QStringLiteral(" 0711 ")}}));
 
         const QList<Client> stored = await(ContracteService::getClienti());
         QCOMPARE(stored.size(), 1);
@@ -204,12 +216,14 @@ private Q_SLOTS:
         QVERIFY(m_fixture.logInFresh());
         ClientiScreenState state(m_ports.ports());
         LOAD(state);
-        const QVariantMap typed{{QStringLiteral("denumire"), QStringLiteral("Prea lung")},
-                                {QStringLiteral("cif"), QString(80, QLatin1Char('7'))}}; // longer than the backend takes
+        const QVariantMap typed{
+            {QStringLiteral("denumire"), QStringLiteral("Prea lung")},
+            {QStringLiteral("cif"), QString(80, QLatin1Char('7'))}}; // longer than the backend takes
         m_ports.draftAnswers.enqueue(typed);
         m_ports.draftAnswers.enqueue(QVariantMap{{QStringLiteral("cif"), QStringLiteral("RO7")}});
         state._formular(-1);
-        SCRIVELA_WAIT_FOR(m_ports.drafts.size() == 2 && titles(state).size() == 1 && !state.loading(), "saved the second time");
+        SCRIVELA_WAIT_FOR(m_ports.drafts.size() == 2 && titles(state).size() == 1 && !state.loading(),
+                          "saved the second time");
 
         QCOMPARE(m_ports.messages.size(), 1);
         QCOMPARE(m_ports.messages.constFirst().kind, MessageKind::Error);
@@ -252,10 +266,9 @@ private Q_SLOTS:
             state._sterge(row);
 
         QCOMPARE(m_ports.confirms.size(), 1);
-        QCOMPARE(m_ports.confirms.constFirst(), (QStringList{QStringLiteral("Șterge client"),
-                                                             QStringLiteral("Sigur doriți să ștergeți \"Țintă\"?"),
-                                                             QStringLiteral("Nu"), QStringLiteral("Da, șterge"),
-                                                             QString() /* a plain yes-button */}));
+        QCOMPARE(m_ports.confirms.constFirst(),
+                 (QStringList{QStringLiteral("Șterge client"), QStringLiteral("Sigur doriți să ștergeți \"Țintă\"?"),
+                              QStringLiteral("Nu"), QStringLiteral("Da, șterge"), QString() /* a plain yes-button */}));
         QCOMPARE(titles(state).contains(QStringLiteral("Țintă")), !deleted);
         QCOMPARE(await(ContracteService::getClienti()).size(), deleted ? 1 : 2);
         QVERIFY(m_ports.messages.isEmpty());
@@ -270,7 +283,8 @@ private Q_SLOTS:
         state._sterge(rowOf(state, demoAlfa));
         SCRIVELA_WAIT_FOR(!m_ports.messages.isEmpty(), "the refusal was shown");
         QCOMPARE(m_ports.messages.constFirst().kind, MessageKind::Error);
-        QVERIFY2(m_ports.lastMessage().startsWith(QStringLiteral("Clientul nu poate fi șters")), qPrintable(m_ports.lastMessage()));
+        QVERIFY2(m_ports.lastMessage().startsWith(QStringLiteral("Clientul nu poate fi șters")),
+                 qPrintable(m_ports.lastMessage()));
         QVERIFY(titles(state).contains(demoAlfa));
     }
 
@@ -280,7 +294,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("screen");
         QTest::addColumn<QString>("message");
-        QTest::newRow("clients") << QStringLiteral("clienti") << QStringLiteral("Eroare: Câmpul „denumire” trebuie să fie text");
+        QTest::newRow("clients") << QStringLiteral("clienti")
+                                 << QStringLiteral("Eroare: Câmpul „denumire” trebuie să fie text");
         QTest::newRow("categories") << QStringLiteral("categorii") << QString();
         QTest::newRow("services") << QStringLiteral("servicii") << QString();
     }
@@ -400,7 +415,8 @@ private Q_SLOTS:
         LOAD(state);
         const OpenedForm nou = openForm(m_ports, state, -1);
         QVERIFY(nou.nou);
-        QCOMPARE(nou.valori, (QVariantMap{{QStringLiteral("tip"), QString()}, {QStringLiteral("obiect"), QString()},
+        QCOMPARE(nou.valori, (QVariantMap{{QStringLiteral("tip"), QString()},
+                                          {QStringLiteral("obiect"), QString()},
                                           {QStringLiteral("descriere"), QString()}}));
         QVERIFY(saveForm(m_ports, state, nou, {{QStringLiteral("obiect"), QStringLiteral(" fără tip ")}}));
         QVERIFY(m_ports.messages.isEmpty());
@@ -466,13 +482,16 @@ private Q_SLOTS:
     void serviceCards()
     {
         QVERIFY(m_fixture.logInFresh());
-        await(ContracteService::addServiciu({.denumire = QStringLiteral("A"), .unitateMasura = QStringLiteral("oră"), .pretUnitar = 150}));
+        await(ContracteService::addServiciu(
+            {.denumire = QStringLiteral("A"), .unitateMasura = QStringLiteral("oră"), .pretUnitar = 150}));
         await(ContracteService::addServiciu({.denumire = QStringLiteral("B")}));
         await(ContracteService::addServiciu({.denumire = QStringLiteral("C"), .unitateMasura = QStringLiteral("buc")}));
-        await(ContracteService::addServiciu({.denumire = QStringLiteral("D"), .pretUnitar = 99.5, .moneda = QStringLiteral("EUR")}));
+        await(ContracteService::addServiciu(
+            {.denumire = QStringLiteral("D"), .pretUnitar = 99.5, .moneda = QStringLiteral("EUR")}));
         ServiciiScreenState state(m_ports.ports());
         LOAD(state);
-        QCOMPARE(titles(state), (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")}));
+        QCOMPARE(titles(state),
+                 (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")}));
         QCOMPARE(details(state), (QStringList{QStringLiteral("oră • 150.0 RON"), QStringLiteral(" • "),
                                               QStringLiteral("buc • "), QStringLiteral(" • 99.5 EUR")}));
     }
@@ -492,17 +511,20 @@ private Q_SLOTS:
         QFETCH(QString, pretTastat);
         QFETCH(std::optional<double>, pretSalvat);
         QVERIFY(m_fixture.logInFresh());
-        await(ContracteService::addServiciu({.denumire = QStringLiteral("În euro"), .pretUnitar = 10, .moneda = QStringLiteral("EUR")}));
+        await(ContracteService::addServiciu(
+            {.denumire = QStringLiteral("În euro"), .pretUnitar = 10, .moneda = QStringLiteral("EUR")}));
         ServiciiScreenState state(m_ports.ports());
         LOAD(state);
 
         const OpenedForm nou = openForm(m_ports, state, -1);
         QCOMPARE(nou.valori.value(QStringLiteral("pret_unitar")).toString(), QString());
-        QVERIFY(saveForm(m_ports, state, nou, {{QStringLiteral("denumire"), QStringLiteral("Nou")},
-                                  {QStringLiteral("unitate_masura"), QStringLiteral(" lună ")},
-                                  {QStringLiteral("pret_unitar"), pretTastat}}));
+        QVERIFY(saveForm(m_ports, state, nou,
+                         {{QStringLiteral("denumire"), QStringLiteral("Nou")},
+                          {QStringLiteral("unitate_masura"), QStringLiteral(" lună ")},
+                          {QStringLiteral("pret_unitar"), pretTastat}}));
         QList<Serviciu> stored = await(ContracteService::getServicii());
-        const Serviciu created = found<Serviciu>(stored, [](const Serviciu &s) { return s.denumire == QStringLiteral("Nou"); });
+        const Serviciu created =
+            found<Serviciu>(stored, [](const Serviciu &s) { return s.denumire == QStringLiteral("Nou"); });
         QCOMPARE(created.moneda, QStringLiteral("RON"));
         QCOMPARE(created.pretUnitar, pretSalvat);
         QCOMPARE(created.unitateMasura, std::optional<QString>(QStringLiteral("lună")));
@@ -512,7 +534,8 @@ private Q_SLOTS:
         QCOMPARE(edit.valori.value(QStringLiteral("pret_unitar")).toString(), QStringLiteral("10.0"));
         QVERIFY(saveForm(m_ports, state, edit, {{QStringLiteral("pret_unitar"), pretTastat}}));
         stored = await(ContracteService::getServicii());
-        const Serviciu edited = found<Serviciu>(stored, [](const Serviciu &s) { return s.denumire == QStringLiteral("În euro"); });
+        const Serviciu edited =
+            found<Serviciu>(stored, [](const Serviciu &s) { return s.denumire == QStringLiteral("În euro"); });
         QCOMPARE(edited.moneda, QStringLiteral("EUR"));
         QCOMPARE(edited.pretUnitar, pretSalvat);
         QCOMPARE(stored.size(), 2);

@@ -61,7 +61,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("numbers");
         QTest::addColumn<QStringList>("listed");
         QTest::newRow("whole numbers, larger first") << QStringList{"9", "10", "125"} << QStringList{"125", "10", "9"};
-        QTest::newRow("texts, greater first") << QStringList{"C-10", "C-9", "C-100"} << QStringList{"C-9", "C-100", "C-10"};
+        QTest::newRow("texts, greater first")
+            << QStringList{"C-10", "C-9", "C-100"} << QStringList{"C-9", "C-100", "C-10"};
         QTest::newRow("leading zeros read as numbers") << QStringList{"007", "10"} << QStringList{"10", "007"};
         QTest::newRow("number beside text compares as text") << QStringList{"10", "A"} << QStringList{"A", "10"};
         QTest::newRow("digits beyond 64 bits compare as text")
@@ -73,7 +74,8 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, numbers);
         QFETCH(QStringList, listed);
-        std::stable_sort(numbers.begin(), numbers.end(), [](const QString &a, const QString &b) { return numarInainte(a, b); });
+        std::stable_sort(numbers.begin(), numbers.end(),
+                         [](const QString &a, const QString &b) { return numarInainte(a, b); });
         QCOMPARE(numbers, listed);
         QVERIFY(!numarInainte(QStringLiteral("9"), QStringLiteral("9")));
     }
@@ -82,15 +84,24 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("numar");
         QTest::addColumn<QString>("sugestie");
-        QTest::newRow("plain") << "125" << "126";
-        QTest::newRow("carry") << "CTR-099" << "CTR-100";
-        QTest::newRow("leading zeros dropped") << "CTR-007" << "CTR-8";
-        QTest::newRow("no digits") << "Anexa" << "Anexa-copie";
-        QTest::newRow("empty") << "" << "-copie";
-        QTest::newRow("only the trailing run") << "12/2025" << "12/2026";
-        QTest::newRow("digits inside only") << "A1B" << "A1B-copie";
-        QTest::newRow("largest 64-bit number cannot grow") << "9223372036854775807" << "9223372036854775807-copie";
-        QTest::newRow("beyond 64 bits") << "X99999999999999999999" << "X99999999999999999999-copie";
+        QTest::newRow("plain") << "125"
+                               << "126";
+        QTest::newRow("carry") << "CTR-099"
+                               << "CTR-100";
+        QTest::newRow("leading zeros dropped") << "CTR-007"
+                                               << "CTR-8";
+        QTest::newRow("no digits") << "Anexa"
+                                   << "Anexa-copie";
+        QTest::newRow("empty") << ""
+                               << "-copie";
+        QTest::newRow("only the trailing run") << "12/2025"
+                                               << "12/2026";
+        QTest::newRow("digits inside only") << "A1B"
+                                            << "A1B-copie";
+        QTest::newRow("largest 64-bit number cannot grow") << "9223372036854775807"
+                                                           << "9223372036854775807-copie";
+        QTest::newRow("beyond 64 bits") << "X99999999999999999999"
+                                        << "X99999999999999999999-copie";
         QTest::newRow("digits of another script") << QString::fromUtf8("A٣") << QString::fromUtf8("A٣-copie");
     }
 
@@ -105,10 +116,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("date") << "2025-03-07" << "07/03/2025";
-        QTest::newRow("impossible date unchanged") << "2025-02-30" << "2025-02-30";
-        QTest::newRow("date and time unchanged") << "2025-03-07 10:00:00" << "2025-03-07 10:00:00";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("date") << "2025-03-07"
+                              << "07/03/2025";
+        QTest::newRow("impossible date unchanged") << "2025-02-30"
+                                                   << "2025-02-30";
+        QTest::newRow("date and time unchanged") << "2025-03-07 10:00:00"
+                                                 << "2025-03-07 10:00:00";
+        QTest::newRow("empty") << ""
+                               << "";
     }
 
     void dates()
@@ -141,14 +156,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("sfarsit"); // "null" for none
         QTest::addColumn<QString>("derived");
-        QTest::newRow("active, ended yesterday") << "activ" << "2025-06-09" << "expirat";
-        QTest::newRow("active, on its end day") << "activ" << "2025-06-10" << "expirat";
-        QTest::newRow("active, ends tomorrow") << "activ" << "2025-06-11" << "activ";
-        QTest::newRow("active, ends later today") << "activ" << "2025-06-10T18:00:00" << "activ";
-        QTest::newRow("active, no end") << "activ" << "null" << "activ";
-        QTest::newRow("active, end unreadable") << "activ" << "curând" << "activ";
-        QTest::newRow("draft past its end stays draft") << "draft" << "2020-01-01" << "draft";
-        QTest::newRow("suspended") << "suspendat" << "2020-01-01" << "suspendat";
+        QTest::newRow("active, ended yesterday") << "activ"
+                                                 << "2025-06-09"
+                                                 << "expirat";
+        QTest::newRow("active, on its end day") << "activ"
+                                                << "2025-06-10"
+                                                << "expirat";
+        QTest::newRow("active, ends tomorrow") << "activ"
+                                               << "2025-06-11"
+                                               << "activ";
+        QTest::newRow("active, ends later today") << "activ"
+                                                  << "2025-06-10T18:00:00"
+                                                  << "activ";
+        QTest::newRow("active, no end") << "activ"
+                                        << "null"
+                                        << "activ";
+        QTest::newRow("active, end unreadable") << "activ"
+                                                << "curând"
+                                                << "activ";
+        QTest::newRow("draft past its end stays draft") << "draft"
+                                                        << "2020-01-01"
+                                                        << "draft";
+        QTest::newRow("suspended") << "suspendat"
+                                   << "2020-01-01"
+                                   << "suspendat";
     }
 
     void derivedStatus()
@@ -227,9 +258,11 @@ private Q_SLOTS:
         QTest::addColumn<QDate>("start");
         QTest::addColumn<QDate>("end");
         QTest::addColumn<QString>("titlu");
-        QTest::newRow("31 January") << "2025-01-31" << "2025-02-28" << QDate(2025, 3, 3) << QDate(2025, 3, 28)
+        QTest::newRow("31 January") << "2025-01-31"
+                                    << "2025-02-28" << QDate(2025, 3, 3) << QDate(2025, 3, 28)
                                     << "Duplică contract pe Martie 2025";
-        QTest::newRow("15 December") << "2025-12-15" << "" << QDate(2026, 1, 15) << QDate() << "Duplică contract pe Ianuarie 2026";
+        QTest::newRow("15 December") << "2025-12-15"
+                                     << "" << QDate(2026, 1, 15) << QDate() << "Duplică contract pe Ianuarie 2026";
     }
 
     void duplicateAMonthlyContract()
@@ -322,8 +355,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("inceput");
         QTest::addColumn<QString>("sfarsit");
-        QTest::newRow("start") << "31.01.2025" << "2025-12-31";
-        QTest::newRow("end") << "2025-01-31" << "sfârșit";
+        QTest::newRow("start") << "31.01.2025"
+                               << "2025-12-31";
+        QTest::newRow("end") << "2025-01-31"
+                             << "sfârșit";
     }
 
     void aContractWithAnUnreadableDateIsNotDuplicated()
@@ -345,10 +380,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("note"); // empty: none
         QTest::newRow("December into January") << 12 << 2025 << "2025-12-20" << QDate(2026, 1, 20)
                                                << "Perioadă referință: luna 1 / 2026 (auto-incrementat)";
-        QTest::newRow("31 January rolls on") << 1 << 2025 << "2025-01-31" << QDate(2025, 3, 3)
-                                             << "Perioadă referință: luna 2 / 2025 (auto-incrementat)";
-        QTest::newRow("unreadable date takes today's day") << 3 << 2025 << "ieri" << QDate(2025, 4, 10)
-                                                           << "Perioadă referință: luna 4 / 2025 (auto-incrementat)";
+        QTest::newRow("31 January rolls on")
+            << 1 << 2025 << "2025-01-31" << QDate(2025, 3, 3) << "Perioadă referință: luna 2 / 2025 (auto-incrementat)";
+        QTest::newRow("unreadable date takes today's day")
+            << 3 << 2025 << "ieri" << QDate(2025, 4, 10) << "Perioadă referință: luna 4 / 2025 (auto-incrementat)";
         QTest::newRow("no period") << 0 << 0 << "2025-01-31" << azi << "";
     }
 
@@ -388,7 +423,8 @@ private Q_SLOTS:
         QVERIFY(!copie.aplicaSemnatura);
         QCOMPARE(copie.perioadaReferintaLuna.has_value(), luna != 0);
         if (luna)
-            QVERIFY(noteField->label.contains(QStringLiteral("luna %1 / %2").arg(*copie.perioadaReferintaLuna).arg(*copie.perioadaReferintaAn)));
+            QVERIFY(noteField->label.contains(
+                QStringLiteral("luna %1 / %2").arg(*copie.perioadaReferintaLuna).arg(*copie.perioadaReferintaAn)));
         QCOMPARE(d.succes({}), QStringLiteral("PV duplicat"));
     }
 

@@ -55,8 +55,7 @@ QList<int> attachedModules(const Envelope &answer)
 }
 
 template<typename Record>
-std::optional<Record> numbered(const QList<Record> &records, const QString &numar,
-                               QString (*numarOf)(const Record &))
+std::optional<Record> numbered(const QList<Record> &records, const QString &numar, QString (*numarOf)(const Record &))
 {
     for (const Record &record : records)
         if (numarOf(record) == numar)
@@ -108,15 +107,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("cautare");
         QTest::addColumn<QStringList>("shown");
         QTest::newRow("all, newest first, numbers in number order")
-            << "toate" << "" << QStringList{"T125", "T10", "T9", "TC-9", "TC-10"};
-        QTest::newRow("active") << "activ" << "" << QStringList{"T125"};
-        QTest::newRow("expired: the end day and the day before") << "expirat" << "" << QStringList{"T10", "T9"};
-        QTest::newRow("drafts") << "draft" << "" << QStringList{"TC-9"};
-        QTest::newRow("monthly, whatever the status") << "lunare" << "" << QStringList{"TC-9", "TC-10"};
-        QTest::newRow("terminated: none") << "reziliat" << "" << QStringList{};
-        QTest::newRow("client in capitals with spaces") << "toate" << "  ACME " << QStringList{"T10", "T9", "TC-9", "TC-10"};
-        QTest::newRow("search after the chip") << "expirat" << "acme" << QStringList{"T10", "T9"};
-        QTest::newRow("number") << "toate" << "c-1" << QStringList{"TC-10"};
+            << "toate"
+            << "" << QStringList{"T125", "T10", "T9", "TC-9", "TC-10"};
+        QTest::newRow("active") << "activ"
+                                << "" << QStringList{"T125"};
+        QTest::newRow("expired: the end day and the day before") << "expirat"
+                                                                 << "" << QStringList{"T10", "T9"};
+        QTest::newRow("drafts") << "draft"
+                                << "" << QStringList{"TC-9"};
+        QTest::newRow("monthly, whatever the status") << "lunare"
+                                                      << "" << QStringList{"TC-9", "TC-10"};
+        QTest::newRow("terminated: none") << "reziliat"
+                                          << "" << QStringList{};
+        QTest::newRow("client in capitals with spaces") << "toate"
+                                                        << "  ACME " << QStringList{"T10", "T9", "TC-9", "TC-10"};
+        QTest::newRow("search after the chip") << "expirat"
+                                               << "acme" << QStringList{"T10", "T9"};
+        QTest::newRow("number") << "toate"
+                                << "c-1" << QStringList{"TC-10"};
     }
 
     void chipsSearchAndOrder()
@@ -246,7 +254,8 @@ private Q_SLOTS:
         else
             state._adauga();
         QCOMPARE(m_ports.pushes.size(), 1);
-        QCOMPARE(m_ports.pushes[0].first, fromCard ? QStringLiteral("contract-detalii") : QStringLiteral("contract-formular"));
+        QCOMPARE(m_ports.pushes[0].first,
+                 fromCard ? QStringLiteral("contract-detalii") : QStringLiteral("contract-formular"));
         if (fromCard) {
             const QVariantMap contract = m_ports.pushes[0].second.value("contract").toMap();
             QCOMPARE(contract.value("id").toInt(), id);
@@ -283,7 +292,8 @@ private Q_SLOTS:
         if (kind == "contract") {
             addContract(client, {"5", "2025-05-01", "draft", std::nullopt});
             state = std::make_unique<ContracteListScreenState>(ports());
-            question = {"Șterge ciornă", "Sigur doriți să ștergeți contractul \"T5\" (5)?", "Nu", "Da, șterge", "destructive"};
+            question = {"Șterge ciornă", "Sigur doriți să ștergeți contractul \"T5\" (5)?", "Nu", "Da, șterge",
+                        "destructive"};
         } else if (kind == "pv") {
             ProcesVerbal pv;
             pv.clientId = client;
@@ -292,7 +302,8 @@ private Q_SLOTS:
             pv.dataPv = QStringLiteral("2025-05-01");
             QVERIFY(await(ProceseVerbaleService::addProcesVerbal(pv)).success());
             state = std::make_unique<ProceseVerbaleListScreenState>(ports());
-            question = {"Șterge proces verbal", "Sigur doriți să ștergeți PV-ul \"T5\" (5)?", "Nu", "Da, șterge", "destructive"};
+            question = {"Șterge proces verbal", "Sigur doriți să ștergeți PV-ul \"T5\" (5)?", "Nu", "Da, șterge",
+                        "destructive"};
         } else {
             Adresa adresa;
             adresa.numarAdresa = QStringLiteral("5");
@@ -300,7 +311,8 @@ private Q_SLOTS:
             adresa.dataAdresa = QStringLiteral("2025-05-01");
             QVERIFY(await(AdreseService::addAdresa(adresa)).success());
             state = std::make_unique<AdreseListScreenState>(ports());
-            question = {"Șterge adresă", "Sigur doriți să ștergeți adresa \"T5\" (5)?", "Nu", "Da, șterge", "destructive"};
+            question = {"Șterge adresă", "Sigur doriți să ștergeți adresa \"T5\" (5)?", "Nu", "Da, șterge",
+                        "destructive"};
         }
         LOAD(*state);
         QVERIFY(state->cards().cardAt(0).stergibil);
@@ -358,8 +370,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("periodicitate");
         QTest::addColumn<QString>("message");
-        QTest::newRow("monthly") << "lunar" << "Contract duplicat pentru Martie 2025";
-        QTest::newRow("yearly") << "anual" << "Contract duplicat pentru Iunie 2025";
+        QTest::newRow("monthly") << "lunar"
+                                 << "Contract duplicat pentru Martie 2025";
+        QTest::newRow("yearly") << "anual"
+                                << "Contract duplicat pentru Iunie 2025";
     }
 
     void duplicatingAContractCopiesItsModulesInOrder()
@@ -368,7 +382,8 @@ private Q_SLOTS:
         QFETCH(QString, message);
         const int sursa = addContract(addClient(QStringLiteral("Acme SRL")),
                                       {"CTR-007", "2025-01-02", "activ", std::nullopt, periodicitate});
-        const QList<int> order = attachModules(&ContracteService::addModul, &ContracteService::setContractModule, sursa);
+        const QList<int> order =
+            attachModules(&ContracteService::addModul, &ContracteService::setContractModule, sursa);
 
         ContracteListScreenState state(ports());
         LOAD(state);
@@ -382,7 +397,8 @@ private Q_SLOTS:
         QVERIFY(copie);
         QCOMPARE(copie->status, QStringLiteral("draft"));
         QVERIFY(!copie->aplicaSemnatura);
-        QCOMPARE(copie->dataInceput, periodicitate == "lunar" ? QStringLiteral("2025-03-03") : QStringLiteral("2025-06-10"));
+        QCOMPARE(copie->dataInceput,
+                 periodicitate == "lunar" ? QStringLiteral("2025-03-03") : QStringLiteral("2025-06-10"));
         QCOMPARE(attachedModules(await(ContracteService::getContractModule(*copie->id))), order);
         QCOMPARE(state.records().size(), 2);
     }
@@ -399,7 +415,8 @@ private Q_SLOTS:
         pv.perioadaReferintaAn = 2025;
         pv.status = QStringLiteral("finalizat");
         const int pvId = idOf(await(ProceseVerbaleService::addProcesVerbal(pv)));
-        const QList<int> pvOrder = attachModules(&ProceseVerbaleService::addModul, &ProceseVerbaleService::setPvModule, pvId);
+        const QList<int> pvOrder =
+            attachModules(&ProceseVerbaleService::addModul, &ProceseVerbaleService::setPvModule, pvId);
 
         ProceseVerbaleListScreenState pvs(ports());
         LOAD(pvs);
@@ -458,19 +475,21 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("sent");          // the actions sent after the list
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("kind");
-        QTest::addColumn<int>("copy");        // the id the module list is set on
+        QTest::addColumn<int>("copy");          // the id the module list is set on
         QTest::addColumn<QByteArray>("module"); // the module list sent
         const QByteArray added = R"({"success":true,"message":"ok","data":{"id":41}})";
         const QByteArray list = R"({"success":true,"data":[]})";
         QTest::newRow("source without modules")
-            << QList<QByteArray>{added, R"({"success":true,"data":[]})", list} << QStringList{"add", "get_module", "list"}
-            << "Contract duplicat pentru Iunie 2025" << int(MessageKind::Success) << 0 << QByteArray();
+            << QList<QByteArray>{added, R"({"success":true,"data":[]})", list}
+            << QStringList{"add", "get_module", "list"} << "Contract duplicat pentru Iunie 2025"
+            << int(MessageKind::Success) << 0 << QByteArray();
         QTest::newRow("modules set; the id given at the top level")
             << QList<QByteArray>{R"({"success":true,"id":"42"})",
                                  R"({"success":true,"data":[{"id":8,"ordine":1},{"modul_id":3}]})",
                                  R"({"success":true})", list}
             << QStringList{"add", "get_module", "set_module", "list"} << "Contract duplicat pentru Iunie 2025"
-            << int(MessageKind::Success) << 42 << QByteArray(R"([{"modul_id":8,"ordine":1},{"modul_id":3,"ordine":0}])");
+            << int(MessageKind::Success) << 42
+            << QByteArray(R"([{"modul_id":8,"ordine":1},{"modul_id":3,"ordine":0}])");
         QTest::newRow("module copy refused")
             << QList<QByteArray>{added, R"({"success":true,"data":[{"modul_id":3,"ordine":0}]})",
                                  R"({"success":false,"message":"Modul inexistent"})", list}
@@ -479,13 +498,13 @@ private Q_SLOTS:
             << QByteArray(R"([{"modul_id":3,"ordine":0}])");
         QTest::newRow("source modules unreadable")
             << QList<QByteArray>{added, R"({"success":false})", list} << QStringList{"add", "get_module", "list"}
-            << "Copia a fost creată fără modulele sursei: modulele sursei nu au putut fi citite" << int(MessageKind::Warning)
-            << 0 << QByteArray();
+            << "Copia a fost creată fără modulele sursei: modulele sursei nu au putut fi citite"
+            << int(MessageKind::Warning) << 0 << QByteArray();
         QTest::newRow("copy refused") << QList<QByteArray>{R"({"success":false})"} << QStringList{"add"}
                                       << "Eroare la duplicare" << int(MessageKind::Error) << 0 << QByteArray();
         QTest::newRow("copy refused with a reason")
-            << QList<QByteArray>{R"({"success":false,"message":"Număr folosit"})"} << QStringList{"add"} << "Număr folosit"
-            << int(MessageKind::Error) << 0 << QByteArray();
+            << QList<QByteArray>{R"({"success":false,"message":"Număr folosit"})"} << QStringList{"add"}
+            << "Număr folosit" << int(MessageKind::Error) << 0 << QByteArray();
     }
 
     void theModuleCopyAsAnswered()
@@ -548,7 +567,8 @@ private Q_SLOTS:
         const int client = addClient(QStringLiteral("Acme SRL"));
         const int sursa = addContract(client, {"1", "2025-05-01", "draft", std::nullopt});
         addContract(client, {"9", "2025-06-01", "draft", std::nullopt});
-        const QList<int> order = attachModules(&ContracteService::addModul, &ContracteService::setContractModule, sursa);
+        const QList<int> order =
+            attachModules(&ContracteService::addModul, &ContracteService::setContractModule, sursa);
         {
             auto state = std::make_unique<ContracteListScreenState>(ports());
             state->_incarca();

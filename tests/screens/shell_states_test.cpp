@@ -86,9 +86,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("parola");
         QTest::addColumn<QString>("emailEroare");
         QTest::addColumn<QString>("parolaEroare");
-        QTest::newRow("both empty") << "" << "" << "Introduceți emailul" << "Introduceți parola";
-        QTest::newRow("email empty") << "" << "x" << "Introduceți emailul" << "";
-        QTest::newRow("password empty") << "a@b.ro" << "" << "" << "Introduceți parola";
+        QTest::newRow("both empty") << ""
+                                    << ""
+                                    << "Introduceți emailul"
+                                    << "Introduceți parola";
+        QTest::newRow("email empty") << ""
+                                     << "x"
+                                     << "Introduceți emailul"
+                                     << "";
+        QTest::newRow("password empty") << "a@b.ro"
+                                        << ""
+                                        << ""
+                                        << "Introduceți parola";
     }
 
     void validation()
@@ -115,10 +124,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("email");
         QTest::addColumn<QString>("parola");
         QTest::addColumn<QString>("sentEmail");
-        QTest::newRow("wrong password") << "demo" << "parola-gresita" << "demo";
-        QTest::newRow("unknown account") << "nimeni@nicaieri.ro" << "parola" << "nimeni@nicaieri.ro";
-        QTest::newRow("spaces-only e-mail is sent empty") << "   " << "parola" << "";
-        QTest::newRow("spaces around the e-mail are not sent") << "  nimeni@nicaieri.ro " << " parola " << "nimeni@nicaieri.ro";
+        QTest::newRow("wrong password") << "demo"
+                                        << "parola-gresita"
+                                        << "demo";
+        QTest::newRow("unknown account") << "nimeni@nicaieri.ro"
+                                         << "parola"
+                                         << "nimeni@nicaieri.ro";
+        QTest::newRow("spaces-only e-mail is sent empty") << "   "
+                                                          << "parola"
+                                                          << "";
+        QTest::newRow("spaces around the e-mail are not sent") << "  nimeni@nicaieri.ro "
+                                                               << " parola "
+                                                               << "nimeni@nicaieri.ro";
     }
 
     void refusedLogins()
@@ -191,7 +208,8 @@ private Q_SLOTS:
         const QList<Attempt> refused{
             {QString(), QString(), QString(), false},
             {QStringLiteral("abcd"), QStringLiteral("abce"), QStringLiteral("Parolele noi nu coincid"), false},
-            {QStringLiteral("abc"), QStringLiteral("abc"), QStringLiteral("Parola nouă trebuie să aibă minim 4 caractere"), false},
+            {QStringLiteral("abc"), QStringLiteral("abc"),
+             QStringLiteral("Parola nouă trebuie să aibă minim 4 caractere"), false},
         };
         for (const Attempt &attempt : refused) {
             m_ports.messages.clear();
@@ -266,7 +284,8 @@ private Q_SLOTS:
             {QStringLiteral("  "), QStringLiteral("abcd"), QStringLiteral("abcd"), QString()},
             {code.captured(1), QString(), QString(), QString()},
             {code.captured(1), QStringLiteral("abcd"), QStringLiteral("abcx"), QStringLiteral("Parolele nu coincid")},
-            {code.captured(1), QStringLiteral("abc"), QStringLiteral("abc"), QStringLiteral("Parola trebuie să aibă minim 4 caractere")},
+            {code.captured(1), QStringLiteral("abc"), QStringLiteral("abc"),
+             QStringLiteral("Parola trebuie să aibă minim 4 caractere")},
         };
         for (const Attempt &attempt : refused) {
             m_ports.messages.clear();
@@ -276,13 +295,14 @@ private Q_SLOTS:
 
         // A wrong code is refused by the server; the screen shows its message in green.
         m_ports.messages.clear();
-        QVERIFY(login.reseteazaParola(email, QStringLiteral("000000"), QStringLiteral("parola-noua"), QStringLiteral("parola-noua")));
+        QVERIFY(login.reseteazaParola(email, QStringLiteral("000000"), QStringLiteral("parola-noua"),
+                                      QStringLiteral("parola-noua")));
         SCRIVELA_WAIT_FOR(!m_ports.messages.isEmpty(), "the reset answered");
         QCOMPARE(m_ports.messages.constLast().kind, MessageKind::Success);
 
         m_ports.messages.clear();
-        QVERIFY(login.reseteazaParola(email, QStringLiteral(" %1 ").arg(code.captured(1)), QStringLiteral("parola-noua"),
-                                      QStringLiteral("parola-noua")));
+        QVERIFY(login.reseteazaParola(email, QStringLiteral(" %1 ").arg(code.captured(1)),
+                                      QStringLiteral("parola-noua"), QStringLiteral("parola-noua")));
         SCRIVELA_WAIT_FOR(!m_ports.messages.isEmpty(), "the reset answered");
         QVERIFY(await(AuthService::login(email, QStringLiteral("parola-noua"))).success());
     }
@@ -330,7 +350,8 @@ private Q_SLOTS:
         imagini->alegeSiIncarca(SemnaturaStampilaState::Semnatura);
         QVERIFY(m_ports.openAnswers.isEmpty()); // the file is chosen: the upload has started
         delete imagini;
-        SCRIVELA_WAIT_FOR(await(ContracteService::getSemnatura()) == std::optional(png), "the upload reached the server");
+        SCRIVELA_WAIT_FOR(await(ContracteService::getSemnatura()) == std::optional(png),
+                          "the upload reached the server");
         QTest::qWait(300); // the answers have come back meanwhile
         QVERIFY2(m_ports.messages.isEmpty(), qPrintable(m_ports.lastMessage()));
     }
@@ -404,7 +425,7 @@ private Q_SLOTS:
             QCOMPARE(m_ports.messages.constLast().kind, MessageKind::Success);
             QCOMPARE(imagine == SemnaturaStampilaState::Semnatura ? imagini.semnatura() : imagini.stampila(), png);
             QCOMPARE(await(imagine == SemnaturaStampilaState::Semnatura ? ContracteService::getSemnatura()
-                                                                         : ContracteService::getStampila()),
+                                                                        : ContracteService::getStampila()),
                      std::optional(png));
 
             imagini.sterge(imagine);
@@ -469,11 +490,14 @@ private Q_SLOTS:
         QCOMPARE(calls.size(), 1);
         QCOMPARE(calls[0].program, QStringLiteral("osascript"));
         QCOMPARE(calls[0].arguments,
-                 (QStringList{"-e", "set theFile to choose file of type {\"public.image\"} with prompt \"Selectează Ștampilă\"",
-                              "-e", "POSIX path of theFile"}));
+                 (QStringList{
+                     "-e", "set theFile to choose file of type {\"public.image\"} with prompt \"Selectează Ștampilă\"",
+                     "-e", "POSIX path of theFile"}));
         // A prompt cannot end the quoted text early.
-        QCOMPARE(OsascriptImageChooser::call(QStringLiteral("a\" & do shell script \"x")).arguments[1],
-                 QStringLiteral("set theFile to choose file of type {\"public.image\"} with prompt \"a\\\" & do shell script \\\"x\""));
+        QCOMPARE(
+            OsascriptImageChooser::call(QStringLiteral("a\" & do shell script \"x")).arguments[1],
+            QStringLiteral(
+                "set theFile to choose file of type {\"public.image\"} with prompt \"a\\\" & do shell script \\\"x\""));
     }
 };
 

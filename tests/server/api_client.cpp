@@ -30,7 +30,9 @@ bool ApiResponse::success() const
 
 std::string ApiResponse::message() const
 {
-    return json.is_object() && json.contains("message") && json["message"].is_string() ? json["message"].get<std::string>() : "";
+    return json.is_object() && json.contains("message") && json["message"].is_string()
+               ? json["message"].get<std::string>()
+               : "";
 }
 
 Json ApiResponse::data() const
@@ -43,7 +45,8 @@ std::string ApiResponse::describe() const
     return "HTTP " + std::to_string(status) + ": " + body.substr(0, 400);
 }
 
-ApiClient::ApiClient(int port, std::string token) : m_client(std::make_unique<httplib::Client>("127.0.0.1", port)), m_token(std::move(token))
+ApiClient::ApiClient(int port, std::string token)
+    : m_client(std::make_unique<httplib::Client>("127.0.0.1", port)), m_token(std::move(token))
 {
     m_client->set_read_timeout(60, 0);
     m_client->set_write_timeout(60, 0);
@@ -53,7 +56,8 @@ ApiClient::~ApiClient() = default;
 ApiClient::ApiClient(ApiClient &&) noexcept = default;
 ApiClient &ApiClient::operator=(ApiClient &&) noexcept = default;
 
-ApiResponse ApiClient::raw(const std::string &method, const std::string &target, const std::string &body, bool withToken) const
+ApiResponse ApiClient::raw(const std::string &method, const std::string &target, const std::string &body,
+                           bool withToken) const
 {
     httplib::Headers headers;
     if (withToken && !m_token.empty())
@@ -63,7 +67,8 @@ ApiResponse ApiClient::raw(const std::string &method, const std::string &target,
     return fromResult(m_client->Post(target, headers, body, "application/json"));
 }
 
-ApiResponse ApiClient::get(const std::string &script, const std::string &action, const QueryParameters &parameters) const
+ApiResponse ApiClient::get(const std::string &script, const std::string &action,
+                           const QueryParameters &parameters) const
 {
     std::string target = "/scrivela/api/" + script + "?action=" + urlEncode(action);
     for (const auto &[name, value] : parameters)
@@ -96,7 +101,8 @@ std::int64_t ApiClient::create(const std::string &script, const std::string &act
     EXPECT_TRUE(response.success()) << script << " " << action << ": " << response.describe();
     const Json data = response.data();
     EXPECT_TRUE(data.is_object() && data.contains("id") && data["id"].is_number_integer()) << response.describe();
-    return data.is_object() && data.contains("id") && data["id"].is_number_integer() ? data["id"].get<std::int64_t>() : 0;
+    return data.is_object() && data.contains("id") && data["id"].is_number_integer() ? data["id"].get<std::int64_t>()
+                                                                                     : 0;
 }
 
 std::string urlEncode(const std::string &text)
@@ -121,7 +127,8 @@ std::string base64(const std::string &bytes)
     std::string encoded;
     std::size_t i = 0;
     for (; i + 2 < bytes.size(); i += 3) {
-        const unsigned value = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8) |
+        const unsigned value = (static_cast<unsigned char>(bytes[i]) << 16) |
+                               (static_cast<unsigned char>(bytes[i + 1]) << 8) |
                                static_cast<unsigned char>(bytes[i + 2]);
         for (int shift : {18, 12, 6, 0})
             encoded += alphabet[(value >> shift) & 0x3F];
@@ -132,7 +139,8 @@ std::string base64(const std::string &bytes)
         encoded += alphabet[(value >> 12) & 0x3F];
         encoded += "==";
     } else if (i + 2 == bytes.size()) {
-        const unsigned value = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
+        const unsigned value =
+            (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
         encoded += alphabet[(value >> 18) & 0x3F];
         encoded += alphabet[(value >> 12) & 0x3F];
         encoded += alphabet[(value >> 6) & 0x3F];

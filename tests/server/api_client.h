@@ -47,7 +47,8 @@ public:
     // POST /scrivela/api/<script>?action=<action> with the JSON body and the bearer header.
     ApiResponse post(const std::string &script, const std::string &action, const Json &body) const;
     // Any request, exactly as given; the bearer header only when withToken.
-    ApiResponse raw(const std::string &method, const std::string &target, const std::string &body, bool withToken) const;
+    ApiResponse raw(const std::string &method, const std::string &target, const std::string &body,
+                    bool withToken) const;
     // The plain download GET: ?action=download&id=N&token=T, without any header.
     ApiResponse download(const std::string &script, std::int64_t id, const std::string &token) const;
 

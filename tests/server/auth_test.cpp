@@ -50,7 +50,8 @@ protected:
 
     static ApiResponse resetPassword(const std::string &email, const std::string &code, const std::string &password)
     {
-        return anonymous().post("auth.php", "reset_password", {{"email", email}, {"token", code}, {"parola_noua", password}});
+        return anonymous().post("auth.php", "reset_password",
+                                {{"email", email}, {"token", code}, {"parola_noua", password}});
     }
 };
 
@@ -67,8 +68,8 @@ TEST_F(AuthTest, LoginAnswersSessionSubscriberAndDefaultPasswordFlag)
     EXPECT_TRUE(std::regex_match(data["token"].get<std::string>(), std::regex("[0-9a-f]{64}")));
     EXPECT_EQ(data["parola_default"], true);
     const Json &abonat = data["abonat"];
-    for (const char *key : {"id", "email", "cif", "denumire", "adresa", "cnp_contact", "nume_contact", "telefon_contact",
-                            "email_contact", "is_superadmin"})
+    for (const char *key : {"id", "email", "cif", "denumire", "adresa", "cnp_contact", "nume_contact",
+                            "telefon_contact", "email_contact", "is_superadmin"})
         EXPECT_TRUE(abonat.contains(key)) << key;
     EXPECT_TRUE(abonat["id"].is_number_integer());
     EXPECT_EQ(abonat["email"], email);
@@ -110,7 +111,8 @@ TEST_F(AuthTest, RefusedLoginsSayTheSameWhateverWasWrong)
     const Case cases[] = {
         {"wrong password", email, password + "x"},
         {"unknown e-mail", uniqueEmail("nimeni"), password},
-        {"password in other case", email, [&] {
+        {"password in other case", email,
+         [&] {
              std::string upper = password;
              std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
              return upper == password ? password + "X" : upper;
@@ -149,8 +151,8 @@ TEST_F(AuthTest, ChangePasswordClearsTheDefaultFlagAndEndsOtherSessions)
     ASSERT_TRUE(second.success());
     const ApiClient otherSession(server().port(), second.data()["token"]);
 
-    const ApiResponse changed =
-        subscriber.api.post("auth.php", "change_password", {{"parola_veche", subscriber.password}, {"parola_noua", "o parolă nouă"}});
+    const ApiResponse changed = subscriber.api.post(
+        "auth.php", "change_password", {{"parola_veche", subscriber.password}, {"parola_noua", "o parolă nouă"}});
     ASSERT_TRUE(changed.success()) << changed.describe();
     EXPECT_EQ(changed.message(), "Parola a fost schimbată.");
 
@@ -174,7 +176,8 @@ TEST_F(AuthTest, ChangePasswordRefusalsKeepTheOldPassword)
     const Case cases[] = {
         {"wrong current password", "nu-i asta", "parola-noua-1", "Parola actuală este incorectă."},
         {"new password too short", subscriber.password, "scurta", "Parola nouă trebuie să aibă minim 8 caractere."},
-        {"same password again", subscriber.password, subscriber.password, "Parola nouă trebuie să fie diferită de cea actuală."},
+        {"same password again", subscriber.password, subscriber.password,
+         "Parola nouă trebuie să fie diferită de cea actuală."},
     };
     for (const Case &c : cases) {
         const ApiResponse response =
@@ -190,7 +193,8 @@ TEST_F(AuthTest, ChangePasswordRefusalsKeepTheOldPassword)
 
 TEST_F(AuthTest, ChangePasswordNeedsASession)
 {
-    const ApiResponse response = anonymous().post("auth.php", "change_password", {{"parola_veche", "a"}, {"parola_noua", "bbbbbbbbb"}});
+    const ApiResponse response =
+        anonymous().post("auth.php", "change_password", {{"parola_veche", "a"}, {"parola_noua", "bbbbbbbbb"}});
     EXPECT_EQ(response.status, 401);
     EXPECT_FALSE(response.success());
 }
@@ -239,7 +243,9 @@ TEST_F(AuthTest, AResetCodeWorksOnceForRequestsThatArriveTogether)
     std::array<bool, 4> succeeded{};
     std::vector<std::thread> requests;
     for (int request = 0; request < static_cast<int>(succeeded.size()); ++request)
-        requests.emplace_back([&, request] { succeeded[request] = resetPassword(subscriber.email, code, passwordOf(request)).success(); });
+        requests.emplace_back([&, request] {
+            succeeded[request] = resetPassword(subscriber.email, code, passwordOf(request)).success();
+        });
     for (std::thread &thread : requests)
         thread.join();
     EXPECT_EQ(std::count(succeeded.begin(), succeeded.end(), true), 1);

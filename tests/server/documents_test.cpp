@@ -40,35 +40,58 @@ std::vector<std::string> withCommonKeys(std::vector<std::string> keys, const std
 std::vector<DocumentKind> documentKinds()
 {
     return {
-        {"contracte.php", "contract_id", "module.php",
+        {"contracte.php",
+         "contract_id",
+         "module.php",
          [](std::int64_t client, std::int64_t category, std::int64_t) {
-             return Json{{"client_id", client}, {"categorie_id", category}, {"numar_contract", "CTR-099"},
-                         {"titlu", "Mentenanță anuală"}, {"data_inregistrare", "2025-01-31"}, {"data_inceput", "2025-02-01"},
-                         {"data_sfarsit", "2025-12-31"}, {"tip_periodicitate", "lunar"}, {"regenerare_automata", true},
-                         {"luna_regenerare", 2}, {"an_regenerare", 2025}, {"valoare_totala", 1234.5}, {"moneda", "EUR"},
-                         {"status", "activ"}, {"observatii", "Plată lunară"}, {"aplica_semnatura", true}};
+             return Json{{"client_id", client},
+                         {"categorie_id", category},
+                         {"numar_contract", "CTR-099"},
+                         {"titlu", "Mentenanță anuală"},
+                         {"data_inregistrare", "2025-01-31"},
+                         {"data_inceput", "2025-02-01"},
+                         {"data_sfarsit", "2025-12-31"},
+                         {"tip_periodicitate", "lunar"},
+                         {"regenerare_automata", true},
+                         {"luna_regenerare", 2},
+                         {"an_regenerare", 2025},
+                         {"valoare_totala", 1234.5},
+                         {"moneda", "EUR"},
+                         {"status", "activ"},
+                         {"observatii", "Plată lunară"},
+                         {"aplica_semnatura", true}};
          },
          withCommonKeys({"client_id", "categorie_id", "numar_contract", "titlu", "data_inregistrare", "data_inceput",
                          "data_sfarsit", "tip_periodicitate", "regenerare_automata", "luna_regenerare", "an_regenerare",
                          "valoare_totala", "moneda", "status", "observatii", "aplica_semnatura"},
                         {}),
          {"status", "reziliat"}},
-        {"procese_verbale.php", "pv_id", "module_pv.php",
+        {"procese_verbale.php",
+         "pv_id",
+         "module_pv.php",
          [](std::int64_t client, std::int64_t category, std::int64_t contract) {
-             return Json{{"client_id", client}, {"categorie_id", category}, {"contract_id", contract}, {"numar_pv", "45"},
-                         {"titlu", "Recepție servicii"}, {"data_pv", "2025-03-31"}, {"perioada_referinta_luna", 3},
-                         {"perioada_referinta_an", 2025}, {"valoare_totala", 1500}, {"moneda", "RON"}, {"status", "finalizat"},
-                         {"observatii", nullptr}, {"aplica_semnatura", false}};
+             return Json{{"client_id", client},          {"categorie_id", category},
+                         {"contract_id", contract},      {"numar_pv", "45"},
+                         {"titlu", "Recepție servicii"}, {"data_pv", "2025-03-31"},
+                         {"perioada_referinta_luna", 3}, {"perioada_referinta_an", 2025},
+                         {"valoare_totala", 1500},       {"moneda", "RON"},
+                         {"status", "finalizat"},        {"observatii", nullptr},
+                         {"aplica_semnatura", false}};
          },
-         withCommonKeys({"client_id", "categorie_id", "contract_id", "numar_pv", "titlu", "data_pv", "perioada_referinta_luna",
-                         "perioada_referinta_an", "valoare_totala", "moneda", "status", "observatii", "aplica_semnatura"},
+         withCommonKeys({"client_id", "categorie_id", "contract_id", "numar_pv", "titlu", "data_pv",
+                         "perioada_referinta_luna", "perioada_referinta_an", "valoare_totala", "moneda", "status",
+                         "observatii", "aplica_semnatura"},
                         {"contract_numar", "contract_titlu"}),
          {"perioada_referinta_luna", nullptr}},
-        {"adrese.php", "adresa_id", "module_adresa.php",
+        {"adrese.php",
+         "adresa_id",
+         "module_adresa.php",
          [](std::int64_t client, std::int64_t category, std::int64_t) {
-             return Json{{"client_id", client}, {"categorie_id", category}, {"numar_adresa", "210"},
-                         {"subiect", "Notificare tarife"}, {"data_adresa", "2025-02-10"}, {"destinatar", "Către director"},
-                         {"status", "trimisa"}, {"observatii", "Trimisă prin poștă"}, {"aplica_semnatura", true}};
+             return Json{{"client_id", client},         {"categorie_id", category},
+                         {"numar_adresa", "210"},       {"subiect", "Notificare tarife"},
+                         {"data_adresa", "2025-02-10"}, {"destinatar", "Către director"},
+                         {"status", "trimisa"},         {"observatii", "Trimisă prin poștă"},
+                         {"aplica_semnatura", true}};
          },
          withCommonKeys({"client_id", "categorie_id", "numar_adresa", "subiect", "data_adresa", "destinatar", "status",
                          "observatii", "aplica_semnatura"},
@@ -94,9 +117,10 @@ protected:
         world.client = testdata::addClient(api, "SC Alfa SRL");
         world.category = testdata::addCategory(api, "Prestări servicii", "mentenanță IT");
         world.contract = testdata::addContract(api, world.client, world.category);
-        world.document = GetParam().script == "contracte.php"
-                             ? world.contract
-                             : api.create(GetParam().script, "add", GetParam().record(world.client, world.category, world.contract));
+        world.document =
+            GetParam().script == "contracte.php"
+                ? world.contract
+                : api.create(GetParam().script, "add", GetParam().record(world.client, world.category, world.contract));
         return world;
     }
 
@@ -149,13 +173,15 @@ TEST_P(DocumentKindTest, ContentComesBackExactlyAsSaved)
         {"_semnatari": true, "prestator": "PRESTATORUL,", "beneficiar": "SC Alfa SRL", "beneficiar_functie": "Director,",
          "aplica_semnatura": true, "aplica_stampila": 1}
     ])");
-    const ApiResponse saved = api.post(kind.script, "save_content", {{kind.idKey, world.document}, {"continut", content}});
+    const ApiResponse saved =
+        api.post(kind.script, "save_content", {{kind.idKey, world.document}, {"continut", content}});
     ASSERT_TRUE(saved.success()) << saved.describe();
     EXPECT_EQ(saved.message(), "Conținut salvat");
     const ApiResponse loaded = api.get(kind.script, "get_content", {{kind.idKey, documentId(world)}});
     EXPECT_EQ(loaded.data().dump(), content.dump()) << "same blocks, same key order, same values";
 
-    ASSERT_TRUE(api.post(kind.script, "save_content", {{kind.idKey, world.document}, {"continut", Json::array()}}).success());
+    ASSERT_TRUE(
+        api.post(kind.script, "save_content", {{kind.idKey, world.document}, {"continut", Json::array()}}).success());
     const Json cleared = api.get(kind.script, "get_content", {{kind.idKey, documentId(world)}}).data();
     EXPECT_TRUE(cleared.is_array() && cleared.empty()) << cleared.dump();
 }
@@ -165,9 +191,12 @@ TEST_P(DocumentKindTest, ModuleListIsReplacedWholeAndAnsweredInOrder)
     const DocumentKind &kind = GetParam();
     World world = makeWorld();
     const ApiClient &api = world.subscriber.api;
-    const std::int64_t first = api.create(kind.catalogue, "add", {{"titlu", "Întâi"}, {"continut", "Text 1 {{client_denumire}}"}, {"ordine", 5}});
-    const std::int64_t second = api.create(kind.catalogue, "add", {{"titlu", "Apoi"}, {"continut", "Text 2"}, {"ordine", 1}});
-    const std::int64_t third = api.create(kind.catalogue, "add", {{"titlu", "La urmă"}, {"continut", "Text 3"}, {"ordine", 9}});
+    const std::int64_t first = api.create(
+        kind.catalogue, "add", {{"titlu", "Întâi"}, {"continut", "Text 1 {{client_denumire}}"}, {"ordine", 5}});
+    const std::int64_t second =
+        api.create(kind.catalogue, "add", {{"titlu", "Apoi"}, {"continut", "Text 2"}, {"ordine", 1}});
+    const std::int64_t third =
+        api.create(kind.catalogue, "add", {{"titlu", "La urmă"}, {"continut", "Text 3"}, {"ordine", 9}});
     const auto setModules = [&](const Json &list) {
         return api.post(kind.script, "set_module", {{kind.idKey, world.document}, {"module", list}});
     };
@@ -178,7 +207,9 @@ TEST_P(DocumentKindTest, ModuleListIsReplacedWholeAndAnsweredInOrder)
     };
 
     EXPECT_TRUE(attached().empty());
-    ASSERT_TRUE(setModules({{{"modul_id", third}, {"ordine", 0}}, {{"modul_id", first}, {"ordine", 1}}, {{"modul_id", second}, {"ordine", 2}}})
+    ASSERT_TRUE(setModules({{{"modul_id", third}, {"ordine", 0}},
+                            {{"modul_id", first}, {"ordine", 1}},
+                            {{"modul_id", second}, {"ordine", 2}}})
                     .success());
     Json modules = attached();
     ASSERT_EQ(modules.size(), 3u);
@@ -207,7 +238,9 @@ TEST_P(DocumentKindTest, ModulesOfAnotherCatalogueCannotBeAttached)
     const ApiClient &api = world.subscriber.api;
     const std::string otherCatalogue = kind.catalogue == "module.php" ? "module_pv.php" : "module.php";
     const std::int64_t foreign = testdata::addModule(api, otherCatalogue);
-    const ApiResponse refused = api.post(kind.script, "set_module", {{kind.idKey, world.document}, {"module", {{{"modul_id", foreign}, {"ordine", 0}}}}});
+    const ApiResponse refused =
+        api.post(kind.script, "set_module",
+                 {{kind.idKey, world.document}, {"module", {{{"modul_id", foreign}, {"ordine", 0}}}}});
     EXPECT_EQ(refused.status, 400);
     EXPECT_FALSE(refused.success());
     EXPECT_TRUE(api.get(kind.script, "get_module", {{kind.idKey, documentId(world)}}).data().empty());
@@ -221,8 +254,11 @@ TEST_P(DocumentKindTest, DeletingADocumentTakesItsContentAndModulesAlong)
     if (kind.script == "contracte.php")
         world.document = testdata::addContract(api, world.client);
     const std::int64_t module = testdata::addModule(api, kind.catalogue);
-    ASSERT_TRUE(api.post(kind.script, "set_module", {{kind.idKey, world.document}, {"module", {{{"modul_id", module}, {"ordine", 0}}}}}).success());
-    ASSERT_TRUE(api.post(kind.script, "save_content", {{kind.idKey, world.document}, {"continut", {{{"titlu", "x"}}}}}).success());
+    ASSERT_TRUE(api.post(kind.script, "set_module",
+                         {{kind.idKey, world.document}, {"module", {{{"modul_id", module}, {"ordine", 0}}}}})
+                    .success());
+    ASSERT_TRUE(api.post(kind.script, "save_content", {{kind.idKey, world.document}, {"continut", {{{"titlu", "x"}}}}})
+                    .success());
 
     const ApiResponse deleted = api.post(kind.script, "delete", {{"id", world.document}});
     ASSERT_TRUE(deleted.success()) << deleted.describe();
@@ -241,7 +277,8 @@ TEST_F(DocumentRulesTest, NewContractGetsTheDefaultsOfItsRecord)
 {
     Subscriber subscriber = newSubscriber();
     const std::int64_t client = testdata::addClient(subscriber.api);
-    const std::int64_t id = subscriber.api.create("contracte.php", "add", {{"client_id", client}, {"data_inceput", "2025-05-01"}});
+    const std::int64_t id =
+        subscriber.api.create("contracte.php", "add", {{"client_id", client}, {"data_inceput", "2025-05-01"}});
     const Json row = findRow(subscriber.api.list("contracte.php"), id);
     EXPECT_EQ(row["status"], "draft");
     EXPECT_EQ(row["moneda"], "RON");
@@ -294,8 +331,8 @@ TEST_F(DocumentRulesTest, AttachedDocumentsBelongToTheirContract)
     const std::int64_t contract = testdata::addContract(api, client);
     const std::int64_t otherContract = testdata::addContract(api, client);
     const Json body{{"contract_id", contract}, {"tip_document", "act_aditional"}, {"titlu", "Act adițional 1"},
-                    {"numar_document", "1"},    {"data_document", "2025-06-01"},  {"continut", nullptr},
-                    {"fisier_url", nullptr},    {"fisier_nume", nullptr},          {"status", "draft"}};
+                    {"numar_document", "1"},   {"data_document", "2025-06-01"},   {"continut", nullptr},
+                    {"fisier_url", nullptr},   {"fisier_nume", nullptr},          {"status", "draft"}};
     const std::int64_t document = api.create("documente.php", "add", body);
 
     const Json rows = api.list("documente.php", {{"contract_id", std::to_string(contract)}});
@@ -316,7 +353,8 @@ TEST_F(DocumentRulesTest, DeletingAContractDeletesItsAttachedDocuments)
     Subscriber subscriber = newSubscriber();
     const ApiClient &api = subscriber.api;
     const std::int64_t contract = testdata::addContract(api, testdata::addClient(api));
-    const std::int64_t document = api.create("documente.php", "add", {{"contract_id", contract}, {"titlu", "Anexa 1"}, {"tip_document", "anexa"}});
+    const std::int64_t document = api.create(
+        "documente.php", "add", {{"contract_id", contract}, {"titlu", "Anexa 1"}, {"tip_document", "anexa"}});
     ASSERT_TRUE(api.post("contracte.php", "delete", {{"id", contract}}).success());
     EXPECT_EQ(api.post("documente.php", "delete", {{"id", document}}).status, 404);
 }

@@ -36,17 +36,23 @@ TEST_F(PersonalDocumentsTest, UploadedDocumentIsListedAndDownloadedByteForByte)
     Subscriber subscriber = newSubscriber();
     const std::string bytes = bytesOfSize(5000, 3);
     const ApiResponse uploaded = subscriber.api.post("documente_mele.php", "upload",
-                                                     {{"tip", "raport"}, {"titlu", "Raport anual"}, {"fisier_nume", "Raport 2025 – final.DOCX"},
-                                                      {"fisier_base64", base64(bytes)}, {"numar_document", "R-1"},
-                                                      {"data_document", "2025-12-31"}, {"observatii", "Pentru AGA"}, {"status", "finalizat"}});
+                                                     {{"tip", "raport"},
+                                                      {"titlu", "Raport anual"},
+                                                      {"fisier_nume", "Raport 2025 – final.DOCX"},
+                                                      {"fisier_base64", base64(bytes)},
+                                                      {"numar_document", "R-1"},
+                                                      {"data_document", "2025-12-31"},
+                                                      {"observatii", "Pentru AGA"},
+                                                      {"status", "finalizat"}});
     ASSERT_TRUE(uploaded.success()) << uploaded.describe();
     EXPECT_EQ(uploaded.message(), "Document încărcat");
     const std::int64_t id = uploaded.data()["id"];
 
     const Json row = findRow(subscriber.api.list("documente_mele.php"), id);
-    const std::vector<std::string> keys{"id", "abonat_id", "template_global_id", "template_denumire", "tip", "titlu",
-                                        "numar_document", "data_document", "fisier_nume", "fisier_mime", "fisier_dimensiune",
-                                        "observatii", "status", "created_at", "updated_at"};
+    const std::vector<std::string> keys{"id",          "abonat_id",   "template_global_id", "template_denumire",
+                                        "tip",         "titlu",       "numar_document",     "data_document",
+                                        "fisier_nume", "fisier_mime", "fisier_dimensiune",  "observatii",
+                                        "status",      "created_at",  "updated_at"};
     for (const std::string &key : keys)
         EXPECT_TRUE(row.contains(key)) << key;
     EXPECT_EQ(row.size(), keys.size()) << row.dump();
@@ -79,8 +85,13 @@ TEST_F(PersonalDocumentsTest, UpdateChangesOnlyWhatItCarries)
         EXPECT_EQ(after[key], before[key]) << key;
 
     const ApiResponse edited = api.post("documente_mele.php", "update",
-                                        {{"id", id}, {"tip", "decizie"}, {"titlu", "Decizie 5"}, {"numar_document", ""},
-                                         {"observatii", ""}, {"status", "draft"}, {"fisier_nume", "nou.pdf"},
+                                        {{"id", id},
+                                         {"tip", "decizie"},
+                                         {"titlu", "Decizie 5"},
+                                         {"numar_document", ""},
+                                         {"observatii", ""},
+                                         {"status", "draft"},
+                                         {"fisier_nume", "nou.pdf"},
                                          {"fisier_base64", base64("fisier nou, mai lung")}});
     ASSERT_TRUE(edited.success()) << edited.describe();
     after = findRow(api.list("documente_mele.php"), id);
@@ -93,7 +104,8 @@ TEST_F(PersonalDocumentsTest, UpdateChangesOnlyWhatItCarries)
     EXPECT_EQ(after["fisier_dimensiune"], 20);
     EXPECT_EQ(api.download("documente_mele.php", id, api.token()).body, "fisier nou, mai lung");
 
-    const ApiResponse halfFile = api.post("documente_mele.php", "update", {{"id", id}, {"status", "draft"}, {"fisier_nume", "x.docx"}});
+    const ApiResponse halfFile =
+        api.post("documente_mele.php", "update", {{"id", id}, {"status", "draft"}, {"fisier_nume", "x.docx"}});
     EXPECT_EQ(halfFile.status, 400);
     EXPECT_EQ(api.download("documente_mele.php", id, api.token()).body, "fisier nou, mai lung");
 }
@@ -125,8 +137,12 @@ TEST_F(PersonalDocumentsTest, DuplicateCopiesTheFileIntoAnIndependentDraft)
     ASSERT_TRUE(api.post("documente_mele.php", "update", {{"id", source}, {"status", "finalizat"}}).success());
 
     const ApiResponse duplicated = api.post("documente_mele.php", "duplicate",
-                                            {{"id", source}, {"titlu", "Original (copie)"}, {"tip", "anexa"},
-                                             {"numar_document", nullptr}, {"data_document", "2026-01-05"}, {"observatii", nullptr}});
+                                            {{"id", source},
+                                             {"titlu", "Original (copie)"},
+                                             {"tip", "anexa"},
+                                             {"numar_document", nullptr},
+                                             {"data_document", "2026-01-05"},
+                                             {"observatii", nullptr}});
     ASSERT_TRUE(duplicated.success()) << duplicated.describe();
     const std::int64_t copy = duplicated.data()["id"];
     const Json row = findRow(api.list("documente_mele.php"), copy);
@@ -137,10 +153,12 @@ TEST_F(PersonalDocumentsTest, DuplicateCopiesTheFileIntoAnIndependentDraft)
     EXPECT_EQ(row["fisier_nume"], "document.docx");
     EXPECT_EQ(api.download("documente_mele.php", copy, api.token()).body, "conținut original");
 
-    ASSERT_TRUE(api.post("documente_mele.php", "upload_blob", {{"id", copy}, {"fisier_nume", "editat.docx"}, {"fisier_base64", base64("editat")}})
+    ASSERT_TRUE(api.post("documente_mele.php", "upload_blob",
+                         {{"id", copy}, {"fisier_nume", "editat.docx"}, {"fisier_base64", base64("editat")}})
                     .success());
     EXPECT_EQ(api.download("documente_mele.php", copy, api.token()).body, "editat");
-    EXPECT_EQ(api.download("documente_mele.php", source, api.token()).body, "conținut original") << "the source keeps its file";
+    EXPECT_EQ(api.download("documente_mele.php", source, api.token()).body, "conținut original")
+        << "the source keeps its file";
     EXPECT_EQ(findRow(api.list("documente_mele.php"), copy)["fisier_nume"], "editat.docx");
 }
 
@@ -150,8 +168,13 @@ TEST_F(PersonalDocumentsTest, ListIsFilteredByTypeTextAndPeriod)
     const ApiClient &api = subscriber.api;
     const auto upload = [&](const std::string &titlu, const std::string &tip, const Json &date, const Json &remarks) {
         return api.create("documente_mele.php", "upload",
-                          {{"tip", tip}, {"titlu", titlu}, {"fisier_nume", "f.docx"}, {"fisier_base64", base64("x")},
-                           {"data_document", date}, {"observatii", remarks}, {"status", "draft"}});
+                          {{"tip", tip},
+                           {"titlu", titlu},
+                           {"fisier_nume", "f.docx"},
+                           {"fisier_base64", base64("x")},
+                           {"data_document", date},
+                           {"observatii", remarks},
+                           {"status", "draft"}});
     };
     const std::int64_t sectiune = upload("Secțiunea Țărm", "raport", "2025-01-15", nullptr);
     const std::int64_t cerere = upload("Cerere concediu", "cerere", "2025-03-01", "urgent");
@@ -189,16 +212,23 @@ TEST_F(PersonalDocumentsTest, DocumentsAreCreatedFromTemplatesWithTheirOwnCopy)
     Subscriber admin = newSubscriber(true);
     Subscriber subscriber = newSubscriber();
     const ApiClient &api = subscriber.api;
-    const std::int64_t global = testdata::uploadGlobalTemplate(admin.api, "Adeverință salariat", "model global", "adeverinta");
+    const std::int64_t global =
+        testdata::uploadGlobalTemplate(admin.api, "Adeverință salariat", "model global", "adeverinta");
     const std::int64_t personal = testdata::uploadPersonalTemplate(api, "Contractul meu", "model personal");
 
     const ApiResponse fromGlobal = api.post("documente_mele.php", "create_from_template",
-                                            {{"template_global_id", global}, {"titlu", "Adeverință Ion"}, {"numar_document", "12"},
-                                             {"data_document", "2025-05-05"}, {"observatii", nullptr}});
+                                            {{"template_global_id", global},
+                                             {"titlu", "Adeverință Ion"},
+                                             {"numar_document", "12"},
+                                             {"data_document", "2025-05-05"},
+                                             {"observatii", nullptr}});
     ASSERT_TRUE(fromGlobal.success()) << fromGlobal.describe();
     const ApiResponse fromPersonal = api.post("documente_mele.php", "create_from_template_personal",
-                                              {{"template_personal_id", personal}, {"titlu", "Contract Alfa"}, {"numar_document", nullptr},
-                                               {"data_document", nullptr}, {"observatii", "din biblioteca mea"}});
+                                              {{"template_personal_id", personal},
+                                               {"titlu", "Contract Alfa"},
+                                               {"numar_document", nullptr},
+                                               {"data_document", nullptr},
+                                               {"observatii", "din biblioteca mea"}});
     ASSERT_TRUE(fromPersonal.success()) << fromPersonal.describe();
 
     const Json rows = api.list("documente_mele.php");
@@ -215,10 +245,13 @@ TEST_F(PersonalDocumentsTest, DocumentsAreCreatedFromTemplatesWithTheirOwnCopy)
     EXPECT_EQ(api.download("documente_mele.php", b["id"], api.token()).body, "model personal");
 
     // Changing the document's file leaves the templates as they were.
-    ASSERT_TRUE(api.post("documente_mele.php", "upload_blob", {{"id", a["id"]}, {"fisier_nume", "model.docx"}, {"fisier_base64", base64("editat")}})
+    ASSERT_TRUE(api.post("documente_mele.php", "upload_blob",
+                         {{"id", a["id"]}, {"fisier_nume", "model.docx"}, {"fisier_base64", base64("editat")}})
                     .success());
     EXPECT_EQ(api.download("templates_global.php", global, api.token()).body, "model global");
-    EXPECT_EQ(api.post("documente_mele.php", "create_from_template", {{"template_global_id", 999999}, {"titlu", "x"}}).status, 404);
+    EXPECT_EQ(
+        api.post("documente_mele.php", "create_from_template", {{"template_global_id", 999999}, {"titlu", "x"}}).status,
+        404);
 }
 
 class GlobalTemplatesTest : public ServerTest {};
@@ -235,7 +268,8 @@ TEST_F(GlobalTemplatesTest, OnlyASuperadministratorChangesTheLibrary)
         Json body;
     };
     const Attempt attempts[] = {
-        {"upload", {{"categorie", "cerere"}, {"denumire", "Intrus"}, {"fisier_nume", "a.docx"}, {"fisier_base64", base64("x")}}},
+        {"upload",
+         {{"categorie", "cerere"}, {"denumire", "Intrus"}, {"fisier_nume", "a.docx"}, {"fisier_base64", base64("x")}}},
         {"update", {{"id", id}, {"categorie", "cerere"}, {"denumire", "Schimbat"}, {"descriere", nullptr}}},
         {"delete", {{"id", id}}},
     };
@@ -253,12 +287,18 @@ TEST_F(GlobalTemplatesTest, SuperadministratorMaintainsTemplatesAndTheirFiles)
     Subscriber admin = newSubscriber(true);
     const ApiClient &api = admin.api;
     const std::int64_t id = api.create("templates_global.php", "upload",
-                                       {{"categorie", "decizie"}, {"denumire", "Decizie numire"}, {"descriere", "Model oficial"},
-                                        {"sursa_oficiala", "Codul muncii"}, {"tags", "decizie, numire"},
-                                        {"fisier_nume", "decizie.docx"}, {"fisier_base64", base64("v1")}});
+                                       {{"categorie", "decizie"},
+                                        {"denumire", "Decizie numire"},
+                                        {"descriere", "Model oficial"},
+                                        {"sursa_oficiala", "Codul muncii"},
+                                        {"tags", "decizie, numire"},
+                                        {"fisier_nume", "decizie.docx"},
+                                        {"fisier_base64", base64("v1")}});
     Json row = findRow(api.list("templates_global.php"), id);
-    const std::vector<std::string> keys{"id", "categorie", "denumire", "descriere", "sursa_oficiala", "fisier_nume", "fisier_mime",
-                                        "fisier_dimensiune", "tags", "downloads", "deja_clonat", "created_at", "updated_at"};
+    const std::vector<std::string> keys{
+        "id",          "categorie",   "denumire",          "descriere", "sursa_oficiala",
+        "fisier_nume", "fisier_mime", "fisier_dimensiune", "tags",      "downloads",
+        "deja_clonat", "created_at",  "updated_at"};
     for (const std::string &key : keys)
         EXPECT_TRUE(row.contains(key)) << key;
     EXPECT_EQ(row.size(), keys.size()) << row.dump();
@@ -266,16 +306,23 @@ TEST_F(GlobalTemplatesTest, SuperadministratorMaintainsTemplatesAndTheirFiles)
     EXPECT_EQ(row["deja_clonat"], false);
     EXPECT_EQ(row["sursa_oficiala"], "Codul muncii");
 
-    ASSERT_TRUE(api.post("templates_global.php", "update", {{"id", id}, {"categorie", "decizie"}, {"denumire", "Decizie de numire"}, {"descriere", "Nou"}})
-                    .success());
+    ASSERT_TRUE(
+        api.post("templates_global.php", "update",
+                 {{"id", id}, {"categorie", "decizie"}, {"denumire", "Decizie de numire"}, {"descriere", "Nou"}})
+            .success());
     row = findRow(api.list("templates_global.php"), id);
     EXPECT_EQ(row["denumire"], "Decizie de numire");
     EXPECT_EQ(row["sursa_oficiala"], "Codul muncii") << "left out, so kept";
     EXPECT_EQ(api.download("templates_global.php", id, api.token()).body, "v1");
 
     ASSERT_TRUE(api.post("templates_global.php", "update",
-                         {{"id", id}, {"categorie", "decizie"}, {"denumire", "Decizie de numire"}, {"descriere", "Nou"},
-                          {"sursa_oficiala", nullptr}, {"fisier_nume", "decizie-v2.docx"}, {"fisier_base64", base64("versiunea 2")}})
+                         {{"id", id},
+                          {"categorie", "decizie"},
+                          {"denumire", "Decizie de numire"},
+                          {"descriere", "Nou"},
+                          {"sursa_oficiala", nullptr},
+                          {"fisier_nume", "decizie-v2.docx"},
+                          {"fisier_base64", base64("versiunea 2")}})
                     .success());
     row = findRow(api.list("templates_global.php"), id);
     EXPECT_TRUE(row["sursa_oficiala"].is_null());
@@ -292,11 +339,19 @@ TEST_F(GlobalTemplatesTest, ListIsFilteredByCategoryAndText)
     Subscriber admin = newSubscriber(true);
     const ApiClient &api = admin.api;
     const std::int64_t cerere = api.create("templates_global.php", "upload",
-                                           {{"categorie", "cerere"}, {"denumire", "Cerere tip"}, {"descriere", "pentru învoire"},
-                                            {"tags", "concediu"}, {"fisier_nume", "c.docx"}, {"fisier_base64", base64("c")}});
+                                           {{"categorie", "cerere"},
+                                            {"denumire", "Cerere tip"},
+                                            {"descriere", "pentru învoire"},
+                                            {"tags", "concediu"},
+                                            {"fisier_nume", "c.docx"},
+                                            {"fisier_base64", base64("c")}});
     const std::int64_t raport = api.create("templates_global.php", "upload",
-                                           {{"categorie", "raport"}, {"denumire", "Raport de activitate"}, {"descriere", nullptr},
-                                            {"tags", "lunar, ședință"}, {"fisier_nume", "r.docx"}, {"fisier_base64", base64("r")}});
+                                           {{"categorie", "raport"},
+                                            {"denumire", "Raport de activitate"},
+                                            {"descriere", nullptr},
+                                            {"tags", "lunar, ședință"},
+                                            {"fisier_nume", "r.docx"},
+                                            {"fisier_base64", base64("r")}});
     const auto within = [&](const QueryParameters &query) {
         std::vector<std::int64_t> mine;
         for (std::int64_t id : idsOf(api.list("templates_global.php", query)))
@@ -316,7 +371,8 @@ TEST_F(GlobalTemplatesTest, CloneMakesOnePersonalCopyMarkedForThatSubscriberOnly
     Subscriber admin = newSubscriber(true);
     Subscriber cloner = newSubscriber();
     Subscriber other = newSubscriber();
-    const std::int64_t id = testdata::uploadGlobalTemplate(admin.api, "Proces-verbal predare", "model pv", "proces_verbal");
+    const std::int64_t id =
+        testdata::uploadGlobalTemplate(admin.api, "Proces-verbal predare", "model pv", "proces_verbal");
 
     const ApiResponse cloned = cloner.api.post("templates_global.php", "clone", {{"id", id}});
     ASSERT_TRUE(cloned.success()) << cloned.describe();
@@ -364,14 +420,18 @@ TEST_F(PersonalTemplatesTest, TemplatesAreUploadedDescribedReplacedAndDeleted)
     Subscriber subscriber = newSubscriber();
     const ApiClient &api = subscriber.api;
     const ApiResponse uploaded = api.post("templateuri.php", "upload",
-                                          {{"tip", "contract"}, {"denumire", "Contract cadru"}, {"descriere", nullptr},
-                                           {"fisier_nume", "cadru.docx"}, {"fisier_base64", base64("v1")}});
+                                          {{"tip", "contract"},
+                                           {"denumire", "Contract cadru"},
+                                           {"descriere", nullptr},
+                                           {"fisier_nume", "cadru.docx"},
+                                           {"fisier_base64", base64("v1")}});
     ASSERT_TRUE(uploaded.success()) << uploaded.describe();
     const std::int64_t id = uploaded.data()["id"];
     Json row = findRow(api.list("templateuri.php"), id);
-    const std::vector<std::string> keys{"id", "abonat_id", "template_global_id", "template_global_denumire", "tip", "denumire",
-                                        "descriere", "fisier_nume", "fisier_mime", "fisier_dimensiune", "activ", "created_at",
-                                        "updated_at"};
+    const std::vector<std::string> keys{
+        "id",        "abonat_id",   "template_global_id", "template_global_denumire", "tip",   "denumire",
+        "descriere", "fisier_nume", "fisier_mime",        "fisier_dimensiune",        "activ", "created_at",
+        "updated_at"};
     for (const std::string &key : keys)
         EXPECT_TRUE(row.contains(key)) << key;
     EXPECT_EQ(row.size(), keys.size()) << row.dump();
@@ -379,14 +439,16 @@ TEST_F(PersonalTemplatesTest, TemplatesAreUploadedDescribedReplacedAndDeleted)
     EXPECT_EQ(row["activ"], true);
     EXPECT_EQ(row["fisier_dimensiune"], 2);
 
-    ASSERT_TRUE(api.post("templateuri.php", "update", {{"id", id}, {"tip", "anexa"}, {"denumire", "Anexă cadru"}, {"descriere", "actualizat"}})
+    ASSERT_TRUE(api.post("templateuri.php", "update",
+                         {{"id", id}, {"tip", "anexa"}, {"denumire", "Anexă cadru"}, {"descriere", "actualizat"}})
                     .success());
     row = findRow(api.list("templateuri.php"), id);
     EXPECT_EQ(row["tip"], "anexa");
     EXPECT_EQ(row["descriere"], "actualizat");
     EXPECT_EQ(row["fisier_nume"], "cadru.docx");
 
-    ASSERT_TRUE(api.post("templateuri.php", "upload_blob", {{"id", id}, {"fisier_nume", "cadru.docx"}, {"fisier_base64", base64("versiunea 2")}})
+    ASSERT_TRUE(api.post("templateuri.php", "upload_blob",
+                         {{"id", id}, {"fisier_nume", "cadru.docx"}, {"fisier_base64", base64("versiunea 2")}})
                     .success());
     EXPECT_EQ(api.download("templateuri.php", id, api.token()).body, "versiunea 2");
     EXPECT_EQ(findRow(api.list("templateuri.php"), id)["fisier_dimensiune"], 11);

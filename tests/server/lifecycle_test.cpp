@@ -4,17 +4,17 @@
 #include "server_fixture.h"
 
 #include <httplib.h>
-#include <zlib.h>
 #include <signal.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
 #include <ctime>
-#include <functional>
-#include <optional>
 #include <fstream>
-#include <mutex>
+#include <functional>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -156,7 +156,8 @@ TEST_F(CommandLineTest, ANetworkAddressIsServedOnlyOverTls)
     EXPECT_FALSE(std::filesystem::exists(data())) << "refused before anything was created";
 
     // With a certificate named, the same address gets past the rule (here to the missing file).
-    const CommandResult withTls = run({"serve", "--listen", "0.0.0.0:0", "--tls-cert", "lipsa.pem", "--tls-key", "lipsa.key"});
+    const CommandResult withTls =
+        run({"serve", "--listen", "0.0.0.0:0", "--tls-cert", "lipsa.pem", "--tls-key", "lipsa.key"});
     EXPECT_EQ(withTls.exitCode, 1);
     EXPECT_NE(withTls.err.find("Certificatul sau cheia TLS nu pot fi încărcate"), std::string::npos) << withTls.err;
 }
@@ -164,9 +165,10 @@ TEST_F(CommandLineTest, ANetworkAddressIsServedOnlyOverTls)
 TEST_F(CommandLineTest, AnUnreachableDatabaseIsRefusedWithoutShowingItsPassword)
 {
     const std::string password = "parola-secreta-a-bazei";
-    const CommandResult result = runServerCommand(
-        {"create-account", "--database", "postgresql://scrivela:" + password + "@127.0.0.1:1/scrivela", "--email", "a@firma.ro"},
-        fastHashing);
+    const CommandResult result =
+        runServerCommand({"create-account", "--database", "postgresql://scrivela:" + password + "@127.0.0.1:1/scrivela",
+                          "--email", "a@firma.ro"},
+                         fastHashing);
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.err.find("Nu mă pot conecta la baza de date PostgreSQL"), std::string::npos) << result.err;
     EXPECT_EQ(result.err.find(password), std::string::npos) << result.err;
@@ -187,13 +189,15 @@ TEST_F(CommandLineTest, TheDatabaseAddressMayLeaveServerUserAndPasswordToThePgVa
 
     ServerProcess server({arguments, log(), environment});
     loggedIn(server, "pg@firma.ro", created.outLines().back());
-    EXPECT_EQ(store().query("SELECT email FROM abonati"), std::vector<std::string>{"pg@firma.ro"}) << "the same database";
+    EXPECT_EQ(store().query("SELECT email FROM abonati"), std::vector<std::string>{"pg@firma.ro"})
+        << "the same database";
     EXPECT_EQ(readFile(log()).find(variables.at("PGPASSWORD")), std::string::npos);
 }
 
 TEST_F(CommandLineTest, CreateAccountPrintsTheFirstPasswordAloneOnTheLastLine)
 {
-    const CommandResult result = run({"create-account", "--email", "sef@firma.ro", "--denumire", "SC Firma SRL", "--superadmin"});
+    const CommandResult result =
+        run({"create-account", "--email", "sef@firma.ro", "--denumire", "SC Firma SRL", "--superadmin"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const auto lines = result.outLines();
     ASSERT_GE(lines.size(), 2u);
@@ -249,12 +253,14 @@ TEST_F(CommandLineTest, EverythingWrittenToTheDataFolderIsPrivate)
         auto server = startServer();
         const ApiClient api = loggedIn(*server, "privat@firma.ro", password);
         testdata::uploadDocument(api, "Privat", "octeți");
-        ASSERT_TRUE(ApiClient(server->port()).post("auth.php", "recover_password", {{"email", "privat@firma.ro"}}).success());
+        ASSERT_TRUE(
+            ApiClient(server->port()).post("auth.php", "recover_password", {{"email", "privat@firma.ro"}}).success());
     }
     std::size_t checked = 0;
     for (const auto &entry : std::filesystem::recursive_directory_iterator(data())) {
         const auto permissions = entry.status().permissions();
-        EXPECT_EQ(permissions & (std::filesystem::perms::group_all | std::filesystem::perms::others_all), std::filesystem::perms::none)
+        EXPECT_EQ(permissions & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+                  std::filesystem::perms::none)
             << entry.path();
         ++checked;
     }
@@ -306,9 +312,9 @@ protected:
     static std::map<std::string, std::size_t> counts(const ApiClient &api)
     {
         std::map<std::string, std::size_t> sizes;
-        for (const char *script : {"clienti.php", "categorii.php", "servicii.php", "module.php", "module_pv.php", "module_adresa.php",
-                                   "contracte.php", "procese_verbale.php", "adrese.php", "documente_mele.php", "templates_global.php",
-                                   "templateuri.php"})
+        for (const char *script : {"clienti.php", "categorii.php", "servicii.php", "module.php", "module_pv.php",
+                                   "module_adresa.php", "contracte.php", "procese_verbale.php", "adrese.php",
+                                   "documente_mele.php", "templates_global.php", "templateuri.php"})
             sizes[script] = api.list(script).size();
         return sizes;
     }
@@ -326,14 +332,17 @@ TEST_F(DemoTest, DemoIsCreatedOnceWithSampleDataAndAFreshPasswordEachRun)
     EXPECT_GE(before.at("contracte.php"), 3u);
     EXPECT_GE(before.at("templates_global.php"), 3u);
 
-    const ApiResponse login = ApiClient(server->port()).post("auth.php", "login", {{"email", first.email}, {"parola", first.password}});
+    const ApiResponse login =
+        ApiClient(server->port()).post("auth.php", "login", {{"email", first.email}, {"parola", first.password}});
     EXPECT_EQ(login.data()["parola_default"], false) << "the demo opens without a forced password change";
 
     // Every contract, PV and letter has modules attached, and they use the placeholders.
-    for (const auto &[script, key] : {std::pair{"contracte.php", "contract_id"}, std::pair{"procese_verbale.php", "pv_id"},
-                                      std::pair{"adrese.php", "adresa_id"}}) {
+    for (const auto &[script, key] :
+         {std::pair{"contracte.php", "contract_id"}, std::pair{"procese_verbale.php", "pv_id"},
+          std::pair{"adrese.php", "adresa_id"}}) {
         for (const Json &row : api.list(script)) {
-            const Json modules = api.get(script, "get_module", {{key, std::to_string(row["id"].get<std::int64_t>())}}).data();
+            const Json modules =
+                api.get(script, "get_module", {{key, std::to_string(row["id"].get<std::int64_t>())}}).data();
             ASSERT_FALSE(modules.empty()) << script;
             std::string text;
             for (const Json &module : modules)
@@ -346,8 +355,13 @@ TEST_F(DemoTest, DemoIsCreatedOnceWithSampleDataAndAFreshPasswordEachRun)
     EXPECT_EQ(second.email, first.email);
     EXPECT_NE(second.password, first.password);
     EXPECT_EQ(counts(api), before) << "a second run duplicates nothing";
-    EXPECT_EQ(ApiClient(server->port()).post("auth.php", "login", {{"email", first.email}, {"parola", first.password}}).status, 401);
-    EXPECT_TRUE(ApiClient(server->port()).post("auth.php", "login", {{"email", second.email}, {"parola", second.password}}).success());
+    EXPECT_EQ(ApiClient(server->port())
+                  .post("auth.php", "login", {{"email", first.email}, {"parola", first.password}})
+                  .status,
+              401);
+    EXPECT_TRUE(ApiClient(server->port())
+                    .post("auth.php", "login", {{"email", second.email}, {"parola", second.password}})
+                    .success());
     EXPECT_TRUE(api.get("clienti.php", "list").success()) << "the demo's open sessions stay";
 }
 
@@ -365,7 +379,8 @@ TEST_F(DemoTest, DemoTemplatesAreWordDocumentsLibreOfficeCanRead)
     for (const Json &row : templates) {
         const ApiResponse file = api.download("templates_global.php", row["id"], api.token());
         ASSERT_EQ(file.status, 200);
-        std::ofstream(work.path() / ("t" + std::to_string(row["id"].get<int>()) + ".docx"), std::ios::binary) << file.body;
+        std::ofstream(work.path() / ("t" + std::to_string(row["id"].get<int>()) + ".docx"), std::ios::binary)
+            << file.body;
     }
     const std::string command = "cd '" + work.path().string() + "' && soffice -env:UserInstallation=file://" +
                                 (work.path() / "profile").string() +
@@ -425,7 +440,8 @@ Json rowWith(const Json &rows, const std::string &key, const std::string &value)
 bool comesFirstInRegister(const Json &a, const Json &b)
 {
     const auto day = [](const Json &row) {
-        return row["data_inregistrare"].is_string() ? row["data_inregistrare"].get<std::string>() : row["data_inceput"].get<std::string>();
+        return row["data_inregistrare"].is_string() ? row["data_inregistrare"].get<std::string>()
+                                                    : row["data_inceput"].get<std::string>();
     };
     if (day(a) != day(b))
         return day(a) > day(b);
@@ -450,7 +466,8 @@ std::uint32_t bigEndian(const std::string &bytes, std::size_t at)
 }
 
 // Undoes the PNG row filters (none, sub, up, average, Paeth) of 8-bit RGBA rows in place.
-bool unfilter(std::vector<std::uint8_t> &raw, std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> &pixels)
+bool unfilter(std::vector<std::uint8_t> &raw, std::uint32_t width, std::uint32_t height,
+              std::vector<std::uint8_t> &pixels)
 {
     const std::size_t stride = std::size_t(width) * 4;
     pixels.assign(stride * height, 0);
@@ -487,7 +504,8 @@ std::optional<RgbaImage> decodeRgbaPng(const std::string &bytes)
         if (at + 12 + length > bytes.size())
             return std::nullopt;
         const std::string typed = bytes.substr(at + 4, 4 + length);
-        if (crc32(0, reinterpret_cast<const Bytef *>(typed.data()), uInt(typed.size())) != bigEndian(bytes, at + 8 + length))
+        if (crc32(0, reinterpret_cast<const Bytef *>(typed.data()), uInt(typed.size())) !=
+            bigEndian(bytes, at + 8 + length))
             return std::nullopt;
         const std::string type = typed.substr(0, 4);
         const std::string data = typed.substr(4);
@@ -505,7 +523,8 @@ std::optional<RgbaImage> decodeRgbaPng(const std::string &bytes)
         return std::nullopt;
     std::vector<std::uint8_t> raw(std::size_t(image.height) * (1 + std::size_t(image.width) * 4));
     uLongf rawSize = uLongf(raw.size());
-    if (uncompress(raw.data(), &rawSize, reinterpret_cast<const Bytef *>(packed.data()), uLong(packed.size())) != Z_OK ||
+    if (uncompress(raw.data(), &rawSize, reinterpret_cast<const Bytef *>(packed.data()), uLong(packed.size())) !=
+            Z_OK ||
         rawSize != raw.size() || !unfilter(raw, image.width, image.height, image.pixels))
         return std::nullopt;
     return image;
@@ -537,10 +556,12 @@ TEST_F(DemoDataTest, RegistersShowEveryStatusAndTheCasesOfTheirOrder)
     const auto contractStatuses = countBy(contracts, "status");
     for (const char *status : {"draft", "activ", "expirat", "reziliat", "suspendat"})
         EXPECT_GE(contractStatuses.count(status), 1u) << "a contract in status " << status;
-    EXPECT_TRUE(anyRow(contracts, [](const Json &row) { return row["status"] == "activ" && row["data_sfarsit"] == localDate(-1); }))
-        << "an active contract that ended yesterday";
     EXPECT_TRUE(anyRow(contracts, [](const Json &row) {
-        return row["tip_periodicitate"] == "lunar" && row["luna_regenerare"].is_number_integer() && row["an_regenerare"].is_number_integer();
+        return row["status"] == "activ" && row["data_sfarsit"] == localDate(-1);
+    })) << "an active contract that ended yesterday";
+    EXPECT_TRUE(anyRow(contracts, [](const Json &row) {
+        return row["tip_periodicitate"] == "lunar" && row["luna_regenerare"].is_number_integer() &&
+               row["an_regenerare"].is_number_integer();
     })) << "a monthly contract";
     const Json nine = rowWith(contracts, "numar_contract", "9");
     const Json ten = rowWith(contracts, "numar_contract", "10");
@@ -554,7 +575,8 @@ TEST_F(DemoDataTest, RegistersShowEveryStatusAndTheCasesOfTheirOrder)
     const auto pvStatuses = countBy(pvs, "status");
     for (const char *status : {"draft", "finalizat", "trimis"})
         EXPECT_GE(pvStatuses.count(status), 1u) << "a PV in status " << status;
-    EXPECT_TRUE(anyRow(pvs, [](const Json &row) { return row["perioada_referinta_luna"] == 12; })) << "a PV of December";
+    EXPECT_TRUE(anyRow(pvs, [](const Json &row) { return row["perioada_referinta_luna"] == 12; }))
+        << "a PV of December";
     EXPECT_TRUE(anyRow(pvs, [](const Json &row) {
         return row["perioada_referinta_luna"].is_null() && row["perioada_referinta_an"].is_null();
     })) << "a PV without a reference period";
@@ -564,9 +586,11 @@ TEST_F(DemoDataTest, RegistersShowEveryStatusAndTheCasesOfTheirOrder)
     for (const char *status : {"draft", "trimisa", "arhivata"})
         EXPECT_GE(letterStatuses.count(status), 1u) << "a letter in status " << status;
     EXPECT_TRUE(anyRow(letters, [](const Json &row) {
-        return row["client_id"].is_null() && row["destinatar"].is_string() && !row["destinatar"].get<std::string>().empty();
+        return row["client_id"].is_null() && row["destinatar"].is_string() &&
+               !row["destinatar"].get<std::string>().empty();
     })) << "a letter to an addressee who is not a client";
-    EXPECT_EQ(rowWith(letters, "numar_adresa", "7")["data_adresa"], rowWith(letters, "numar_adresa", "12")["data_adresa"]);
+    EXPECT_EQ(rowWith(letters, "numar_adresa", "7")["data_adresa"],
+              rowWith(letters, "numar_adresa", "12")["data_adresa"]);
 }
 
 TEST_F(DemoDataTest, TheRegistersFirstContractHasSavedContentStoredAsTheAppSavesIt)
@@ -587,7 +611,9 @@ TEST_F(DemoDataTest, TheRegistersFirstContractHasSavedContentStoredAsTheAppSaves
     EXPECT_EQ(signatories.value("_semnatari", Json()), true);
     EXPECT_EQ(signatories.value("beneficiar", Json()), first["client_denumire"]);
     for (const char *key : {"prestator", "beneficiar_functie"})
-        EXPECT_TRUE(signatories.value(key, Json()).is_string() && !signatories.value(key, Json()).get<std::string>().empty()) << key;
+        EXPECT_TRUE(signatories.value(key, Json()).is_string() &&
+                    !signatories.value(key, Json()).get<std::string>().empty())
+            << key;
     for (const char *key : {"aplica_semnatura", "aplica_stampila"})
         EXPECT_TRUE(signatories.value(key, Json()).is_boolean()) << key;
     for (std::size_t i = 0; i + 1 < content.size(); ++i) {
@@ -595,13 +621,16 @@ TEST_F(DemoDataTest, TheRegistersFirstContractHasSavedContentStoredAsTheAppSaves
         EXPECT_FALSE(section.contains("_semnatari")) << "one signatories entry, at the end";
         EXPECT_TRUE(section.value("titlu", Json()).is_string()) << section.dump();
         ASSERT_TRUE(section.value("continut", Json()).is_string()) << section.dump();
-        EXPECT_EQ(section.value("continut", Json()).get<std::string>().find("{{"), std::string::npos) << "placeholders are filled: " << section.dump();
-        EXPECT_TRUE(attached.contains(section.value("modul_id", Json()).get<std::int64_t>())) << "a section of an attached module";
+        EXPECT_EQ(section.value("continut", Json()).get<std::string>().find("{{"), std::string::npos)
+            << "placeholders are filled: " << section.dump();
+        EXPECT_TRUE(attached.contains(section.value("modul_id", Json()).get<std::int64_t>()))
+            << "a section of an attached module";
     }
 
     const std::string query = "SELECT continut_json FROM contracte WHERE id = " + id;
     const auto stored = store().query(query);
-    ASSERT_TRUE(api().post("contracte.php", "save_content", {{"contract_id", first["id"]}, {"continut", content}}).success());
+    ASSERT_TRUE(
+        api().post("contracte.php", "save_content", {{"contract_id", first["id"]}, {"continut", content}}).success());
     EXPECT_EQ(store().query(query), stored) << "saving it again as the app would changes nothing";
 }
 
@@ -624,7 +653,8 @@ TEST_F(DemoDataTest, SignatureAndStampAreTransparentPngsInTheirInk)
         EXPECT_GT(transparent, image->pixels.size() / 8) << slot << " has a transparent ground";
         EXPECT_GT(inked, 200u) << slot << " has visible ink";
         EXPECT_EQ(offColour, 0u) << slot;
-        EXPECT_TRUE(api().post("auth.php", std::string("upload_") + slot, {{"imagine", answer.data()["imagine"]}}).success())
+        EXPECT_TRUE(
+            api().post("auth.php", std::string("upload_") + slot, {{"imagine", answer.data()["imagine"]}}).success())
             << "the server's image check accepts " << slot;
     }
 }
@@ -634,28 +664,34 @@ TEST_F(DemoDataTest, EveryLibraryScreenHasSeveralEntriesWithTheirFiles)
     const Json library = api().list("templates_global.php");
     const auto categories = countBy(library, "categorie");
     EXPECT_GE(categories.size(), 5u);
-    EXPECT_TRUE(std::any_of(categories.begin(), categories.end(), [](const auto &category) { return category.second >= 2; }))
-        << "a category with several templates";
+    EXPECT_TRUE(std::any_of(categories.begin(), categories.end(), [](const auto &category) {
+        return category.second >= 2;
+    })) << "a category with several templates";
     EXPECT_TRUE(anyRow(library, [](const Json &row) { return row["deja_clonat"] == true; }));
     EXPECT_TRUE(anyRow(library, [](const Json &row) { return row["deja_clonat"] == false; }));
 
     const Json templates = api().list("templateuri.php");
     EXPECT_GE(countBy(templates, "tip").size(), 3u);
-    EXPECT_TRUE(anyRow(templates, [](const Json &row) { return row["template_global_id"].is_null(); })) << "a template of one's own";
+    EXPECT_TRUE(anyRow(templates, [](const Json &row) { return row["template_global_id"].is_null(); }))
+        << "a template of one's own";
 
     const Json documents = api().list("documente_mele.php");
     EXPECT_GE(countBy(documents, "tip").size(), 4u);
     const auto statuses = countBy(documents, "status");
     EXPECT_TRUE(statuses.contains("draft") && statuses.contains("finalizat"));
-    EXPECT_TRUE(anyRow(documents, [](const Json &row) { return row["data_document"].is_null(); })) << "a document without a date";
-    EXPECT_TRUE(anyRow(documents, [](const Json &row) { return row["numar_document"].is_string(); })) << "a numbered document";
+    EXPECT_TRUE(anyRow(documents, [](const Json &row) { return row["data_document"].is_null(); }))
+        << "a document without a date";
+    EXPECT_TRUE(anyRow(documents, [](const Json &row) { return row["numar_document"].is_string(); }))
+        << "a numbered document";
 
-    for (const auto &[script, rows] : {std::pair{"templates_global.php", library}, std::pair{"templateuri.php", templates},
-                                       std::pair{"documente_mele.php", documents}})
+    for (const auto &[script, rows] :
+         {std::pair{"templates_global.php", library}, std::pair{"templateuri.php", templates},
+          std::pair{"documente_mele.php", documents}})
         for (const Json &row : rows) {
             const ApiResponse file = api().download(script, row["id"], api().token());
             EXPECT_EQ(file.status, 200) << script << " " << row["id"];
-            EXPECT_EQ(static_cast<std::int64_t>(file.body.size()), row["fisier_dimensiune"].get<std::int64_t>()) << script << " " << row["id"];
+            EXPECT_EQ(static_cast<std::int64_t>(file.body.size()), row["fisier_dimensiune"].get<std::int64_t>())
+                << script << " " << row["id"];
         }
 }
 
@@ -673,8 +709,12 @@ TEST_F(RestartTest, DataAndSessionsSurviveARestart)
         const std::int64_t client = testdata::addClient(api, "Client persistent");
         const std::int64_t contract = testdata::addContract(api, client);
         const std::int64_t module = testdata::addModule(api, "module.php");
-        ASSERT_TRUE(api.post("contracte.php", "set_module", {{"contract_id", contract}, {"module", {{{"modul_id", module}, {"ordine", 0}}}}}).success());
-        ASSERT_TRUE(api.post("contracte.php", "save_content", {{"contract_id", contract}, {"continut", {{{"titlu", "Rămâne"}}}}}).success());
+        ASSERT_TRUE(api.post("contracte.php", "set_module",
+                             {{"contract_id", contract}, {"module", {{{"modul_id", module}, {"ordine", 0}}}}})
+                        .success());
+        ASSERT_TRUE(api.post("contracte.php", "save_content",
+                             {{"contract_id", contract}, {"continut", {{{"titlu", "Rămâne"}}}}})
+                        .success());
         ASSERT_TRUE(api.post("auth.php", "upload_stampila", {{"imagine", base64(tinyPng())}}).success());
         document = testdata::uploadDocument(api, "Persistent", "octeți păstrați");
         before = testdata::snapshot(api);
@@ -709,7 +749,9 @@ TEST_F(RestartTest, AServerKilledInTheMiddleOfWritesRestartsConsistent)
     const auto contentFor = [](int version) {
         Json blocks = Json::array();
         for (int i = 0; i < 50; ++i)
-            blocks.push_back({{"titlu", "Secțiunea " + std::to_string(i)}, {"continut", std::string(2000, 'a' + version % 26)}, {"versiune", version}});
+            blocks.push_back({{"titlu", "Secțiunea " + std::to_string(i)},
+                              {"continut", std::string(2000, 'a' + version % 26)},
+                              {"versiune", version}});
         return blocks;
     };
     std::vector<std::thread> writers;
@@ -727,14 +769,17 @@ TEST_F(RestartTest, AServerKilledInTheMiddleOfWritesRestartsConsistent)
                 } else if (w == 1) {
                     const std::string bytes(100000 + round, static_cast<char>('A' + round % 26));
                     response = api.post("documente_mele.php", "upload",
-                                        {{"titlu", "Doc " + std::to_string(round)}, {"fisier_nume", "d.docx"}, {"fisier_base64", base64(bytes)}});
+                                        {{"titlu", "Doc " + std::to_string(round)},
+                                         {"fisier_nume", "d.docx"},
+                                         {"fisier_base64", base64(bytes)}});
                     if (response.success()) {
                         std::lock_guard lock(acknowledged.mutex);
                         acknowledged.documents[response.data()["id"]] = bytes;
                     }
                 } else {
                     const int version = ++contentVersion;
-                    response = api.post("contracte.php", "save_content", {{"contract_id", contract}, {"continut", contentFor(version)}});
+                    response = api.post("contracte.php", "save_content",
+                                        {{"contract_id", contract}, {"continut", contentFor(version)}});
                     if (response.success()) {
                         std::lock_guard lock(acknowledged.mutex);
                         acknowledged.lastContentVersion = version;
@@ -800,8 +845,8 @@ TEST_F(TlsTest, ServesHttpsWithTheGivenCertificate)
     TempFolder keys;
     const auto certificate = keys.path() / "cert.pem";
     const auto key = keys.path() / "key.pem";
-    const std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -keyout '" + key.string() +
-                                "' -out '" + certificate.string() + "' >/dev/null 2>&1";
+    const std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -keyout '" +
+                                key.string() + "' -out '" + certificate.string() + "' >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
     const std::string password = newAccount("tls@firma.ro");
     auto server = startServer(fastHashing, {"--tls-cert", certificate.string(), "--tls-key", key.string()});

@@ -17,26 +17,40 @@ Json findRow(const Json &rows, std::int64_t id)
 
 struct RecordCase {
     std::string script;
-    Json fullBody;              // every field the client writes
+    Json fullBody;                       // every field the client writes
     std::vector<std::string> listedKeys; // every key a listed row carries
     std::pair<std::string, Json> change;
-    Json defaults;              // what a record added with minimalBody holds
+    Json defaults; // what a record added with minimalBody holds
     Json minimalBody;
     bool deletable;
 };
 
 std::vector<RecordCase> recordCases()
 {
-    const std::vector<std::string> moduleKeys{"id", "abonat_id", "titlu", "continut", "ordine", "categorie_id", "created_at", "updated_at"};
-    const Json moduleBody{{"titlu", "Obiectul contractului"}, {"continut", "Obiectul este {{obiect_contract}}.\nRând 2"},
-                          {"ordine", 3}, {"categorie_id", nullptr}};
+    const std::vector<std::string> moduleKeys{"id",     "abonat_id",    "titlu",      "continut",
+                                              "ordine", "categorie_id", "created_at", "updated_at"};
+    const Json moduleBody{{"titlu", "Obiectul contractului"},
+                          {"continut", "Obiectul este {{obiect_contract}}.\nRând 2"},
+                          {"ordine", 3},
+                          {"categorie_id", nullptr}};
     const Json moduleDefaults{{"titlu", ""}, {"continut", ""}, {"ordine", 0}, {"categorie_id", nullptr}};
     return {
         {"clienti.php",
-         {{"cif", "RO15478963"}, {"cod_client", "CL-9"}, {"reg_com", "J12/1/2020"}, {"denumire", "SC Șantier Nou SRL"},
-          {"adresa", "Str. Mare 1"}, {"localitate", "Cluj-Napoca"}, {"judet", "Cluj"}, {"tara", "Romania"},
-          {"cnp_contact", "1800101123456"}, {"nume_contact", "Ion Țăranu"}, {"telefon", "0722000000"},
-          {"email", "ion@santier.ro"}, {"banca", "BT"}, {"iban", "RO49BTRL0000"}, {"note", "Client vechi"}},
+         {{"cif", "RO15478963"},
+          {"cod_client", "CL-9"},
+          {"reg_com", "J12/1/2020"},
+          {"denumire", "SC Șantier Nou SRL"},
+          {"adresa", "Str. Mare 1"},
+          {"localitate", "Cluj-Napoca"},
+          {"judet", "Cluj"},
+          {"tara", "Romania"},
+          {"cnp_contact", "1800101123456"},
+          {"nume_contact", "Ion Țăranu"},
+          {"telefon", "0722000000"},
+          {"email", "ion@santier.ro"},
+          {"banca", "BT"},
+          {"iban", "RO49BTRL0000"},
+          {"note", "Client vechi"}},
          {"id", "abonat_id", "cif", "cod_client", "reg_com", "denumire", "adresa", "localitate", "judet", "tara",
           "cnp_contact", "nume_contact", "telefon", "email", "banca", "iban", "note", "created_at", "updated_at"},
          {"telefon", "0744111222"},
@@ -51,8 +65,13 @@ std::vector<RecordCase> recordCases()
          Json::object(),
          false},
         {"servicii.php",
-         {{"denumire", "Oră consultanță"}, {"descriere", "La sediu"}, {"unitate_masura", "oră"}, {"pret_unitar", 150.5}, {"moneda", "EUR"}},
-         {"id", "abonat_id", "denumire", "descriere", "unitate_masura", "pret_unitar", "moneda", "created_at", "updated_at"},
+         {{"denumire", "Oră consultanță"},
+          {"descriere", "La sediu"},
+          {"unitate_masura", "oră"},
+          {"pret_unitar", 150.5},
+          {"moneda", "EUR"}},
+         {"id", "abonat_id", "denumire", "descriere", "unitate_masura", "pret_unitar", "moneda", "created_at",
+          "updated_at"},
          {"pret_unitar", nullptr},
          {{"denumire", ""}, {"pret_unitar", nullptr}, {"moneda", "RON"}},
          Json::object(),
@@ -156,11 +175,20 @@ TEST_F(ReferenceRulesTest, ClientInUseCannotBeDeleted)
     };
     const ApiClient &api = subscriber.api;
     const Blocker blockers[] = {
-        {"contract", [&](std::int64_t client) { return std::pair{std::string("contracte.php"), testdata::addContract(api, client)}; },
+        {"contract",
+         [&](std::int64_t client) {
+             return std::pair{std::string("contracte.php"), testdata::addContract(api, client)};
+         },
          "Clientul nu poate fi șters: are contracte. Ștergeți întâi contractele lui."},
-        {"PV", [&](std::int64_t client) { return std::pair{std::string("procese_verbale.php"), testdata::addPv(api, client)}; },
+        {"PV",
+         [&](std::int64_t client) {
+             return std::pair{std::string("procese_verbale.php"), testdata::addPv(api, client)};
+         },
          "Clientul nu poate fi șters: are procese verbale. Ștergeți întâi procesele verbale."},
-        {"letter", [&](std::int64_t client) { return std::pair{std::string("adrese.php"), testdata::addLetter(api, client)}; },
+        {"letter",
+         [&](std::int64_t client) {
+             return std::pair{std::string("adrese.php"), testdata::addLetter(api, client)};
+         },
          "Clientul nu poate fi șters: are adrese. Ștergeți întâi adresele lui."},
     };
     for (const Blocker &blocker : blockers) {
@@ -194,7 +222,8 @@ TEST_F(ReferenceRulesTest, AttachedModuleCannotBeDeleted)
     };
     for (const Case &c : cases) {
         const std::int64_t module = testdata::addModule(api, c.catalogue);
-        ASSERT_TRUE(api.post(c.documents, "set_module", {{c.idKey, c.document}, {"module", {{{"modul_id", module}, {"ordine", 0}}}}})
+        ASSERT_TRUE(api.post(c.documents, "set_module",
+                             {{c.idKey, c.document}, {"module", {{{"modul_id", module}, {"ordine", 0}}}}})
                         .success());
         const ApiResponse refused = api.post(c.catalogue, "delete", {{"id", module}});
         EXPECT_EQ(refused.status, 409) << c.catalogue;
@@ -222,10 +251,11 @@ TEST_F(ReferenceRulesTest, ModuleCategoryMustBeTheSubscribersOwn)
 {
     Subscriber subscriber = newSubscriber();
     const std::int64_t category = testdata::addCategory(subscriber.api);
-    const std::int64_t module =
-        subscriber.api.create("module.php", "add", {{"titlu", "Cu categorie"}, {"continut", "x"}, {"categorie_id", category}});
+    const std::int64_t module = subscriber.api.create(
+        "module.php", "add", {{"titlu", "Cu categorie"}, {"continut", "x"}, {"categorie_id", category}});
     EXPECT_EQ(findRow(subscriber.api.list("module.php"), module)["categorie_id"], category);
-    const ApiResponse refused = subscriber.api.post("module.php", "add", {{"titlu", "Fără"}, {"categorie_id", category + 1000}});
+    const ApiResponse refused =
+        subscriber.api.post("module.php", "add", {{"titlu", "Fără"}, {"categorie_id", category + 1000}});
     EXPECT_EQ(refused.status, 400);
     EXPECT_EQ(refused.message(), "Categoria aleasă nu există.");
 }

@@ -20,7 +20,8 @@ void ServerTest::SetUpTestSuite()
     s_folder = std::make_unique<TempFolder>();
     s_store = std::make_unique<TestStore>(s_folder->path() / "data");
     s_logFile = s_folder->path() / "server.log";
-    s_server = std::make_unique<ServerProcess>(ServerProcess::Options{s_store->arguments(), s_logFile, testEnvironment()});
+    s_server =
+        std::make_unique<ServerProcess>(ServerProcess::Options{s_store->arguments(), s_logFile, testEnvironment()});
 }
 
 void ServerTest::TearDownTestSuite()
@@ -137,7 +138,8 @@ std::int64_t addModule(const ApiClient &api, const std::string &script, const st
     return api.create(script, "add", {{"titlu", titlu}, {"continut", "Text {{client_denumire}}"}, {"ordine", 1}});
 }
 
-std::int64_t uploadDocument(const ApiClient &api, const std::string &titlu, const std::string &bytes, const std::string &tip)
+std::int64_t uploadDocument(const ApiClient &api, const std::string &titlu, const std::string &bytes,
+                            const std::string &tip)
 {
     return api.create("documente_mele.php", "upload",
                       {{"tip", tip},
@@ -180,8 +182,9 @@ Json snapshot(const ApiClient &api)
                                "module_adresa.php", "contracte.php", "procese_verbale.php", "adrese.php",
                                "documente_mele.php", "templates_global.php", "templateuri.php"})
         all[script] = api.list(script);
-    for (const auto &[script, key] : {std::pair{"contracte.php", "contract_id"}, std::pair{"procese_verbale.php", "pv_id"},
-                                      std::pair{"adrese.php", "adresa_id"}}) {
+    for (const auto &[script, key] :
+         {std::pair{"contracte.php", "contract_id"}, std::pair{"procese_verbale.php", "pv_id"},
+          std::pair{"adrese.php", "adresa_id"}}) {
         const Json rows = all[script]; // a copy: `all` grows inside the loop
         for (const Json &row : rows) {
             const std::string id = std::to_string(row["id"].get<std::int64_t>());

@@ -30,7 +30,8 @@ protected:
     static Environment testEnvironment();
 
     // `create-account` on the suite's store; answers the generated password.
-    static std::string createAccount(const std::string &email, bool superadmin = false, const std::string &denumire = "");
+    static std::string createAccount(const std::string &email, bool superadmin = false,
+                                     const std::string &denumire = "");
     // A fresh account, logged in.
     static Subscriber newSubscriber(bool superadmin = false);
     static std::string uniqueEmail(const std::string &prefix = "abonat");
@@ -51,7 +52,8 @@ private:
 // Small builders of records, with valid defaults, answering the new row's id.
 namespace testdata {
 std::int64_t addClient(const ApiClient &api, const std::string &denumire = "SC Client Test SRL");
-std::int64_t addCategory(const ApiClient &api, const std::string &tip = "Mentenanță", const std::string &obiect = "servicii IT");
+std::int64_t addCategory(const ApiClient &api, const std::string &tip = "Mentenanță",
+                         const std::string &obiect = "servicii IT");
 std::int64_t addContract(const ApiClient &api, std::int64_t clientId, std::int64_t categoryId = 0);
 std::int64_t addPv(const ApiClient &api, std::int64_t clientId, std::int64_t contractId = 0);
 std::int64_t addLetter(const ApiClient &api, std::int64_t clientId = 0);

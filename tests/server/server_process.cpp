@@ -165,7 +165,8 @@ ServerProcess::ServerProcess(Options options)
         std::ifstream log(options.logFile);
         std::stringstream logText;
         logText << log.rdbuf();
-        throw std::runtime_error("scrivela-server did not announce its address; stdout: '" + line + "'; log: " + logText.str());
+        throw std::runtime_error("scrivela-server did not announce its address; stdout: '" + line +
+                                 "'; log: " + logText.str());
     }
     m_url = match[1];
     m_port = std::stoi(match[2]);

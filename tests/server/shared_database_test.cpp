@@ -82,7 +82,9 @@ TEST_F(SharedDatabaseTest, RecordsAndSessionsOfOneServerAreTheOthers)
 
     // Closing the other sessions on one server closes them on both.
     const ApiClient other = loggedIn(1, email, password);
-    ASSERT_TRUE(first.post("auth.php", "change_password", {{"parola_veche", password}, {"parola_noua", "parola nouă comună"}}).success());
+    ASSERT_TRUE(
+        first.post("auth.php", "change_password", {{"parola_veche", password}, {"parola_noua", "parola nouă comună"}})
+            .success());
     EXPECT_EQ(ApiClient(port(0), other.token()).get("clienti.php", "list").status, 401);
     EXPECT_EQ(ApiClient(port(1), other.token()).get("clienti.php", "list").status, 401);
     EXPECT_TRUE(second.get("clienti.php", "list").success()) << "the session that changed the password stays";
@@ -93,11 +95,13 @@ TEST_F(SharedDatabaseTest, FailedLoginsCountedOnOneServerLockTheAccountOnTheOthe
     const auto [email, password] = newAccount("ghicit@firma.ro");
     // Five failures lock an account; they arrive at alternate servers.
     for (int attempt = 0; attempt < 5; ++attempt) {
-        const ApiResponse wrong = ApiClient(port(attempt % 2)).post("auth.php", "login", {{"email", email}, {"parola", "greșită"}});
+        const ApiResponse wrong =
+            ApiClient(port(attempt % 2)).post("auth.php", "login", {{"email", email}, {"parola", "greșită"}});
         ASSERT_EQ(wrong.status, 401) << "attempt " << attempt << ": " << wrong.describe();
     }
     for (int server = 0; server < 2; ++server) {
-        const ApiResponse locked = ApiClient(port(server)).post("auth.php", "login", {{"email", email}, {"parola", password}});
+        const ApiResponse locked =
+            ApiClient(port(server)).post("auth.php", "login", {{"email", email}, {"parola", password}});
         EXPECT_EQ(locked.status, 429) << "server " << server << ": " << locked.describe();
     }
 }
@@ -115,8 +119,8 @@ TEST_F(SharedDatabaseTest, AResetCodeSentThroughOneServerIsUsedThroughTheOther)
             code = match[1];
     }
     ASSERT_FALSE(code.empty()) << "the message left the database through move-outbox";
-    const ApiResponse reset =
-        ApiClient(port(1)).post("auth.php", "reset_password", {{"email", email}, {"token", code}, {"parola_noua", "parola după resetare"}});
+    const ApiResponse reset = ApiClient(port(1)).post(
+        "auth.php", "reset_password", {{"email", email}, {"token", code}, {"parola_noua", "parola după resetare"}});
     ASSERT_TRUE(reset.success()) << reset.describe();
     loggedIn(0, email, "parola după resetare");
 }
@@ -131,10 +135,13 @@ TEST_F(SharedDatabaseTest, AFileUploadedThroughOneServerDownloadsThroughTheOther
     EXPECT_EQ(second.download("documente_mele.php", id, first.token()).body, original);
 
     const std::string replacement = "ă" + std::string(1000, '\0') + "ț";
-    ASSERT_TRUE(second.post("documente_mele.php", "upload_blob", {{"id", id}, {"fisier_nume", "nou.docx"}, {"fisier_base64", base64(replacement)}})
+    ASSERT_TRUE(second
+                    .post("documente_mele.php", "upload_blob",
+                          {{"id", id}, {"fisier_nume", "nou.docx"}, {"fisier_base64", base64(replacement)}})
                     .success());
     EXPECT_EQ(first.download("documente_mele.php", id, first.token()).body, replacement);
-    EXPECT_EQ(store().query("SELECT count(*) FROM fisiere"), std::vector<std::string>{"1"}) << "the replaced file is gone";
+    EXPECT_EQ(store().query("SELECT count(*) FROM fisiere"), std::vector<std::string>{"1"})
+        << "the replaced file is gone";
 }
 
 TEST_F(SharedDatabaseTest, ACheckAndItsWriteDoNotInterleaveAcrossServers)
@@ -152,7 +159,8 @@ TEST_F(SharedDatabaseTest, ACheckAndItsWriteDoNotInterleaveAcrossServers)
         std::thread other([&] { answers[1] = second.post("templates_global.php", "clone", {{"id", id}}); });
         answers[0] = first.post("templates_global.php", "clone", {{"id", id}});
         other.join();
-        EXPECT_EQ(answers[0].success() + answers[1].success(), 1) << answers[0].describe() << " / " << answers[1].describe();
+        EXPECT_EQ(answers[0].success() + answers[1].success(), 1)
+            << answers[0].describe() << " / " << answers[1].describe();
     }
     EXPECT_EQ(first.list("templateuri.php").size(), 8u);
 }

@@ -39,7 +39,8 @@ public:
     {
         if (PQstatus(m_connection) != CONNECTION_OK)
             throw std::runtime_error(std::string("PostgreSQL: ") + PQerrorMessage(m_connection));
-        PQsetNoticeProcessor(m_connection, [](void *, const char *) {}, nullptr);
+        PQsetNoticeProcessor(
+            m_connection, [](void *, const char *) {}, nullptr);
     }
     ~Connection() { PQfinish(m_connection); }
     Connection(const Connection &) = delete;
@@ -101,7 +102,8 @@ TestStore::~TestStore()
     if (!isPostgres())
         return;
     try {
-        Connection(environment("SCRIVELA_TEST_PG_URL")).column("DROP DATABASE IF EXISTS " + m_database + " WITH (FORCE)");
+        Connection(environment("SCRIVELA_TEST_PG_URL"))
+            .column("DROP DATABASE IF EXISTS " + m_database + " WITH (FORCE)");
     } catch (const std::exception &) {
         // The cluster is thrown away after the run anyway.
     }
@@ -179,7 +181,8 @@ void TestStore::setSchemaVersion(int version) const
 {
     if (isPostgres())
         execute("CREATE TABLE IF NOT EXISTS schema_versiune (versiune INTEGER NOT NULL); DELETE FROM schema_versiune; "
-                "INSERT INTO schema_versiune VALUES (" + std::to_string(version) + ")");
+                "INSERT INTO schema_versiune VALUES (" +
+                std::to_string(version) + ")");
     else
         execute("PRAGMA user_version = " + std::to_string(version));
 }

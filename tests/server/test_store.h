@@ -11,13 +11,13 @@
 // In a test's or a suite's set-up: skips when this run chose PostgreSQL but no cluster is there,
 // and fails instead when the run requires PostgreSQL (SCRIVELA_TEST_REQUIRE_POSTGRES=1, as CI
 // sets), so that the PostgreSQL pass cannot silently not happen.
-#define SCRIVELA_SKIP_WITHOUT_BACKEND()                                                                          \
-    do {                                                                                                          \
-        if (const std::string missing = TestStore::postgresMissing(); !missing.empty()) {                         \
-            if (TestStore::postgresRequired())                                                                    \
-                FAIL() << missing;                                                                                \
-            GTEST_SKIP() << missing;                                                                              \
-        }                                                                                                         \
+#define SCRIVELA_SKIP_WITHOUT_BACKEND()                                                   \
+    do {                                                                                  \
+        if (const std::string missing = TestStore::postgresMissing(); !missing.empty()) { \
+            if (TestStore::postgresRequired())                                            \
+                FAIL() << missing;                                                        \
+            GTEST_SKIP() << missing;                                                      \
+        }                                                                                 \
     } while (false)
 
 // Where a server under test keeps its data. Each test executable runs against SQLite (a data

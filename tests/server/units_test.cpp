@@ -28,10 +28,22 @@ namespace {
 TEST(ListenAddress, OnlyAddressesOfThisMachineCountAsLocal)
 {
     const std::pair<const char *, bool> hosts[] = {
-        {"127.0.0.1", true},        {"127.45.6.7", true},     {"localhost", true},        {"LocalHost", true},
-        {"::1", true},              {"::ffff:127.0.0.1", true}, {"0.0.0.0", false},       {"::", false},
-        {"192.168.1.20", false},    {"10.0.0.1", false},      {"128.0.0.1", false},       {"::2", false},
-        {"::ffff:10.0.0.1", false}, {"127.0.0.1.nip.io", false}, {"localhost.example.ro", false}, {"", false},
+        {"127.0.0.1", true},
+        {"127.45.6.7", true},
+        {"localhost", true},
+        {"LocalHost", true},
+        {"::1", true},
+        {"::ffff:127.0.0.1", true},
+        {"0.0.0.0", false},
+        {"::", false},
+        {"192.168.1.20", false},
+        {"10.0.0.1", false},
+        {"128.0.0.1", false},
+        {"::2", false},
+        {"::ffff:10.0.0.1", false},
+        {"127.0.0.1.nip.io", false},
+        {"localhost.example.ro", false},
+        {"", false},
     };
     for (const auto &[host, local] : hosts)
         EXPECT_EQ(isLoopbackHost(host), local) << "'" << host << "'";
@@ -63,9 +75,11 @@ TEST(HashingSlots, OtherWorkNeverTakesTheSlotKeptForLogins)
     };
     const HashingSlots::Limits limits{.capacity = 3, .keptForLogins = 1};
     const Case cases[] = {
-        {0, 0, HashPurpose::OtherWork, true},  {1, 1, HashPurpose::OtherWork, true},  {2, 2, HashPurpose::OtherWork, false},
-        {2, 2, HashPurpose::Login, true},      {2, 0, HashPurpose::OtherWork, true},  {2, 1, HashPurpose::OtherWork, true},
-        {3, 0, HashPurpose::Login, false},     {3, 2, HashPurpose::Login, false},     {3, 0, HashPurpose::OtherWork, false},
+        {0, 0, HashPurpose::OtherWork, true},  {1, 1, HashPurpose::OtherWork, true},
+        {2, 2, HashPurpose::OtherWork, false}, {2, 2, HashPurpose::Login, true},
+        {2, 0, HashPurpose::OtherWork, true},  {2, 1, HashPurpose::OtherWork, true},
+        {3, 0, HashPurpose::Login, false},     {3, 2, HashPurpose::Login, false},
+        {3, 0, HashPurpose::OtherWork, false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(HashingSlots::admits(limits, c.busy, c.busyOtherWork, c.purpose), c.admitted)
@@ -96,7 +110,8 @@ protected:
         registerAuthScript(m_router, m_backend);
         auto access = m_storage.lock();
         // Made through the login slot, the only one this hasher has.
-        insertAccount(access.db(), {.email = email, .passwordIsDefault = false}, m_hasher.hash(password, HashPurpose::Login));
+        insertAccount(access.db(), {.email = email, .passwordIsDefault = false},
+                      m_hasher.hash(password, HashPurpose::Login));
     }
 
     Reply call(const std::string &action, Json body)
@@ -113,8 +128,9 @@ private:
     Storage m_storage{m_folder.path() / "data"};
     PasswordHasher m_hasher{PasswordHasher::Cost::TestMinimal, {.capacity = 1, .keptForLogins = 1}};
     Sessions m_sessions{std::chrono::hours(1)};
-    LoginThrottle m_throttle{{.maxFailures = 5, .window = std::chrono::minutes(15), .lockout = std::chrono::minutes(15)},
-                             {.maxFailures = 100, .window = std::chrono::minutes(15), .lockout = std::chrono::minutes(15)}};
+    LoginThrottle m_throttle{
+        {.maxFailures = 5, .window = std::chrono::minutes(15), .lockout = std::chrono::minutes(15)},
+        {.maxFailures = 100, .window = std::chrono::minutes(15), .lockout = std::chrono::minutes(15)}};
     FolderOutbox m_outbox{m_folder.path() / "outbox"};
     Backend m_backend{m_storage, m_hasher, m_sessions, m_throttle, m_outbox};
     Router m_router;
@@ -138,7 +154,8 @@ class StoredDocument : public ::testing::Test {
 protected:
     std::int64_t storeDocument(const std::string &bytes)
     {
-        return m_documents.insert(m_storage, m_request, {{"titlu", std::string("Contract semnat")}}, UploadedFile{"c.docx", bytes});
+        return m_documents.insert(m_storage, m_request, {{"titlu", std::string("Contract semnat")}},
+                                  UploadedFile{"c.docx", bytes});
     }
 
     std::size_t storedFileCount() const

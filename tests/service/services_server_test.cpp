@@ -92,7 +92,8 @@ private Q_SLOTS:
         categorie.id = newId(added);
         categorie.descriere = QStringLiteral("Lunar");
         QVERIFY(await(ContracteService::updateCategorie(categorie)).success());
-        QCOMPARE(byId(await(ContracteService::getCategorii()), *categorie.id)->toString(), QStringLiteral("Mentenanță — Servere"));
+        QCOMPARE(byId(await(ContracteService::getCategorii()), *categorie.id)->toString(),
+                 QStringLiteral("Mentenanță — Servere"));
 
         Serviciu serviciu;
         serviciu.denumire = QStringLiteral("Oră consultanță");
@@ -262,17 +263,19 @@ private Q_SLOTS:
     void personalDocuments()
     {
         const QByteArray bytes = raw("PK\x03\x04 document");
-        const Envelope uploaded = await(DocumenteService::upload(QStringLiteral("raport"), QStringLiteral("Raport anual"),
-                                                                 QStringLiteral("raport.docx"), bytes, QStringLiteral("R-1"),
-                                                                 QStringLiteral("2026-05-10"), std::nullopt, QStringLiteral("draft")));
+        const Envelope uploaded = await(DocumenteService::upload(
+            QStringLiteral("raport"), QStringLiteral("Raport anual"), QStringLiteral("raport.docx"), bytes,
+            QStringLiteral("R-1"), QStringLiteral("2026-05-10"), std::nullopt, QStringLiteral("draft")));
         QVERIFY2(uploaded.success(), qPrintable(uploaded.message()));
         const int id = newId(uploaded);
 
         QVERIFY(byId(await(DocumenteService::list(QStringLiteral("raport"))), id));
         QVERIFY(!byId(await(DocumenteService::list(QStringLiteral("cerere"))), id));
         QVERIFY(byId(await(DocumenteService::list({}, QStringLiteral("anual"))), id));
-        QVERIFY(byId(await(DocumenteService::list({}, {}, QStringLiteral("2026-05-01"), QStringLiteral("2026-05-31"))), id));
-        QVERIFY(!byId(await(DocumenteService::list({}, {}, QStringLiteral("2026-06-01"), QStringLiteral("2026-06-30"))), id));
+        QVERIFY(byId(await(DocumenteService::list({}, {}, QStringLiteral("2026-05-01"), QStringLiteral("2026-05-31"))),
+                     id));
+        QVERIFY(!byId(await(DocumenteService::list({}, {}, QStringLiteral("2026-06-01"), QStringLiteral("2026-06-30"))),
+                      id));
         const std::optional<DocumentMeu> read = byId(await(DocumenteService::list()), id);
         QCOMPARE(read->fisierDimensiune, bytes.size());
         QCOMPARE(read->extensie(), QStringLiteral("docx"));
@@ -285,8 +288,8 @@ private Q_SLOTS:
         QVERIFY(await(DocumenteService::uploadBlob(id, QStringLiteral("raport.docx"), edited)).success());
         QCOMPARE(await(DocumenteService::download(id)), std::optional(edited));
 
-        const Envelope copy = await(DocumenteService::duplicate(id, QStringLiteral("Copie"), QStringLiteral("raport"), std::nullopt,
-                                                                std::nullopt, std::nullopt));
+        const Envelope copy = await(DocumenteService::duplicate(id, QStringLiteral("Copie"), QStringLiteral("raport"),
+                                                                std::nullopt, std::nullopt, std::nullopt));
         QVERIFY2(copy.success(), qPrintable(copy.message()));
         QCOMPARE(await(DocumenteService::download(newId(copy))), std::optional(edited));
 
@@ -315,21 +318,24 @@ private Q_SLOTS:
         QVERIFY(await(TemplatesService::clone(model.id)).success());
         QVERIFY(byId(await(TemplatesService::list()), model.id)->dejaClonat);
 
-        const Envelope created = await(DocumenteService::createFromTemplate(model.id, QStringLiteral("Din model"), std::nullopt,
-                                                                            std::nullopt, std::nullopt));
+        const Envelope created = await(DocumenteService::createFromTemplate(model.id, QStringLiteral("Din model"),
+                                                                            std::nullopt, std::nullopt, std::nullopt));
         QVERIFY2(created.success(), qPrintable(created.message()));
         QCOMPARE(await(DocumenteService::download(newId(created))), file);
 
-        const Envelope uploaded = await(TemplateUriService::uploadTemplate(QStringLiteral("Șablonul meu"), std::nullopt, *file,
-                                                                           QStringLiteral("sablon.docx"), QStringLiteral("anexa")));
+        const Envelope uploaded =
+            await(TemplateUriService::uploadTemplate(QStringLiteral("Șablonul meu"), std::nullopt, *file,
+                                                     QStringLiteral("sablon.docx"), QStringLiteral("anexa")));
         QVERIFY2(uploaded.success(), qPrintable(uploaded.message()));
         const int personalId = newId(uploaded);
-        QVERIFY(await(TemplateUriService::update(personalId, QStringLiteral("Șablon"), QStringLiteral("desc"), QStringLiteral("anexa"))).success());
+        QVERIFY(await(TemplateUriService::update(personalId, QStringLiteral("Șablon"), QStringLiteral("desc"),
+                                                 QStringLiteral("anexa")))
+                    .success());
         QCOMPARE(byId(await(TemplateUriService::list()), personalId)->denumire, QStringLiteral("Șablon"));
         QVERIFY(await(TemplateUriService::uploadBlob(personalId, QStringLiteral("sablon.docx"), "PK nou")).success());
         QCOMPARE(await(TemplateUriService::download(personalId)), std::optional(QByteArray("PK nou")));
-        const Envelope fromPersonal = await(DocumenteService::createFromTemplatePersonal(personalId, QStringLiteral("Din al meu"),
-                                                                                         std::nullopt, std::nullopt, std::nullopt));
+        const Envelope fromPersonal = await(DocumenteService::createFromTemplatePersonal(
+            personalId, QStringLiteral("Din al meu"), std::nullopt, std::nullopt, std::nullopt));
         QVERIFY2(fromPersonal.success(), qPrintable(fromPersonal.message()));
         QVERIFY(await(TemplateUriService::deleteTemplate(personalId)).success());
         QVERIFY(!byId(await(TemplateUriService::list()), personalId));

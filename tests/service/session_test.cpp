@@ -19,10 +19,11 @@
 namespace {
 
 QByteArray loginAnswer(const QByteArray &token, const QByteArray &parolaDefault,
-                       const QByteArray &abonat = R"({"id":7,"email":"a@b.ro","denumire":"Firma SRL","is_superadmin":1,"extra":{"k":[1,2]}})")
+                       const QByteArray &abonat =
+                           R"({"id":7,"email":"a@b.ro","denumire":"Firma SRL","is_superadmin":1,"extra":{"k":[1,2]}})")
 {
-    return R"({"success":true,"message":"ok","data":{"token":")" + token + R"(","abonat":)" + abonat
-        + R"(,"parola_default":)" + parolaDefault + "}}";
+    return R"({"success":true,"message":"ok","data":{"token":")" + token + R"(","abonat":)" + abonat +
+           R"(,"parola_default":)" + parolaDefault + "}}";
 }
 
 } // namespace
@@ -40,8 +41,9 @@ class SessionTest : public QObject {
     // the application would open them.
     void openStores()
     {
-        AuthService::useStores(std::make_shared<KeychainCredentialStore>(m_service),
-                               std::make_shared<SettingsPreferenceStore>(new QSettings(settingsPath(), QSettings::IniFormat)));
+        AuthService::useStores(
+            std::make_shared<KeychainCredentialStore>(m_service),
+            std::make_shared<SettingsPreferenceStore>(new QSettings(settingsPath(), QSettings::IniFormat)));
     }
 
     std::optional<QString> keyringToken()
@@ -155,7 +157,8 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, value);
         QFETCH(bool, superadmin);
-        const QByteArray abonat = value.isEmpty() ? QByteArray(R"({"id":7})") : R"({"id":7,"is_superadmin":)" + value + "}";
+        const QByteArray abonat =
+            value.isEmpty() ? QByteArray(R"({"id":7})") : R"({"id":7,"is_superadmin":)" + value + "}";
         m_peer.enqueue({.body = loginAnswer("t", "false", abonat)});
         QVERIFY(await(AuthService::login(QStringLiteral("a@b.ro"), QStringLiteral("p"))).success());
         QCOMPARE(AuthService::abonat()->isSuperadmin, superadmin);
@@ -197,8 +200,7 @@ private Q_SLOTS:
         QTest::newRow("HTML page") << QByteArray("<html>502</html>");
         QTest::newRow("JSON list") << QByteArray("[]");
         QTest::newRow("success without data") << QByteArray(R"({"success":true})");
-        QTest::newRow("subscriber id not a number")
-            << loginAnswer("t", "false", R"({"id":"x"})");
+        QTest::newRow("subscriber id not a number") << loginAnswer("t", "false", R"({"id":"x"})");
         QTest::newRow("subscriber email a number") << loginAnswer("t", "false", R"({"id":1,"email":5})");
     }
 
@@ -206,7 +208,8 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, body);
         m_peer.enqueue({.status = 200, .contentType = "text/html", .body = body});
-        QVERIFY_THROWS_EXCEPTION(AppError, (void)await(AuthService::login(QStringLiteral("a@b.ro"), QStringLiteral("p"))));
+        QVERIFY_THROWS_EXCEPTION(AppError,
+                                 (void)await(AuthService::login(QStringLiteral("a@b.ro"), QStringLiteral("p"))));
         QCOMPARE(AuthService::token(), std::nullopt);
         QCOMPARE(keyringToken(), std::nullopt);
     }
@@ -223,11 +226,13 @@ private Q_SLOTS:
         m_peer.enqueue({.body = R"({"success":true})"});
         m_peer.enqueue({.body = R"({"success":false,"message":"Cod invalid"})"});
         QVERIFY(await(AuthService::recoverPassword(QStringLiteral("a@b.ro"))).success());
-        QCOMPARE(await(AuthService::resetPassword(QStringLiteral("a@b.ro"), QStringLiteral("123456"), QStringLiteral("parola-noua")))
+        QCOMPARE(await(AuthService::resetPassword(QStringLiteral("a@b.ro"), QStringLiteral("123456"),
+                                                  QStringLiteral("parola-noua")))
                      .message(),
                  QStringLiteral("Cod invalid"));
         QCOMPARE(m_peer.requests()[0].body, QByteArray(R"({"email":"a@b.ro"})"));
-        QCOMPARE(m_peer.requests()[1].body, QByteArray(R"({"email":"a@b.ro","token":"123456","parola_noua":"parola-noua"})"));
+        QCOMPARE(m_peer.requests()[1].body,
+                 QByteArray(R"({"email":"a@b.ro","token":"123456","parola_noua":"parola-noua"})"));
         QCOMPARE(m_peer.requests()[1].url().query(), QStringLiteral("action=reset_password"));
     }
 

@@ -40,23 +40,28 @@ private Q_SLOTS:
             << 200 << QByteArray("application/json") << QByteArray(R"({"success":true,"data":[1],"extra":"x"})")
             << QByteArray(R"({"data":[1],"extra":"x","success":true})");
         QTest::newRow("status plays no part for JSON: 401")
-            << 401 << QByteArray("application/json; charset=utf-8") << QByteArray(R"({"success":false,"message":"Sesiune expirată"})")
+            << 401 << QByteArray("application/json; charset=utf-8")
+            << QByteArray(R"({"success":false,"message":"Sesiune expirată"})")
             << QByteArray(R"({"message":"Sesiune expirată","success":false})");
         QTest::newRow("status plays no part for JSON: 400")
             << 400 << QByteArray("application/json") << QByteArray(R"({"success":false,"message":"Date lipsă"})")
             << QByteArray(R"({"message":"Date lipsă","success":false})");
         QTest::newRow("status plays no part for JSON: 409")
-            << 409 << QByteArray("application/json") << QByteArray(R"({"success":false})") << QByteArray(R"({"success":false})");
+            << 409 << QByteArray("application/json") << QByteArray(R"({"success":false})")
+            << QByteArray(R"({"success":false})");
         QTest::newRow("status plays no part for JSON: 500")
             << 500 << QByteArray("text/html") << QByteArray(R"({"success":true})") << QByteArray(R"({"success":true})");
         QTest::newRow("leading white space without JSON type")
-            << 200 << QByteArray("text/plain") << QByteArray("  \n\t {\"success\":true}") << QByteArray(R"({"success":true})");
+            << 200 << QByteArray("text/plain") << QByteArray("  \n\t {\"success\":true}")
+            << QByteArray(R"({"success":true})");
         QTest::newRow("JSON list with plain-text type")
             << 200 << QByteArray("text/plain") << QByteArray("[1,2]")
-            << QByteArray(R"({"data":null,"message":"Răspuns JSON invalid: răspunsul nu este un obiect JSON","success":false})");
+            << QByteArray(
+                   R"({"data":null,"message":"Răspuns JSON invalid: răspunsul nu este un obiect JSON","success":false})");
         QTest::newRow("number with JSON type")
             << 200 << QByteArray("application/json") << QByteArray("42")
-            << QByteArray(R"({"data":null,"message":"Răspuns JSON invalid: răspunsul nu este un obiect JSON","success":false})");
+            << QByteArray(
+                   R"({"data":null,"message":"Răspuns JSON invalid: răspunsul nu este un obiect JSON","success":false})");
         QTest::newRow("empty HTML body")
             << 502 << QByteArray("text/html") << QByteArray()
             << QByteArray(R"({"_raw_status":502,"data":null,"message":"Server 502: ","success":false})");
@@ -79,7 +84,8 @@ private Q_SLOTS:
     {
         const Envelope envelope = getOnce({.contentType = "application/json", .body = R"({"success":tr)"});
         QVERIFY(!envelope.success());
-        QVERIFY2(envelope.message().startsWith(QStringLiteral("Răspuns JSON invalid: ")), qPrintable(envelope.message()));
+        QVERIFY2(envelope.message().startsWith(QStringLiteral("Răspuns JSON invalid: ")),
+                 qPrintable(envelope.message()));
         QVERIFY(!envelope.json().contains(QStringLiteral("_raw_status")));
     }
 
@@ -105,12 +111,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("body");
         QTest::addColumn<QString>("extract");
-        QTest::newRow("tags become spaces") << "<b>Eroare</b><i>internă</i>" << "Eroare internă";
-        QTest::newRow("white space runs collapse") << "  a \n\n b\t\tc  " << "a b c";
-        QTest::newRow("a cut tag stays as text") << "text <div class=\"x" << "text <div class=\"x";
+        QTest::newRow("tags become spaces") << "<b>Eroare</b><i>internă</i>"
+                                            << "Eroare internă";
+        QTest::newRow("white space runs collapse") << "  a \n\n b\t\tc  "
+                                                   << "a b c";
+        QTest::newRow("a cut tag stays as text") << "text <div class=\"x"
+                                                 << "text <div class=\"x";
         QTest::newRow("exactly 120 kept whole") << QString(120, u'x') << QString(120, u'x');
         QTest::newRow("121 shortened") << QString(121, u'x') << QString(120, u'x') + "...";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
 
     void shortExtract()
@@ -122,7 +132,8 @@ private Q_SLOTS:
 
     void bodyThatIsNotUtf8IsANetworkError()
     {
-        const Envelope envelope = getOnce({.contentType = "application/json", .body = QByteArray("{\"m\":\"\xff\xfe\"}")});
+        const Envelope envelope =
+            getOnce({.contentType = "application/json", .body = QByteArray("{\"m\":\"\xff\xfe\"}")});
         QVERIFY(!envelope.success());
         QVERIFY2(envelope.message().startsWith(QStringLiteral("Eroare rețea: ")), qPrintable(envelope.message()));
     }
@@ -143,8 +154,9 @@ private Q_SLOTS:
 
     void connectionDroppedMidAnswerIsANetworkError()
     {
-        const Envelope envelope = getOnce(
-            {.contentType = "application/json", .body = R"({"success":true,"data":[{"id":1}]})", .dropAfterBodyBytes = 10});
+        const Envelope envelope = getOnce({.contentType = "application/json",
+                                           .body = R"({"success":true,"data":[{"id":1}]})",
+                                           .dropAfterBodyBytes = 10});
         QVERIFY(!envelope.success());
         QVERIFY2(envelope.message().startsWith(QStringLiteral("Eroare rețea: ")), qPrintable(envelope.message()));
     }

@@ -4,8 +4,8 @@
 
 #include <QHash>
 #include <QList>
-#include <functional>
 #include <QTemporaryDir>
+#include <functional>
 
 // The machine the tests run on, with its Desktop in a temporary folder and its programs
 // recorded instead of started: exports are real files that the real readers can open, and no
@@ -25,7 +25,10 @@ public:
     QHash<QString, QString> installed;
     std::function<bool(const ProgramCall &)> launcher;
 
-    std::optional<QString> environmentVariable(const QString &name) const override { return m_host.environmentVariable(name); }
+    std::optional<QString> environmentVariable(const QString &name) const override
+    {
+        return m_host.environmentVariable(name);
+    }
     QString userFolder(UserFolder folder) const override
     {
         return folder == UserFolder::Desktop ? m_desktop : m_root.filePath(QStringLiteral("home"));
@@ -34,10 +37,7 @@ public:
     {
         return installed.contains(name) ? std::optional(installed.value(name)) : std::nullopt;
     }
-    bool isFile(const QString &path) const override
-    {
-        return installed.values().contains(path) || m_host.isFile(path);
-    }
+    bool isFile(const QString &path) const override { return installed.values().contains(path) || m_host.isFile(path); }
     bool isDirectory(const QString &path) const override { return m_host.isDirectory(path); }
     bool makeDirectories(const QString &path) override { return m_host.makeDirectories(path); }
     void writeFile(const QString &path, const QByteArray &bytes) override { m_host.writeFile(path, bytes); }

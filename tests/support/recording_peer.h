@@ -15,7 +15,7 @@ class RecordingPeer : public QObject {
 public:
     struct Request {
         QByteArray method;
-        QByteArray target; // path and query, as sent
+        QByteArray target;                    // path and query, as sent
         QMap<QByteArray, QByteArray> headers; // names lower-cased
         QByteArray body;
         [[nodiscard]] QUrl url() const { return QUrl(QString::fromLatin1(target)); }

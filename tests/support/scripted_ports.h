@@ -18,7 +18,10 @@ public:
         int durationMs;
     };
 
-    void show(const QString &text, MessageKind kind, int durationMs) override { messages.append({text, kind, durationMs}); }
+    void show(const QString &text, MessageKind kind, int durationMs) override
+    {
+        messages.append({text, kind, durationMs});
+    }
 
     void replaceRoot(const QString &page) override { roots.append(page); }
     QCoro::Task<QVariant> push(QString page, QVariantMap arguments) override
@@ -101,7 +104,10 @@ public:
             co_await session->inchide();
     }
 
-    [[nodiscard]] QDateTime now() const override { return fixedNow.isValid() ? fixedNow : QDateTime::currentDateTime(); }
+    [[nodiscard]] QDateTime now() const override
+    {
+        return fixedNow.isValid() ? fixedNow : QDateTime::currentDateTime();
+    }
 
     [[nodiscard]] Ports ports()
     {

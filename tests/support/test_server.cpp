@@ -16,8 +16,8 @@ QString TestServer::binary()
 TestServer::TestServer()
 {
     m_process.setProgram(binary());
-    m_process.setArguments({QStringLiteral("serve"), QStringLiteral("--data"), m_data.path(), QStringLiteral("--listen"),
-                            QStringLiteral("127.0.0.1:0")});
+    m_process.setArguments({QStringLiteral("serve"), QStringLiteral("--data"), m_data.path(),
+                            QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")});
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     // A test that crashes takes its server with it.
     m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });

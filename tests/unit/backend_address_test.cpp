@@ -15,18 +15,49 @@ private Q_SLOTS:
         QTest::addColumn<QString>("url");
         QTest::addColumn<bool>("accepted");
         const QStringList none{"scrivela"};
-        QTest::newRow("default local server") << none << "" << "" << "http://127.0.0.1:8787" << true;
-        QTest::newRow("preference") << none << "" << "https://srv.example.ro" << "https://srv.example.ro" << true;
-        QTest::newRow("environment over preference") << none << "http://localhost:9000" << "https://x.ro" << "http://localhost:9000" << true;
-        QTest::newRow("command line over all") << QStringList{"scrivela", "--server", "http://[::1]:81"} << "https://a.ro" << "https://b.ro" << "http://[::1]:81" << true;
-        QTest::newRow("command line with an equals sign") << QStringList{"scrivela", "--server=https://srv.example.ro:8443"} << "https://a.ro" << "" << "https://srv.example.ro:8443" << true;
-        QTest::newRow("equals sign, plain http to another host refused") << QStringList{"scrivela", "--server=http://192.0.2.10"} << "" << "" << "http://192.0.2.10" << false;
-        QTest::newRow("the last of two forms counts") << QStringList{"scrivela", "--server", "https://a.ro", "--server=https://b.ro"} << "" << "" << "https://b.ro" << true;
-        QTest::newRow("other options around") << QStringList{"scrivela", "--window-size", "800x600", "--server=http://localhost:9", "--screenshot", "a.png"} << "" << "" << "http://localhost:9" << true;
-        QTest::newRow("plain http to another host refused") << none << "http://192.0.2.10:8787" << "" << "http://192.0.2.10:8787" << false;
-        QTest::newRow("plain http to a name refused") << none << "http://srv.example.ro" << "" << "http://srv.example.ro" << false;
-        QTest::newRow("other scheme refused") << none << "ftp://127.0.0.1" << "" << "ftp://127.0.0.1" << false;
-        QTest::newRow("not an address") << none << "::::" << "" << "" << false;
+        QTest::newRow("default local server") << none << ""
+                                              << ""
+                                              << "http://127.0.0.1:8787" << true;
+        QTest::newRow("preference") << none << ""
+                                    << "https://srv.example.ro"
+                                    << "https://srv.example.ro" << true;
+        QTest::newRow("environment over preference") << none << "http://localhost:9000"
+                                                     << "https://x.ro"
+                                                     << "http://localhost:9000" << true;
+        QTest::newRow("command line over all")
+            << QStringList{"scrivela", "--server", "http://[::1]:81"} << "https://a.ro"
+            << "https://b.ro"
+            << "http://[::1]:81" << true;
+        QTest::newRow("command line with an equals sign")
+            << QStringList{"scrivela", "--server=https://srv.example.ro:8443"} << "https://a.ro"
+            << ""
+            << "https://srv.example.ro:8443" << true;
+        QTest::newRow("equals sign, plain http to another host refused")
+            << QStringList{"scrivela", "--server=http://192.0.2.10"} << ""
+            << ""
+            << "http://192.0.2.10" << false;
+        QTest::newRow("the last of two forms counts")
+            << QStringList{"scrivela", "--server", "https://a.ro", "--server=https://b.ro"} << ""
+            << ""
+            << "https://b.ro" << true;
+        QTest::newRow("other options around")
+            << QStringList{"scrivela",     "--window-size", "800x600", "--server=http://localhost:9",
+                           "--screenshot", "a.png"}
+            << ""
+            << ""
+            << "http://localhost:9" << true;
+        QTest::newRow("plain http to another host refused") << none << "http://192.0.2.10:8787"
+                                                            << ""
+                                                            << "http://192.0.2.10:8787" << false;
+        QTest::newRow("plain http to a name refused") << none << "http://srv.example.ro"
+                                                      << ""
+                                                      << "http://srv.example.ro" << false;
+        QTest::newRow("other scheme refused") << none << "ftp://127.0.0.1"
+                                              << ""
+                                              << "ftp://127.0.0.1" << false;
+        QTest::newRow("not an address") << none << "::::"
+                                        << ""
+                                        << "" << false;
     }
 
     void choice()

@@ -47,35 +47,50 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("expected");
 
         QTest::newRow("contract: lenient client id, defaults, joined fields dropped")
-            << roundTrip<Contract>(R"({"id":"4","client_id":"12","valoare_totala":"1500.50","regenerare_automata":1,"aplica_semnatura":"1","client_denumire":"X","abonat_id":9})")
-            << QByteArray(R"({"id":4,"client_id":12,"categorie_id":null,"numar_contract":"","titlu":"","data_inregistrare":null,"data_inceput":"","data_sfarsit":null,"tip_periodicitate":"anual","regenerare_automata":true,"luna_regenerare":null,"an_regenerare":null,"valoare_totala":1500.5,"moneda":"RON","status":"draft","observatii":null,"aplica_semnatura":false})");
+            << roundTrip<Contract>(
+                   R"({"id":"4","client_id":"12","valoare_totala":"1500.50","regenerare_automata":1,"aplica_semnatura":"1","client_denumire":"X","abonat_id":9})")
+            << QByteArray(
+                   R"({"id":4,"client_id":12,"categorie_id":null,"numar_contract":"","titlu":"","data_inregistrare":null,"data_inceput":"","data_sfarsit":null,"tip_periodicitate":"anual","regenerare_automata":true,"luna_regenerare":null,"an_regenerare":null,"valoare_totala":1500.5,"moneda":"RON","status":"draft","observatii":null,"aplica_semnatura":false})");
         QTest::newRow("contract: a value that is not a number reads as none")
-            << roundTrip<Contract>(R"({"client_id":1,"valoare_totala":"mult","luna_regenerare":"3","an_regenerare":"2026.5"})")
-            << QByteArray(R"({"client_id":1,"categorie_id":null,"numar_contract":"","titlu":"","data_inregistrare":null,"data_inceput":"","data_sfarsit":null,"tip_periodicitate":"anual","regenerare_automata":false,"luna_regenerare":3,"an_regenerare":null,"valoare_totala":null,"moneda":"RON","status":"draft","observatii":null,"aplica_semnatura":false})");
+            << roundTrip<Contract>(
+                   R"({"client_id":1,"valoare_totala":"mult","luna_regenerare":"3","an_regenerare":"2026.5"})")
+            << QByteArray(
+                   R"({"client_id":1,"categorie_id":null,"numar_contract":"","titlu":"","data_inregistrare":null,"data_inceput":"","data_sfarsit":null,"tip_periodicitate":"anual","regenerare_automata":false,"luna_regenerare":3,"an_regenerare":null,"valoare_totala":null,"moneda":"RON","status":"draft","observatii":null,"aplica_semnatura":false})");
         QTest::newRow("client: new client has no id")
             << roundTrip<Client>(R"({"denumire":"SC Alfa SRL","tara":"Romania"})")
-            << QByteArray(R"({"cif":null,"cod_client":null,"reg_com":null,"denumire":"SC Alfa SRL","adresa":null,"localitate":null,"judet":null,"tara":"Romania","cnp_contact":null,"nume_contact":null,"telefon":null,"email":null,"banca":null,"iban":null,"note":null})");
+            << QByteArray(
+                   R"({"cif":null,"cod_client":null,"reg_com":null,"denumire":"SC Alfa SRL","adresa":null,"localitate":null,"judet":null,"tara":"Romania","cnp_contact":null,"nume_contact":null,"telefon":null,"email":null,"banca":null,"iban":null,"note":null})");
         QTest::newRow("categorie") << roundTrip<CategorieContract>(R"({"id":1,"tip":"Service","obiect":"IT"})")
                                    << QByteArray(R"({"id":1,"tip":"Service","obiect":"IT","descriere":null})");
-        QTest::newRow("serviciu") << roundTrip<Serviciu>(R"({"id":2,"denumire":"Oră","pret_unitar":"150"})")
-                                  << QByteArray(R"({"id":2,"denumire":"Oră","descriere":null,"unitate_masura":null,"pret_unitar":150,"moneda":"RON"})");
-        QTest::newRow("modul: order missing") << roundTrip<ModulContract>(R"({"titlu":"A","continut":"B"})")
-                                              << QByteArray(R"({"titlu":"A","continut":"B","ordine":0,"categorie_id":null})");
+        QTest::newRow("serviciu")
+            << roundTrip<Serviciu>(R"({"id":2,"denumire":"Oră","pret_unitar":"150"})")
+            << QByteArray(
+                   R"({"id":2,"denumire":"Oră","descriere":null,"unitate_masura":null,"pret_unitar":150,"moneda":"RON"})");
+        QTest::newRow("modul: order missing")
+            << roundTrip<ModulContract>(R"({"titlu":"A","continut":"B"})")
+            << QByteArray(R"({"titlu":"A","continut":"B","ordine":0,"categorie_id":null})");
         QTest::newRow("modul: order x") << roundTrip<ModulContract>(R"({"ordine":"x"})")
                                         << QByteArray(R"({"titlu":"","continut":"","ordine":0,"categorie_id":null})");
         QTest::newRow("modul: order 7") << roundTrip<ModulContract>(R"({"ordine":"7","categorie_id":2})")
                                         << QByteArray(R"({"titlu":"","continut":"","ordine":7,"categorie_id":2})");
-        QTest::newRow("document conex") << roundTrip<DocumentConex>(R"({"id":3,"contract_id":"12","tip_document":"anexa","titlu":"Anexa 1"})")
-                                        << QByteArray(R"({"id":3,"contract_id":12,"tip_document":"anexa","titlu":"Anexa 1","numar_document":null,"data_document":null,"continut":null,"fisier_url":null,"fisier_nume":null,"status":"draft"})");
+        QTest::newRow("document conex")
+            << roundTrip<DocumentConex>(R"({"id":3,"contract_id":"12","tip_document":"anexa","titlu":"Anexa 1"})")
+            << QByteArray(
+                   R"({"id":3,"contract_id":12,"tip_document":"anexa","titlu":"Anexa 1","numar_document":null,"data_document":null,"continut":null,"fisier_url":null,"fisier_nume":null,"status":"draft"})");
         QTest::newRow("pv: defaults and month as text")
-            << roundTrip<ProcesVerbal>(R"({"id":1,"client_id":2,"perioada_referinta_luna":"3","perioada_referinta_an":null,"contract_numar":"C1"})")
-            << QByteArray(R"({"id":1,"client_id":2,"categorie_id":null,"contract_id":null,"numar_pv":"","titlu":"","data_pv":"","perioada_referinta_luna":3,"perioada_referinta_an":null,"valoare_totala":null,"moneda":"RON","status":"draft","observatii":null,"aplica_semnatura":false})");
+            << roundTrip<ProcesVerbal>(
+                   R"({"id":1,"client_id":2,"perioada_referinta_luna":"3","perioada_referinta_an":null,"contract_numar":"C1"})")
+            << QByteArray(
+                   R"({"id":1,"client_id":2,"categorie_id":null,"contract_id":null,"numar_pv":"","titlu":"","data_pv":"","perioada_referinta_luna":3,"perioada_referinta_an":null,"valoare_totala":null,"moneda":"RON","status":"draft","observatii":null,"aplica_semnatura":false})");
         QTest::newRow("adresa without client")
             << roundTrip<Adresa>(R"({"id":5,"subiect":"Notificare","aplica_semnatura":true})")
-            << QByteArray(R"({"id":5,"client_id":null,"categorie_id":null,"numar_adresa":"","subiect":"Notificare","data_adresa":"","destinatar":null,"status":"draft","observatii":null,"aplica_semnatura":true})");
+            << QByteArray(
+                   R"({"id":5,"client_id":null,"categorie_id":null,"numar_adresa":"","subiect":"Notificare","data_adresa":"","destinatar":null,"status":"draft","observatii":null,"aplica_semnatura":true})");
         QTest::newRow("abonat: neither id nor administrator flag written")
-            << roundTrip<Abonat>(R"({"id":1,"email":"a@b.ro","denumire":"Firma","is_superadmin":true,"telefon_contact":"07"})")
-            << QByteArray(R"({"email":"a@b.ro","cif":"","denumire":"Firma","adresa":null,"cnp_contact":null,"nume_contact":null,"telefon_contact":"07","email_contact":null})");
+            << roundTrip<Abonat>(
+                   R"({"id":1,"email":"a@b.ro","denumire":"Firma","is_superadmin":true,"telefon_contact":"07"})")
+            << QByteArray(
+                   R"({"email":"a@b.ro","cif":"","denumire":"Firma","adresa":null,"cnp_contact":null,"nume_contact":null,"telefon_contact":"07","email_contact":null})");
     }
 
     void writing()
@@ -88,7 +103,9 @@ private Q_SLOTS:
     void rejectedRows_data()
     {
         QTest::addColumn<std::function<void()>>("read");
-        auto reads = [](auto reader, const char *row) { return std::function<void()>([reader, row] { (void)reader(json(row)); }); };
+        auto reads = [](auto reader, const char *row) {
+            return std::function<void()>([reader, row] { (void)reader(json(row)); });
+        };
         QTest::newRow("contract without client") << reads(Contract::fromJson, R"({"id":1})");
         QTest::newRow("contract with text client x") << reads(Contract::fromJson, R"({"client_id":"x"})");
         QTest::newRow("contract with numeric title") << reads(Contract::fromJson, R"({"client_id":1,"titlu":5})");
@@ -98,7 +115,8 @@ private Q_SLOTS:
         QTest::newRow("abonat with numeric email") << reads(Abonat::fromJson, R"({"id":1,"email":5})");
         QTest::newRow("document meu without owner") << reads(DocumentMeu::fromJson, R"({"id":1})");
         QTest::newRow("template personal without owner") << reads(TemplatePersonal::fromJson, R"({"id":1})");
-        QTest::newRow("template global with numeric unused field") << reads(TemplateGlobal::fromJson, R"({"id":1,"created_at":5})");
+        QTest::newRow("template global with numeric unused field")
+            << reads(TemplateGlobal::fromJson, R"({"id":1,"created_at":5})");
         QTest::newRow("template global without id") << reads(TemplateGlobal::fromJson, R"({"denumire":"x"})");
     }
 
@@ -112,21 +130,37 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("contract without status") << Contract::fromJson(json(R"({"client_id":1})")).statusLabel() << "Ciornă";
-        QTest::newRow("contract suspendat") << Contract::fromJson(json(R"({"client_id":1,"status":"suspendat"})")).statusLabel() << "Suspendat";
-        QTest::newRow("contract unknown status") << Contract::fromJson(json(R"({"client_id":1,"status":"arhivat"})")).statusLabel() << "arhivat";
-        QTest::newRow("pv trimis") << ProcesVerbal::fromJson(json(R"({"client_id":1,"status":"trimis"})")).statusLabel() << "Trimis";
+        QTest::newRow("contract without status")
+            << Contract::fromJson(json(R"({"client_id":1})")).statusLabel() << "Ciornă";
+        QTest::newRow("contract suspendat")
+            << Contract::fromJson(json(R"({"client_id":1,"status":"suspendat"})")).statusLabel() << "Suspendat";
+        QTest::newRow("contract unknown status")
+            << Contract::fromJson(json(R"({"client_id":1,"status":"arhivat"})")).statusLabel() << "arhivat";
+        QTest::newRow("pv trimis") << ProcesVerbal::fromJson(json(R"({"client_id":1,"status":"trimis"})")).statusLabel()
+                                   << "Trimis";
         QTest::newRow("adresa trimisa") << Adresa::fromJson(json(R"({"status":"trimisa"})")).statusLabel() << "Trimisă";
-        QTest::newRow("adresa arhivata") << Adresa::fromJson(json(R"({"status":"arhivata"})")).statusLabel() << "Arhivată";
-        QTest::newRow("document meu draft") << DocumentMeu::fromJson(json(R"({"id":1,"abonat_id":1})")).statusLabel() << "Draft";
-        QTest::newRow("conex act aditional") << DocumentConex::fromJson(json(R"({"contract_id":1,"tip_document":"act_aditional"})")).tipLabel() << "Act adițional";
-        QTest::newRow("conex unknown kind") << DocumentConex::fromJson(json(R"({"contract_id":1,"tip_document":"memoriu"})")).tipLabel() << "memoriu";
-        QTest::newRow("category with subject") << CategorieContract::fromJson(json(R"({"tip":"Service","obiect":"IT"})")).toString() << "Service — IT";
-        QTest::newRow("category without subject") << CategorieContract::fromJson(json(R"({"tip":"Service"})")).toString() << "Service";
-        QTest::newRow("category with empty subject") << CategorieContract::fromJson(json(R"({"tip":"Service","obiect":""})")).toString() << "Service — ";
-        QTest::newRow("document meu raport") << DocumentMeu::fromJson(json(R"({"id":1,"abonat_id":1,"tip":"raport"})")).tipLabel() << "Raport";
-        QTest::newRow("document meu unknown type") << DocumentMeu::fromJson(json(R"({"id":1,"abonat_id":1,"tip":"memoriu"})")).tipLabel() << "memoriu";
-        QTest::newRow("template category") << TemplateGlobal::fromJson(json(R"({"id":1,"categorie":"instiintare"})")).categorieLabel() << "Înștiințare";
+        QTest::newRow("adresa arhivata") << Adresa::fromJson(json(R"({"status":"arhivata"})")).statusLabel()
+                                         << "Arhivată";
+        QTest::newRow("document meu draft")
+            << DocumentMeu::fromJson(json(R"({"id":1,"abonat_id":1})")).statusLabel() << "Draft";
+        QTest::newRow("conex act aditional")
+            << DocumentConex::fromJson(json(R"({"contract_id":1,"tip_document":"act_aditional"})")).tipLabel()
+            << "Act adițional";
+        QTest::newRow("conex unknown kind")
+            << DocumentConex::fromJson(json(R"({"contract_id":1,"tip_document":"memoriu"})")).tipLabel() << "memoriu";
+        QTest::newRow("category with subject")
+            << CategorieContract::fromJson(json(R"({"tip":"Service","obiect":"IT"})")).toString() << "Service — IT";
+        QTest::newRow("category without subject")
+            << CategorieContract::fromJson(json(R"({"tip":"Service"})")).toString() << "Service";
+        QTest::newRow("category with empty subject")
+            << CategorieContract::fromJson(json(R"({"tip":"Service","obiect":""})")).toString() << "Service — ";
+        QTest::newRow("document meu raport")
+            << DocumentMeu::fromJson(json(R"({"id":1,"abonat_id":1,"tip":"raport"})")).tipLabel() << "Raport";
+        QTest::newRow("document meu unknown type")
+            << DocumentMeu::fromJson(json(R"({"id":1,"abonat_id":1,"tip":"memoriu"})")).tipLabel() << "memoriu";
+        QTest::newRow("template category")
+            << TemplateGlobal::fromJson(json(R"({"id":1,"categorie":"instiintare"})")).categorieLabel()
+            << "Înștiințare";
     }
 
     void labels()
@@ -138,12 +172,14 @@ private Q_SLOTS:
 
     void fileRecords()
     {
-        const DocumentMeu doc = DocumentMeu::fromJson(json(R"({"id":"17","abonat_id":2,"fisier_dimensiune":"2048","fisier_nume":"raport.final.DOCX"})"));
+        const DocumentMeu doc = DocumentMeu::fromJson(
+            json(R"({"id":"17","abonat_id":2,"fisier_dimensiune":"2048","fisier_nume":"raport.final.DOCX"})"));
         QCOMPARE(doc.id, 17);
         QCOMPARE(doc.fisierDimensiune, 2048);
         QCOMPARE(doc.extensie(), QStringLiteral("docx"));
         QCOMPARE(doc.tip, QStringLiteral("alt_document"));
-        QCOMPARE(DocumentMeu::fromJson(json(R"({"id":1,"abonat_id":2,"fisier_dimensiune":"mare"})")).fisierDimensiune, 0);
+        QCOMPARE(DocumentMeu::fromJson(json(R"({"id":1,"abonat_id":2,"fisier_dimensiune":"mare"})")).fisierDimensiune,
+                 0);
         QCOMPARE(DocumentMeu::fromJson(json(R"({"id":1,"abonat_id":2,"fisier_dimensiune":null})")).fisierDimensiune, 0);
         QCOMPARE(DocumentMeu::fromJson(json(R"({"id":1,"abonat_id":2})")).fisierNume, QString());
 
@@ -160,11 +196,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("extensie");
-        QTest::newRow("simple") << "a.pdf" << "pdf";
-        QTest::newRow("two dots upper case") << "contract.v2.DOCX" << "docx";
-        QTest::newRow("no dot") << "README" << "";
-        QTest::newRow("ends in a dot") << "nume." << "";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("simple") << "a.pdf"
+                                << "pdf";
+        QTest::newRow("two dots upper case") << "contract.v2.DOCX"
+                                             << "docx";
+        QTest::newRow("no dot") << "README"
+                                << "";
+        QTest::newRow("ends in a dot") << "nume."
+                                       << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
 
     void extensions()

@@ -109,8 +109,10 @@ private Q_SLOTS:
 
         QList<ModulOrdine> order;
         for (const QString &titlu : {QStringLiteral("Părțile"), QStringLiteral("Obiectul"), QStringLiteral("Durata")}) {
-            const int id = idOf(await(ContracteService::addModul(
-                {.titlu = titlu, .continut = titlu + QStringLiteral(" cu {{client_denumire}}"), .ordine = int(order.size())})));
+            const int id =
+                idOf(await(ContracteService::addModul({.titlu = titlu,
+                                                       .continut = titlu + QStringLiteral(" cu {{client_denumire}}"),
+                                                       .ordine = int(order.size())})));
             order.append({id, int(order.size())});
         }
         Contract c;
@@ -128,7 +130,8 @@ private Q_SLOTS:
         pv.titlu = QStringLiteral("Recepție");
         pv.dataPv = QStringLiteral("2025-02-28");
         pv.id = idOf(await(ProceseVerbaleService::addProcesVerbal(pv)));
-        QVERIFY(await(ProceseVerbaleService::addModul({.titlu = QStringLiteral("Constatări"), .continut = QStringLiteral("Totul funcționează.")}))
+        QVERIFY(await(ProceseVerbaleService::addModul(
+                          {.titlu = QStringLiteral("Constatări"), .continut = QStringLiteral("Totul funcționează.")}))
                     .success());
         m_pv = pv.toDisplayJson().toVariantMap();
 
@@ -157,10 +160,18 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("tabs");
         QTest::addColumn<int>("modules");
         const QStringList two{"Detalii", "Module"};
-        QTest::newRow("contract") << "ContractDetailScreen" << "contract" << "Mentenanță" << "Vizionare contract"
-                                  << QStringList({"Detalii", "Module", "Documente"}) << 3;
-        QTest::newRow("pv") << "ProcesVerbalDetailScreen" << "pv" << "Recepție" << "Vizionare PV" << two << 0;
-        QTest::newRow("adresa") << "AdresaDetailScreen" << "adresa" << "Notificare" << "Vizionare adresă" << two << 0;
+        QTest::newRow("contract") << "ContractDetailScreen"
+                                  << "contract"
+                                  << "Mentenanță"
+                                  << "Vizionare contract" << QStringList({"Detalii", "Module", "Documente"}) << 3;
+        QTest::newRow("pv") << "ProcesVerbalDetailScreen"
+                            << "pv"
+                            << "Recepție"
+                            << "Vizionare PV" << two << 0;
+        QTest::newRow("adresa") << "AdresaDetailScreen"
+                                << "adresa"
+                                << "Notificare"
+                                << "Vizionare adresă" << two << 0;
     }
     void detailPagesLoadAndSwitchTabs()
     {
@@ -233,18 +244,21 @@ private Q_SLOTS:
     void typingInASectionAndSavingRoundTrips()
     {
         const int contractId = m_contract.value("id").toInt();
-        const QVariantList module = await(ContracteService::getContractModule(contractId)).data().toArray().toVariantList();
-        QQuickWindow *window = show("ContractPreviewScreen", {{"contract", m_contract}, {"module", module}, {"client", m_client}},
-                                    "previewLoading");
+        const QVariantList module =
+            await(ContracteService::getContractModule(contractId)).data().toArray().toVariantList();
+        QQuickWindow *window =
+            show("ContractPreviewScreen", {{"contract", m_contract}, {"module", module}, {"client", m_client}},
+                 "previewLoading");
         QVERIFY(window);
         QCOMPARE(textOf(ViewHarness::find(window, "pageTitle")), QStringLiteral("Vizionare contract"));
-        QCOMPARE(textOf(ViewHarness::find(window, "pageHeading")), QStringLiteral("Contract prestări servicii informatice"));
+        QCOMPARE(textOf(ViewHarness::find(window, "pageHeading")),
+                 QStringLiteral("Contract prestări servicii informatice"));
         QCOMPARE(textOf(ViewHarness::find(window, "numberLine")), QStringLiteral("NR: 125 din 31-01-2025"));
         QQuickItem *chip = ViewHarness::find(window, "statusChip");
         QCOMPARE(ViewHarness::accessibleName(chip), QString::fromUtf8("Ciornă"));
-        for (const auto &[name, accessible] : {std::pair{"saveButton", "Salvează conținutul"}, std::pair{"pdfButton", "PDF"},
-                                               std::pair{"wordButton", "Word"},
-                                               std::pair{"signatureButton", "Semnătură & Ștampilă"}})
+        for (const auto &[name, accessible] :
+             {std::pair{"saveButton", "Salvează conținutul"}, std::pair{"pdfButton", "PDF"},
+              std::pair{"wordButton", "Word"}, std::pair{"signatureButton", "Semnătură & Ștampilă"}})
             QCOMPARE(ViewHarness::accessibleName(ViewHarness::find(window, name)), QString::fromUtf8(accessible));
 
         QQuickItem *section = ViewHarness::find(window, "section_0");
@@ -274,9 +288,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("numberItem");
         QTest::addColumn<QString>("numberLine");
-        QTest::newRow("pv") << "ProcesVerbalPreviewScreen" << "pv" << "Vizionare proces verbal" << "numberLine"
+        QTest::newRow("pv") << "ProcesVerbalPreviewScreen"
+                            << "pv"
+                            << "Vizionare proces verbal"
+                            << "numberLine"
                             << "Nr. 45 din 28-02-2025";
-        QTest::newRow("adresa") << "AdresaPreviewScreen" << "adresa" << "Vizionare adresă" << "letterNumber" << "Nr. 12";
+        QTest::newRow("adresa") << "AdresaPreviewScreen"
+                                << "adresa"
+                                << "Vizionare adresă"
+                                << "letterNumber"
+                                << "Nr. 12";
     }
     void letterAndPvPreviewsLoad()
     {
@@ -296,7 +317,8 @@ private Q_SLOTS:
         QCOMPARE(textOf(ViewHarness::find(window, "section_0")), QStringLiteral("Text"));
         if (argument == "adresa") {
             QCOMPARE(textOf(ViewHarness::find(window, "recipient")), QStringLiteral("Primăria Florești"));
-            QCOMPARE(ViewHarness::accessibleName(ViewHarness::find(window, "signatory_semnatar")), QStringLiteral("Nume semnatar"));
+            QCOMPARE(ViewHarness::accessibleName(ViewHarness::find(window, "signatory_semnatar")),
+                     QStringLiteral("Nume semnatar"));
         }
     }
 };

@@ -89,10 +89,12 @@ QQuickItem *popupItem(QObject *dialog)
 QObject *waitForDialog(QQuickWindow *window, const QString &name)
 {
     QObject *dialog = nullptr;
-    const bool opened = QTest::qWaitFor([&] {
-        dialog = window->findChild<QObject *>(name);
-        return dialog && dialog->property("opened").toBool();
-    }, 5000);
+    const bool opened = QTest::qWaitFor(
+        [&] {
+            dialog = window->findChild<QObject *>(name);
+            return dialog && dialog->property("opened").toBool();
+        },
+        5000);
     return opened ? dialog : nullptr;
 }
 
@@ -206,8 +208,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("screen");
         QTest::addColumn<QString>("text");
-        QTest::newRow("my documents") << "DocumenteMeleScreen" << "Niciun document încă";
-        QTest::newRow("my library") << "BibliotecaMeaScreen" << "Biblioteca ta e goală";
+        QTest::newRow("my documents") << "DocumenteMeleScreen"
+                                      << "Niciun document încă";
+        QTest::newRow("my library") << "BibliotecaMeaScreen"
+                                    << "Biblioteca ta e goală";
     }
     void emptyScreensSayWhy()
     {
@@ -249,15 +253,16 @@ private Q_SLOTS:
     void tappingTheBadgeTogglesTheStatus()
     {
         QVERIFY(logInFresh());
-        QVERIFY(await(DocumenteService::upload("raport", "Raport", "raport.txt", "text", {}, {}, {}, "draft")).success());
+        QVERIFY(
+            await(DocumenteService::upload("raport", "Raport", "raport.txt", "text", {}, {}, {}, "draft")).success());
         QQuickWindow *window = show(QStringLiteral("DocumenteMeleScreen"));
         QVERIFY(window);
         QQuickItem *badge = ViewHarness::find(tileAt(window, 0), QStringLiteral("tileBadge"));
         QCOMPARE(badge->property("text").toString(), QStringLiteral("Draft"));
         ViewHarness::click(badge);
-        QTRY_VERIFY(loaded(window) && tileAt(window, 0)
-                    && ViewHarness::find(tileAt(window, 0), QStringLiteral("tileBadge"))->property("text").toString()
-                           == QStringLiteral("Finalizat"));
+        QTRY_VERIFY(loaded(window) && tileAt(window, 0) &&
+                    ViewHarness::find(tileAt(window, 0), QStringLiteral("tileBadge"))->property("text").toString() ==
+                        QStringLiteral("Finalizat"));
         QCOMPARE(await(DocumenteService::list()).first().status, QStringLiteral("finalizat"));
     }
 
@@ -271,7 +276,8 @@ private Q_SLOTS:
         QVERIFY(dialog);
         QQuickItem *popup = popupItem(dialog);
         QQuickItem *file = ViewHarness::find(popup, QStringLiteral("draftFile_fisier"));
-        QCOMPARE(QAccessible::queryAccessibleInterface(file)->text(QAccessible::Name), QStringLiteral("Alege fișier *"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(file)->text(QAccessible::Name),
+                 QStringLiteral("Alege fișier *"));
         QCOMPARE(ViewHarness::find(popup, QStringLiteral("draftDateText_data"))->property("text").toString(),
                  QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
         ViewHarness::click(ViewHarness::find(popup, QStringLiteral("draftSubmit")));
@@ -306,7 +312,8 @@ private Q_SLOTS:
         ActionChoice choice{.title = QStringLiteral("Word nu e instalat"),
                             .icon = QStringLiteral("warning"),
                             .iconColor = QStringLiteral("orange"),
-                            .text = QStringLiteral("Instalează Microsoft Word sau folosește LibreOffice / default app."),
+                            .text =
+                                QStringLiteral("Instalează Microsoft Word sau folosește LibreOffice / default app."),
                             .actions = {{QStringLiteral("Anulează")},
                                         {QStringLiteral("Default app")},
                                         {QStringLiteral("LibreOffice")},
@@ -360,7 +367,8 @@ private Q_SLOTS:
         QQuickItem *popup = popupItem(dialog);
         QCOMPARE(ViewHarness::find(popup, QStringLiteral("sessionHeader"))->property("text").toString(),
                  QStringLiteral("Cerere"));
-        QVERIFY2(!ViewHarness::find(popup, QStringLiteral("sessionPath"))->isVisible(), "a document's copy has no path line");
+        QVERIFY2(!ViewHarness::find(popup, QStringLiteral("sessionPath"))->isVisible(),
+                 "a document's copy has no path line");
         QCOMPARE(QAccessible::queryAccessibleInterface(ViewHarness::find(popup, QStringLiteral("sessionReopen")))
                      ->text(QAccessible::Name),
                  QStringLiteral("Redeschide"));

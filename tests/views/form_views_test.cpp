@@ -17,8 +17,10 @@ namespace {
 
 QByteArray windowWith(const QString &page, const QString &argument, const QVariantMap &record)
 {
-    const QString value = record.isEmpty() ? QStringLiteral("({})")
-                                           : QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(record)).toJson(QJsonDocument::Compact));
+    const QString value =
+        record.isEmpty()
+            ? QStringLiteral("({})")
+            : QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(record)).toJson(QJsonDocument::Compact));
     return QStringLiteral(R"(
         import QtQuick
         import QtQuick.Controls
@@ -63,7 +65,9 @@ private Q_SLOTS:
         AuthService::useStores(std::make_shared<MemoryCredentials>(), std::make_shared<MemoryPreferences>());
         const QString parola = m_server->createAccount(QStringLiteral("formulare@firma.ro"));
         QVERIFY(await(AuthService::login(QStringLiteral("formulare@firma.ro"), parola)).success());
-        const int acme = idNou(await(ContracteService::addClient({.cif = QStringLiteral("RO1"), .denumire = QStringLiteral("Acme SRL")}))).value_or(0);
+        const int acme = idNou(await(ContracteService::addClient(
+                                   {.cif = QStringLiteral("RO1"), .denumire = QStringLiteral("Acme SRL")})))
+                             .value_or(0);
         QVERIFY(await(ContracteService::addClient({.denumire = QStringLiteral("Beta SRL")})).success());
         QVERIFY(await(ContracteService::addClient({.denumire = QStringLiteral("Acvila SA")})).success());
         Contract c;
@@ -105,15 +109,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("save");
         QTest::addColumn<QString>("numar");
-        QTest::newRow("new contract") << "ContractFormScreen" << "contract" << false << "Contract nou" << "Creează contractul" << "";
-        QTest::newRow("edited contract") << "ContractFormScreen" << "contract" << true << "Editează contract"
-                                         << "Salvează modificările" << "125";
-        QTest::newRow("new PV") << "ProcesVerbalFormScreen" << "pv" << false << "Proces verbal nou" << "Creează PV" << "";
-        QTest::newRow("edited PV") << "ProcesVerbalFormScreen" << "pv" << true << "Editează proces verbal"
-                                   << "Salvează modificările" << "45";
-        QTest::newRow("new letter") << "AdresaFormScreen" << "adresa" << false << "Adresă nouă" << "Creează adresa" << "";
-        QTest::newRow("edited letter") << "AdresaFormScreen" << "adresa" << true << "Editează adresa"
-                                       << "Salvează modificările" << "12";
+        QTest::newRow("new contract") << "ContractFormScreen"
+                                      << "contract" << false << "Contract nou"
+                                      << "Creează contractul"
+                                      << "";
+        QTest::newRow("edited contract") << "ContractFormScreen"
+                                         << "contract" << true << "Editează contract"
+                                         << "Salvează modificările"
+                                         << "125";
+        QTest::newRow("new PV") << "ProcesVerbalFormScreen"
+                                << "pv" << false << "Proces verbal nou"
+                                << "Creează PV"
+                                << "";
+        QTest::newRow("edited PV") << "ProcesVerbalFormScreen"
+                                   << "pv" << true << "Editează proces verbal"
+                                   << "Salvează modificările"
+                                   << "45";
+        QTest::newRow("new letter") << "AdresaFormScreen"
+                                    << "adresa" << false << "Adresă nouă"
+                                    << "Creează adresa"
+                                    << "";
+        QTest::newRow("edited letter") << "AdresaFormScreen"
+                                       << "adresa" << true << "Editează adresa"
+                                       << "Salvează modificările"
+                                       << "12";
     }
 
     void formsLoadInBothModes()
@@ -124,7 +143,10 @@ private Q_SLOTS:
         QFETCH(QString, title);
         QFETCH(QString, save);
         QFETCH(QString, numar);
-        const QVariantMap record = !edit ? QVariantMap() : argument == "contract" ? m_contract : argument == "pv" ? m_pv : m_adresa;
+        const QVariantMap record = !edit                    ? QVariantMap()
+                                   : argument == "contract" ? m_contract
+                                   : argument == "pv"       ? m_pv
+                                                            : m_adresa;
         QQuickWindow *window = show(page, argument, record);
         QVERIFY(window);
         QCOMPARE(textOf(window, "pageTitle"), title);
@@ -138,7 +160,8 @@ private Q_SLOTS:
         if (edit && argument == "adresa")
             QCOMPARE(textOf(window, "dateText_data_adresa"), QStringLiteral("01.03.2025"));
         // Every drop-down shows its value, a new record's defaults included.
-        QCOMPARE(ViewHarness::find(window, "choice_status")->property("displayText").toString(), QStringLiteral("Ciornă"));
+        QCOMPARE(ViewHarness::find(window, "choice_status")->property("displayText").toString(),
+                 QStringLiteral("Ciornă"));
     }
 
     // Typing shows the suggestions that match; the arrows and Enter choose one; an empty save

@@ -9,10 +9,10 @@
 #include <QGuiApplication>
 #include <QStyleHints>
 
-#include "services/api_service.h"
-#include "services/auth_service.h"
 #include "screens/register_state.h"
 #include "services/adrese_service.h"
+#include "services/api_service.h"
+#include "services/auth_service.h"
 #include "services/contracte_service.h"
 #include "services/procese_verbale_service.h"
 
@@ -148,10 +148,12 @@ class ListViewsTest : public QObject {
     static QObject *waitForDialog(QQuickWindow *window, const QString &name)
     {
         QObject *dialog = nullptr;
-        const bool opened = QTest::qWaitFor([&] {
-            dialog = window->findChild<QObject *>(name);
-            return dialog && dialog->property("opened").toBool();
-        }, 5000);
+        const bool opened = QTest::qWaitFor(
+            [&] {
+                dialog = window->findChild<QObject *>(name);
+                return dialog && dialog->property("opened").toBool();
+            },
+            5000);
         return opened ? dialog : nullptr;
     }
 
@@ -194,19 +196,23 @@ private Q_SLOTS:
         QTest::addColumn<int>("count");
         QTest::addColumn<QString>("emptyText");
         QTest::newRow("clients") << QStringLiteral("ClientiScreen") << true
-                                 << QStringList{QStringLiteral("Cabinet Medical Dr. Pop Maria"), QStringLiteral("32145698 • Cluj-Napoca • Cluj")}
+                                 << QStringList{QStringLiteral("Cabinet Medical Dr. Pop Maria"),
+                                                QStringLiteral("32145698 • Cluj-Napoca • Cluj")}
                                  << 4 << QStringLiteral("Niciun client");
         QTest::newRow("categories") << QStringLiteral("CategoriiScreen") << true
-                                    << QStringList{QStringLiteral("Consultanță"), QStringLiteral("servicii de consultanță în securitatea informatică")}
+                                    << QStringList{QStringLiteral("Consultanță"),
+                                                   QStringLiteral("servicii de consultanță în securitatea informatică")}
                                     << 3 << QStringLiteral("Nicio categorie");
         QTest::newRow("services") << QStringLiteral("ServiciiScreen") << false
-                                  << QStringList{QStringLiteral("Instalare stație de lucru"), QStringLiteral("buc • 300.0 RON")}
+                                  << QStringList{QStringLiteral("Instalare stație de lucru"),
+                                                 QStringLiteral("buc • 300.0 RON")}
                                   << 4 << QStringLiteral("Niciun serviciu");
-        QTest::newRow("contract modules") << QStringLiteral("ModuleScreen") << false
-                                          << QStringList{QStringLiteral("Părțile contractante"), QString()} << 6
-                                          << QStringLiteral("Niciun modul");
+        QTest::newRow("contract modules")
+            << QStringLiteral("ModuleScreen") << false << QStringList{QStringLiteral("Părțile contractante"), QString()}
+            << 6 << QStringLiteral("Niciun modul");
         QTest::newRow("PV modules") << QStringLiteral("ModulePvScreen") << false
-                                    << QStringList{QStringLiteral("Părțile"), QString()} << 3 << QStringLiteral("Niciun modul PV");
+                                    << QStringList{QStringLiteral("Părțile"), QString()} << 3
+                                    << QStringLiteral("Niciun modul PV");
         QTest::newRow("letter modules") << QStringLiteral("ModuleAdresaScreen") << false
                                         << QStringList{QStringLiteral("Destinatar"), QString()} << 3
                                         << QStringLiteral("Niciun modul adresă");
@@ -229,7 +235,8 @@ private Q_SLOTS:
         QQuickItem *card = cardAt(listOf(window), 0);
         QCOMPARE(card->property("titlu").toString(), firstCard.at(0));
         if (!firstCard.at(1).isEmpty())
-            QCOMPARE(ViewHarness::find(card, QStringLiteral("cardDetail"))->property("text").toString(), firstCard.at(1));
+            QCOMPARE(ViewHarness::find(card, QStringLiteral("cardDetail"))->property("text").toString(),
+                     firstCard.at(1));
         const bool module = screen.startsWith(QLatin1String("Module"));
         QCOMPARE(ViewHarness::find(card, QStringLiteral("badge"))->isVisible(), module);
         QCOMPARE(ViewHarness::find(card, QStringLiteral("dragHandle"))->isVisible(), module);
@@ -257,7 +264,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QStringList>("shown");
         QTest::newRow("clients by town") << QStringLiteral("ClientiScreen") << QStringLiteral("napoca")
-                                         << QStringList{QStringLiteral("Cabinet Medical Dr. Pop Maria"), QStringLiteral("SC Alfa Construct SRL")};
+                                         << QStringList{QStringLiteral("Cabinet Medical Dr. Pop Maria"),
+                                                        QStringLiteral("SC Alfa Construct SRL")};
         QTest::newRow("clients by e-mail") << QStringLiteral("ClientiScreen") << QStringLiteral("OFFICE@BETA")
                                            << QStringList{QStringLiteral("SC Beta Logistic SRL")};
         QTest::newRow("categories by description") << QStringLiteral("CategoriiScreen") << QStringLiteral("lunare")
@@ -321,7 +329,9 @@ private Q_SLOTS:
     void clientFormsOpenFilledAndSave()
     {
         QVERIFY(logInFresh());
-        QVERIFY(await(ContracteService::addClient({.denumire = QStringLiteral("Existent"), .judet = QStringLiteral("Cluj")})).success());
+        QVERIFY(await(ContracteService::addClient(
+                          {.denumire = QStringLiteral("Existent"), .judet = QStringLiteral("Cluj")}))
+                    .success());
         QQuickWindow *window = show(QStringLiteral("ClientiScreen"));
         QVERIFY(window);
 
@@ -330,7 +340,8 @@ private Q_SLOTS:
         QVERIFY(edit);
         QCOMPARE(edit->property("title").toString(), QStringLiteral("Editează client"));
         QCOMPARE(field(edit, QStringLiteral("draftSubmit"))->property("text").toString(), QStringLiteral("Salvează"));
-        QCOMPARE(field(edit, QStringLiteral("draft_denumire"))->property("text").toString(), QStringLiteral("Existent"));
+        QCOMPARE(field(edit, QStringLiteral("draft_denumire"))->property("text").toString(),
+                 QStringLiteral("Existent"));
         QCOMPARE(field(edit, QStringLiteral("draft_judet"))->property("text").toString(), QStringLiteral("Cluj"));
         QCOMPARE(field(edit, QStringLiteral("draft_tara"))->property("text").toString(), QStringLiteral("Romania"));
         // Two fields share a row.
@@ -351,7 +362,8 @@ private Q_SLOTS:
         ViewHarness::type(window, QStringLiteral("Adaugat din formular"));
         ViewHarness::click(field(nou, QStringLiteral("draftSubmit")));
 
-        QTRY_COMPARE(visibleTitles(window), (QStringList{QStringLiteral("Adaugat din formular"), QStringLiteral("Existent")}));
+        QTRY_COMPARE(visibleTitles(window),
+                     (QStringList{QStringLiteral("Adaugat din formular"), QStringLiteral("Existent")}));
         QTRY_VERIFY(!window->findChild<QObject *>(QStringLiteral("draftDialog")));
     }
 
@@ -364,7 +376,8 @@ private Q_SLOTS:
         QObject *dialog = waitForDialog(window, QStringLiteral("draftDialog"));
         QVERIFY(dialog);
         QCOMPARE(dialog->property("title").toString(), QStringLiteral("Editează modul PV"));
-        QCOMPARE(field(dialog, QStringLiteral("draft_titlu"))->property("text").toString(), QStringLiteral("Servicii prestate"));
+        QCOMPARE(field(dialog, QStringLiteral("draft_titlu"))->property("text").toString(),
+                 QStringLiteral("Servicii prestate"));
         QCOMPARE(field(dialog, QStringLiteral("draft_ordine"))->property("text").toString(), QStringLiteral("2"));
         QQuickItem *continut = field(dialog, QStringLiteral("draftArea_continut"));
         QVERIFY(continut->property("text").toString().startsWith(QStringLiteral("În perioada")));
@@ -386,9 +399,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("finishedChip");
         QTest::addColumn<QString>("emptyText");
         QTest::addColumn<int>("chips");
-        QTest::newRow("contracts") << "ContracteListScreen" << "Reziliat" << "reziliat" << "Niciun contract găsit" << 6;
-        QTest::newRow("PVs") << "ProceseVerbaleListScreen" << "Finalizat" << "finalizat" << "Niciun proces verbal" << 4;
-        QTest::newRow("letters") << "AdreseListScreen" << "Arhivată" << "arhivata" << "Nicio adresă" << 4;
+        QTest::newRow("contracts") << "ContracteListScreen"
+                                   << "Reziliat"
+                                   << "reziliat"
+                                   << "Niciun contract găsit" << 6;
+        QTest::newRow("PVs") << "ProceseVerbaleListScreen"
+                             << "Finalizat"
+                             << "finalizat"
+                             << "Niciun proces verbal" << 4;
+        QTest::newRow("letters") << "AdreseListScreen"
+                                 << "Arhivată"
+                                 << "arhivata"
+                                 << "Nicio adresă" << 4;
     }
 
     void registersShowTheirDocuments()
@@ -407,16 +429,21 @@ private Q_SLOTS:
 
         QQuickItem *finished = cardAt(listOf(window), 0);
         QQuickItem *draft = cardAt(listOf(window), 1);
-        QCOMPARE(ViewHarness::find(finished, QStringLiteral("statusChip"))->findChild<QQuickItem *>()->property("text").toString(),
+        QCOMPARE(ViewHarness::find(finished, QStringLiteral("statusChip"))
+                     ->findChild<QQuickItem *>()
+                     ->property("text")
+                     .toString(),
                  finishedStatus);
         QVERIFY(!ViewHarness::find(finished, QStringLiteral("deleteButton"))->isVisible());
         QVERIFY(!ViewHarness::find(finished, QStringLiteral("editButton"))->isVisible());
         QQuickItem *erase = ViewHarness::find(draft, QStringLiteral("deleteButton"));
         QVERIFY(erase->isVisible());
         QCOMPARE(ViewHarness::accessibleName(erase), QStringLiteral("Șterge ciornă"));
-        const QString duplicateName = ViewHarness::accessibleName(ViewHarness::find(draft, QStringLiteral("duplicateButton")));
-        QCOMPARE(duplicateName, screen == QLatin1String("ContracteListScreen") ? QStringLiteral("Duplică pe luna următoare")
-                                                                               : QStringLiteral("Duplică"));
+        const QString duplicateName =
+            ViewHarness::accessibleName(ViewHarness::find(draft, QStringLiteral("duplicateButton")));
+        QCOMPARE(duplicateName, screen == QLatin1String("ContracteListScreen")
+                                    ? QStringLiteral("Duplică pe luna următoare")
+                                    : QStringLiteral("Duplică"));
         QCOMPARE(ViewHarness::find(draft, QStringLiteral("monthBadge"))->isVisible(),
                  screen == QLatin1String("ContracteListScreen"));
 
@@ -477,8 +504,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("screen");
         QTest::addColumn<QString>("dialogTitle"); // empty where a page is pushed
         QTest::addColumn<QString>("page");
-        QTest::newRow("clients") << "ClientiScreen" << "Client nou" << "";
-        QTest::newRow("letters") << "AdreseListScreen" << "" << "adresa-formular";
+        QTest::newRow("clients") << "ClientiScreen"
+                                 << "Client nou"
+                                 << "";
+        QTest::newRow("letters") << "AdreseListScreen"
+                                 << ""
+                                 << "adresa-formular";
     }
 
     void keysOfAListScreen()

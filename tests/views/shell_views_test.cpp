@@ -1,14 +1,14 @@
 // The shell's views load offscreen, resolve their bindings and reach their states.
+#include "await.h"
 #include "memory_stores.h"
 #include "recording_peer.h"
 #include "test_server.h"
 #include "view_harness.h"
-#include "await.h"
 
+#include "screens/page_registry.h"
 #include "services/api_service.h"
 #include "services/auth_service.h"
 #include "services/contracte_service.h"
-#include "screens/page_registry.h"
 
 #include <QSignalSpy>
 #include <QUrlQuery>
@@ -61,8 +61,8 @@ private Q_SLOTS:
         auto preferences = std::make_shared<MemoryPreferences>();
         if (stored || QByteArray(QTest::currentDataTag()) == "stored subscriber unreadable") {
             credentials->values.insert(AuthService::tokenKey, QStringLiteral("t"));
-            preferences->values.insert(AuthService::abonatKey,
-                                       stored ? QStringLiteral(R"({"id":1,"denumire":"Firma"})") : QStringLiteral("{nu"));
+            preferences->values.insert(AuthService::abonatKey, stored ? QStringLiteral(R"({"id":1,"denumire":"Firma"})")
+                                                                      : QStringLiteral("{nu"));
         }
         AuthService::useStores(credentials, preferences);
         RecordingPeer peer;
@@ -129,10 +129,14 @@ private Q_SLOTS:
             import Scrivela
             ApplicationWindow { width: 1000; height: 700; LoginScreen { anchors.fill: parent } })");
         QVERIFY(window);
-        const auto name = [&](const QString &item) { return ViewHarness::accessibleName(ViewHarness::find(window, item)); };
-        QCOMPARE(ViewHarness::accessibleName(ViewHarness::find(window, "emailField")->property("input").value<QQuickItem *>()),
+        const auto name = [&](const QString &item) {
+            return ViewHarness::accessibleName(ViewHarness::find(window, item));
+        };
+        QCOMPARE(ViewHarness::accessibleName(
+                     ViewHarness::find(window, "emailField")->property("input").value<QQuickItem *>()),
                  QStringLiteral("Email"));
-        QCOMPARE(ViewHarness::accessibleName(ViewHarness::find(window, "parolaField")->property("input").value<QQuickItem *>()),
+        QCOMPARE(ViewHarness::accessibleName(
+                     ViewHarness::find(window, "parolaField")->property("input").value<QQuickItem *>()),
                  QStringLiteral("Parola"));
         QCOMPARE(name("loginButton"), QStringLiteral("Autentificare"));
         m_harness.clear();
@@ -165,7 +169,8 @@ private Q_SLOTS:
         email->setProperty("text", QStringLiteral("cineva@firma.ro"));
         ViewHarness::click(ViewHarness::find(window, QStringLiteral("forgotButton")));
         QObject *dialog = nullptr;
-        QVERIFY(QTest::qWaitFor([&] { return (dialog = window->findChild<QObject *>(QStringLiteral("recoveryDialog"))); }));
+        QVERIFY(
+            QTest::qWaitFor([&] { return (dialog = window->findChild<QObject *>(QStringLiteral("recoveryDialog"))); }));
         auto *field = dialog->findChild<QQuickItem *>(QStringLiteral("recoveryEmail"));
         QCOMPARE(field->property("text").toString(), QStringLiteral("cineva@firma.ro"));
     }
@@ -217,7 +222,8 @@ private Q_SLOTS:
             ApplicationWindow { width: 1000; height: 800; DashboardScreen { anchors.fill: parent } })");
         ViewHarness::click(ViewHarness::find(window, QStringLiteral("semnaturaButton")));
         QObject *dialog = nullptr;
-        QVERIFY(QTest::qWaitFor([&] { return (dialog = window->findChild<QObject *>(QStringLiteral("semnaturaDialog"))); }));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return (dialog = window->findChild<QObject *>(QStringLiteral("semnaturaDialog"))); }));
         auto *imagini = dialog->property("state").value<QObject *>();
         QTRY_VERIFY(!imagini->property("loading").toBool());
         auto *tile = dialog->findChild<QQuickItem *>(QStringLiteral("semnaturaTile"));
@@ -344,11 +350,15 @@ private Q_SLOTS:
             ApplicationWindow { width: 900; height: 700; DialogHost {} })");
         QVERIFY(window);
         DialogDraft draft{.title = QStringLiteral("Duplică"),
-                          .fields = {{.key = QStringLiteral("numar"), .label = QStringLiteral("Număr *"),
+                          .fields = {{.key = QStringLiteral("numar"),
+                                      .label = QStringLiteral("Număr *"),
                                       .value = QStringLiteral("")},
-                                     {.key = QStringLiteral("zi"), .kind = DraftField::Kind::Date,
-                                      .label = QStringLiteral("Data"), .value = QDate(2025, 1, 31),
-                                      .first = QDate(2020, 1, 1), .last = QDate(2040, 1, 1)}},
+                                     {.key = QStringLiteral("zi"),
+                                      .kind = DraftField::Kind::Date,
+                                      .label = QStringLiteral("Data"),
+                                      .value = QDate(2025, 1, 31),
+                                      .first = QDate(2020, 1, 1),
+                                      .last = QDate(2040, 1, 1)}},
                           .submitText = QStringLiteral("Duplică")};
         draft.check = [](const QVariantMap &values) {
             QVariantMap errors;
@@ -397,8 +407,9 @@ private Q_SLOTS:
             answer = co_await QmlPorts::instance()->editDraft(std::move(info));
             done = true;
         }(info, answer, done);
-        QTRY_VERIFY(ViewHarness::find(window, QStringLiteral("draftTitle"))
-                    && ViewHarness::find(window, QStringLiteral("draftTitle"))->property("text").toString() == QStringLiteral("Atenție"));
+        QTRY_VERIFY(ViewHarness::find(window, QStringLiteral("draftTitle")) &&
+                    ViewHarness::find(window, QStringLiteral("draftTitle"))->property("text").toString() ==
+                        QStringLiteral("Atenție"));
         QVERIFY(!ViewHarness::find(window, QStringLiteral("draftCancel"))->isVisible());
         QTest::qWait(300);
         ViewHarness::click(ViewHarness::find(window, QStringLiteral("draftSubmit")));
@@ -466,9 +477,11 @@ private Q_SLOTS:
         QCOMPARE(title->property("text").toString(), QStringLiteral("Aprilie 2026"));
         auto *calendar = title->parentItem()->parentItem();
         QVariant allowed;
-        QMetaObject::invokeMethod(calendar, "allowed", Q_RETURN_ARG(QVariant, allowed), Q_ARG(QVariant, QDateTime(QDate(2026, 4, 6), QTime(12, 0))));
+        QMetaObject::invokeMethod(calendar, "allowed", Q_RETURN_ARG(QVariant, allowed),
+                                  Q_ARG(QVariant, QDateTime(QDate(2026, 4, 6), QTime(12, 0))));
         QVERIFY(!allowed.toBool());
-        QMetaObject::invokeMethod(calendar, "allowed", Q_RETURN_ARG(QVariant, allowed), Q_ARG(QVariant, QDateTime(QDate(2026, 4, 5), QTime(12, 0))));
+        QMetaObject::invokeMethod(calendar, "allowed", Q_RETURN_ARG(QVariant, allowed),
+                                  Q_ARG(QVariant, QDateTime(QDate(2026, 4, 5), QTime(12, 0))));
         QVERIFY(allowed.toBool());
     }
 
@@ -497,9 +510,12 @@ private Q_SLOTS:
             const char *name;
             const char *label;
         };
-        const Field fields[] = {{"parolaActuala", "Parola actuală"}, {"parolaNoua", "Parola nouă"},
+        const Field fields[] = {{"parolaActuala", "Parola actuală"},
+                                {"parolaNoua", "Parola nouă"},
                                 {"confirmaParola", "Confirmă parola nouă"}};
-        const auto line = [&](const Field &f) { return ViewHarness::find(window, f.name)->property("line").value<QQuickItem *>(); };
+        const auto line = [&](const Field &f) {
+            return ViewHarness::find(window, f.name)->property("line").value<QQuickItem *>();
+        };
         QTRY_VERIFY(line(fields[1])->hasActiveFocus());
         QTest::qWait(300); // the opening transition
         ViewHarness::type(window, QStringLiteral("noua1234"));
@@ -524,8 +540,9 @@ private Q_SLOTS:
         ViewHarness::shoot(window, QStringLiteral("password-change-filled"));
 
         QTest::keyClick(window, Qt::Key_Return);
-        QTRY_COMPARE(window->property("asked").toStringList(),
-                     (QStringList{QStringLiteral("veche1234"), QStringLiteral("noua1234"), QStringLiteral("noua1234")}));
+        QTRY_COMPARE(
+            window->property("asked").toStringList(),
+            (QStringList{QStringLiteral("veche1234"), QStringLiteral("noua1234"), QStringLiteral("noua1234")}));
         QTRY_VERIFY(!window->findChild<QObject *>(QStringLiteral("passwordDialog")));
     }
 
@@ -586,8 +603,9 @@ private Q_SLOTS:
     void everyDialogLoads()
     {
         QFETCH(QByteArray, view);
-        QQuickWindow *window = m_harness.load("import QtQuick\nimport QtQuick.Controls\nimport Scrivela\nApplicationWindow { width: 800; height: 700; "
-                                              + view + " }");
+        QQuickWindow *window = m_harness.load(
+            "import QtQuick\nimport QtQuick.Controls\nimport Scrivela\nApplicationWindow { width: 800; height: 700; " +
+            view + " }");
         QVERIFY(window);
         QTest::qWait(300);
     }
