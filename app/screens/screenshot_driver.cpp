@@ -74,6 +74,30 @@ bool pageLoading(const QQuickItem *page)
     return busy("form", "loading") || busy("detail", "moduleLoading") || busy("preview", "loading");
 }
 
+// A dialog opened from the dashboard: the page name that asks for it, the dashboard function
+// that opens it, its object name and the fields written into before the picture.
+struct DashboardDialog {
+    QString page;
+    const char *opener;
+    QString objectName;
+    QStringList filledFields;
+};
+
+const DashboardDialog *dashboardDialog(const QString &name)
+{
+    static const QList<DashboardDialog> dialogs{
+        {QStringLiteral("semnatura"), "_arataSemnaturaStampila", QStringLiteral("semnaturaDialog"), {}},
+        {QStringLiteral("parola"),
+         "_arataSchimbareParola",
+         QStringLiteral("passwordDialog"),
+         {QStringLiteral("parolaActuala"), QStringLiteral("parolaNoua"), QStringLiteral("confirmaParola")}},
+    };
+    for (const DashboardDialog &dialog : dialogs)
+        if (dialog.page == name)
+            return &dialog;
+    return nullptr;
+}
+
 const PageAboveRegister *pageAboveRegister(const QString &name)
 {
     for (const PageAboveRegister &page : pagesAboveRegisters())
@@ -170,15 +194,19 @@ void ScreenshotDriver::step()
     if (current != QStringLiteral("dashboard"))
         return;
 
-    if (wanted == QStringLiteral("semnatura")) {
+    if (const DashboardDialog *dialog = dashboardDialog(wanted)) {
         if (!m_dialog) {
-            QVariant dialog;
-            QMetaObject::invokeMethod(page, "_arataSemnaturaStampila", Q_RETURN_ARG(QVariant, dialog));
-            m_dialog = m_window->findChild<QObject *>(QStringLiteral("semnaturaDialog"));
+            QVariant shown;
+            QMetaObject::invokeMethod(page, dialog->opener, Q_RETURN_ARG(QVariant, shown));
+            m_dialog = m_window->findChild<QObject *>(dialog->objectName);
+            // Filled, the password fields show that their labels stay once they hold text.
+            for (const QString &field : dialog->filledFields)
+                if (QQuickItem *item = m_dialog ? m_dialog->findChild<QQuickItem *>(field) : nullptr)
+                    item->setProperty("text", QStringLiteral("exemplu-de-parola"));
             return;
         }
         const QObject *state = m_dialog->property("state").value<QObject *>();
-        if (state && !state->property("loading").toBool() && m_dialog->property("opened").toBool())
+        if ((!state || !state->property("loading").toBool()) && m_dialog->property("opened").toBool())
             capture();
         return;
     }
