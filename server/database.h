@@ -81,8 +81,15 @@ public:
     // The current row as a JSON object keyed by column names. Columns named in flagColumns hold
     // 0/1 and are answered as booleans.
     [[nodiscard]] Json rowJson(std::span<const std::string_view> flagColumns = {}) const;
+    // Every remaining row, as rowJson makes each.
+    [[nodiscard]] Json rowsJson(std::span<const std::string_view> flagColumns = {});
 
 private:
+    struct ResultColumns;
+    [[nodiscard]] ResultColumns resultColumns(std::span<const std::string_view> flagColumns) const;
+    [[nodiscard]] Json value(int column, bool isFlag) const;
+    [[nodiscard]] Json currentRow(const ResultColumns &columns) const;
+
     std::unique_ptr<StatementCursor> m_cursor;
 };
 

@@ -19,7 +19,8 @@ namespace {
 
 std::string isoDate(int year, int month, int day)
 {
-    char text[16];
+    // Room for any three ints, so that no value can cut the text short.
+    char text[40];
     std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, day);
     return text;
 }

@@ -32,11 +32,7 @@ Json RecordTable::list(Database &db, std::int64_t abonatId, std::string_view con
     statement.bind(1, abonatId);
     for (std::size_t i = 0; i < arguments.size(); ++i)
         statement.bind(static_cast<int>(i) + 2, arguments[i]);
-    const auto flags = flagColumns();
-    Json rows = Json::array();
-    while (statement.step())
-        rows.push_back(statement.rowJson(flags));
-    return rows;
+    return statement.rowsJson(flagColumns());
 }
 
 std::int64_t insertRow(Database &db, std::string_view table, const std::vector<ColumnValue> &values)

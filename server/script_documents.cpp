@@ -125,10 +125,7 @@ Reply DocumentScript::getModules(RequestContext &request)
                                               " m ON m.id = l.modul_id AND m.abonat_id = l.abonat_id WHERE l." +
                                               m_kind.idKey + " = ? AND l.abonat_id = ? ORDER BY l.ordine, l.pozitie");
     statement.bindAll(id, request.abonatId());
-    Json modules = Json::array();
-    while (statement.step())
-        modules.push_back(statement.rowJson());
-    return Reply::ok("", std::move(modules));
+    return Reply::ok("", statement.rowsJson());
 }
 
 std::vector<DocumentScript::ModuleEntry> DocumentScript::readModuleList(const Json &list) const

@@ -127,10 +127,7 @@ Reply PersonalDocumentsScript::list(RequestContext &request)
         condition + " ORDER BY " + documentDay + " DESC, id DESC");
     for (std::size_t i = 0; i < arguments.size(); ++i)
         statement.bind(static_cast<int>(i) + 1, arguments[i]);
-    Json rows = Json::array();
-    while (statement.step())
-        rows.push_back(statement.rowJson());
-    return Reply::ok("", std::move(rows));
+    return Reply::ok("", statement.rowsJson());
 }
 
 Reply PersonalDocumentsScript::upload(RequestContext &request)
@@ -300,10 +297,7 @@ Reply GlobalTemplatesScript::list(RequestContext &request)
         condition + " ORDER BY t.categorie, t.denumire COLLATE NOCASE, t.id");
     for (std::size_t i = 0; i < arguments.size(); ++i)
         statement.bind(static_cast<int>(i) + 1, arguments[i]);
-    Json rows = Json::array();
-    while (statement.step())
-        rows.push_back(statement.rowJson(flags));
-    return Reply::ok("", std::move(rows));
+    return Reply::ok("", statement.rowsJson(flags));
 }
 
 Reply GlobalTemplatesScript::upload(RequestContext &request)
@@ -412,10 +406,7 @@ Reply PersonalTemplatesScript::list(RequestContext &request)
         "fisier_mime, fisier_dimensiune, activ, created_at, updated_at FROM templateuri WHERE abonat_id = ? "
         "ORDER BY tip, denumire COLLATE NOCASE, id");
     statement.bindAll(request.abonatId());
-    Json rows = Json::array();
-    while (statement.step())
-        rows.push_back(statement.rowJson(flags));
-    return Reply::ok("", std::move(rows));
+    return Reply::ok("", statement.rowsJson(flags));
 }
 
 Reply PersonalTemplatesScript::upload(RequestContext &request)

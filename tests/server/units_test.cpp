@@ -1,7 +1,7 @@
 // Rules of the server that the protocol cannot show, tested on the server's own code: which
 // addresses count as local, when the weak test hashes are allowed, how the hashing slots are
-// shared, that a password reset checks its code before it hashes, and how a stored file is read
-// while it is being replaced.
+// shared, that a password reset checks its code before it hashes, how a stored file is read
+// while it is being replaced, and how result rows become JSON objects.
 
 #include "accounts.h"
 #include "api_error.h"
@@ -14,6 +14,7 @@
 #include "scripts.h"
 #include "server_process.h"
 #include "sessions.h"
+#include "sqlite.h"
 #include "storage.h"
 
 #include <gtest/gtest.h>
@@ -205,6 +206,34 @@ TEST_F(StoredDocument, ADownloadWhoseFileIsMissingIsRefusedAsNotFound)
     } catch (const ApiError &error) {
         EXPECT_EQ(error.status(), 404);
         EXPECT_NE(std::string(error.what()).find("nu mai există"), std::string::npos) << error.what();
+    }
+}
+
+// Rows become JSON objects member by member in column order: flags as booleans (a missing flag
+// is false), and a name given twice as one member holding the last value, as a JSON object can.
+TEST(ResultRows, BecomeObjectsWithFlagsAndOneMemberPerName)
+{
+    TempFolder folder;
+    SqliteDatabase db(folder.path() / "rows.sqlite");
+    db.exec("CREATE TABLE r (id INTEGER, denumire TEXT, activ INTEGER, valoare REAL)");
+    db.exec("INSERT INTO r VALUES (1, 'Firmă \"A\"', 1, 1500.5), (2, NULL, NULL, NULL), (3, 'B', 0, 2)");
+    const std::vector<std::string_view> flags{"activ"};
+    const struct {
+        const char *sql;
+        const char *rows;
+    } cases[] = {
+        {"SELECT * FROM r ORDER BY id", R"([{"id":1,"denumire":"Firmă \"A\"","activ":true,"valoare":1500.5},)"
+                                        R"({"id":2,"denumire":null,"activ":false,"valoare":null},)"
+                                        R"({"id":3,"denumire":"B","activ":false,"valoare":2.0}])"},
+        {"SELECT id, denumire AS x, activ AS x, id AS y FROM r WHERE id = 1", R"([{"id":1,"x":1,"y":1}])"},
+        {"SELECT * FROM r WHERE id = 42", "[]"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(db.prepare(c.sql).rowsJson(flags).dump(), c.rows) << c.sql;
+        Statement single = db.prepare(c.sql);
+        if (single.step()) {
+            EXPECT_EQ(single.rowJson(flags).dump(), Json::parse(c.rows).front().dump()) << c.sql;
+        }
     }
 }
 
