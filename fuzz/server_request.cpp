@@ -2,7 +2,9 @@
 // request target (path and query), the rest the body. The query and the body are read as the
 // HTTP front reads them, and an accepted body goes through every body reader the scripts use:
 // the identifier and text readers and the field rules of every record. Whatever comes in, the
-// answer is the data or a refusal (400) that names what is wrong: never another exception.
+// answer is the data or a refusal (400) that names what is wrong: never another exception. The
+// whole input is also written as a JSON string by the server's own writer, which must agree with
+// the library's byte for byte.
 #include "fuzz_check.h"
 
 #include "api_error.h"
@@ -70,6 +72,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::string target(input.substr(0, lineEnd));
     const std::string bodyText(input.substr(std::min(lineEnd + 1, input.size())));
 
+    // Any bytes as a JSON string: written straight, exactly as the library writes them.
+    std::string quoted;
+    appendJsonString(quoted, bodyText);
+    FUZZ_CHECK(quoted == dumpJson(Json(bodyText)));
+
     std::multimap<std::string, std::string> query;
     refusedOrRead([&] { query = readQuery(target); });
     Json body;
@@ -88,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         refusedOrRead([&] { readFields(*records, body, ParseMode::Create); });
         refusedOrRead([&] { readFields(*records, body, ParseMode::Change); });
     }
-    // Whatever was accepted can be echoed back in an envelope.
-    (void)Reply::ok("", body).envelope().dump(-1, ' ', false, Json::error_handler_t::replace);
+    // Whatever was accepted can be echoed back in an envelope, which is itself valid JSON.
+    FUZZ_CHECK(Json::accept(Reply::ok(bodyText, body).envelope()));
     return 0;
 }

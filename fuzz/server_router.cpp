@@ -146,6 +146,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const Reply reply = server->answer(method, line.substr(line.find(' ') + 1), body);
     FUZZ_CHECK(reply.status != 500);
     if (!reply.file)
-        (void)reply.envelope().dump(-1, ' ', false, Json::error_handler_t::replace);
+        FUZZ_CHECK(Json::accept(reply.envelope()));
     return 0;
 }

@@ -37,11 +37,11 @@ std::string attachmentHeader(const std::string &fileName)
     return "attachment; filename=\"" + fallback + "\"; filename*=UTF-8''" + encoded;
 }
 
-void writeEnvelope(httplib::Response &response, int status, const Json &envelope)
+void writeEnvelope(httplib::Response &response, int status, std::string envelope)
 {
     response.status = status;
     // As set_content() does, without copying the text once more.
-    response.body = envelope.dump(-1, ' ', false, Json::error_handler_t::replace);
+    response.body = std::move(envelope);
     response.headers.erase("Content-Type");
     response.set_header("Content-Type", "application/json; charset=utf-8");
 }
@@ -177,7 +177,7 @@ void ApiServer::handle(const httplib::Request &request, httplib::Response &respo
         return;
     }
     const int status = reply.status;
-    writeEnvelope(response, status, std::move(reply).envelope());
+    writeEnvelope(response, status, reply.envelope());
 }
 
 std::optional<Caller> ApiServer::authenticate(const std::string &token) const

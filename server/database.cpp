@@ -1,6 +1,8 @@
 #include "database.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <stdexcept>
 #include <vector>
 
@@ -25,77 +27,104 @@ std::optional<std::string> Statement::optionalText(int column) const
     return text(column);
 }
 
-// How the columns of a result are answered: their names, and which hold 0/1 flags.
-struct Statement::ResultColumns {
-    std::vector<std::string> names;
-    std::vector<bool> flags;
-    // Whether every name is different, so that a row's members can be appended without looking
-    // for an earlier one of the same name.
-    bool distinct = true;
+// How a result's rows are written: one member per distinct column name, in the order the names
+// first appear. A name given twice holds the last of its columns' values, as assigning a member
+// twice does; columns named as flags hold 0/1 and are written as booleans.
+struct Statement::RowLayout {
+    struct Member {
+        std::string prefix; // the separator and the quoted name: `,"name":`
+        int column = 0;
+        bool isFlag = false;
+    };
+    std::vector<Member> members;
 };
 
-Statement::ResultColumns Statement::resultColumns(std::span<const std::string_view> flagColumns) const
+Statement::RowLayout Statement::rowLayout(std::span<const std::string_view> flagColumns) const
 {
-    ResultColumns columns;
+    RowLayout layout;
+    std::vector<std::string> names;
     for (int column = 0; column < columnCount(); ++column) {
         std::string name = m_cursor->columnName(column);
-        columns.flags.push_back(std::find(flagColumns.begin(), flagColumns.end(), name) != flagColumns.end());
-        columns.distinct =
-            columns.distinct && std::find(columns.names.begin(), columns.names.end(), name) == columns.names.end();
-        columns.names.push_back(std::move(name));
+        const auto earlier = std::find(names.begin(), names.end(), name);
+        if (earlier != names.end()) {
+            layout.members[static_cast<std::size_t>(earlier - names.begin())].column = column;
+            continue;
+        }
+        RowLayout::Member member;
+        member.prefix = names.empty() ? "" : ",";
+        appendJsonString(member.prefix, name);
+        member.prefix += ':';
+        member.column = column;
+        member.isFlag = std::find(flagColumns.begin(), flagColumns.end(), name) != flagColumns.end();
+        layout.members.push_back(std::move(member));
+        names.push_back(std::move(name));
     }
-    return columns;
+    return layout;
 }
 
-Json Statement::value(int column, bool isFlag) const
+void Statement::appendValue(std::string &out, int column, bool isFlag) const
 {
+    const auto appendBoolean = [&out](bool value) { out += value ? "true" : "false"; };
     switch (m_cursor->columnType(column)) {
     case ColumnType::Null:
-        return isFlag ? Json(false) : Json(nullptr);
+        out += isFlag ? "false" : "null";
+        return;
     case ColumnType::Integer:
-        return isFlag ? Json(integer(column) != 0) : Json(integer(column));
+        if (isFlag) {
+            appendBoolean(integer(column) != 0);
+        } else {
+            std::array<char, 24> digits{};
+            const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), integer(column));
+            out.append(digits.data(), written.ptr);
+        }
+        return;
     case ColumnType::Boolean:
-        return integer(column) != 0;
+        appendBoolean(integer(column) != 0);
+        return;
     case ColumnType::Real:
-        return real(column);
+        // The library's shortest round-trip form, "2.0" included.
+        out += dumpJson(Json(real(column)));
+        return;
     case ColumnType::Text:
-        return text(column);
+        appendJsonString(out, text(column));
+        return;
     case ColumnType::Blob:
-        return blob(column);
+        appendJsonString(out, blob(column));
+        return;
     }
-    return nullptr;
+    out += "null";
+}
+
+void Statement::appendRow(std::string &out, const RowLayout &layout) const
+{
+    out += '{';
+    for (const RowLayout::Member &member : layout.members) {
+        out += member.prefix;
+        appendValue(out, member.column, member.isFlag);
+    }
+    out += '}';
 }
 
 Json Statement::rowJson(std::span<const std::string_view> flagColumns) const
 {
-    return currentRow(resultColumns(flagColumns));
+    std::string row;
+    appendRow(row, rowLayout(flagColumns));
+    return Json::parse(row);
 }
 
-Json Statement::currentRow(const ResultColumns &columns) const
+JsonText Statement::rowsJson(std::span<const std::string_view> flagColumns)
 {
-    Json row = Json::object();
-    auto &members = row.get_ref<Json::object_t &>();
-    members.reserve(columns.names.size());
-    for (std::size_t at = 0; at < columns.names.size(); ++at) {
-        const int column = static_cast<int>(at);
-        if (columns.distinct)
-            members.emplace_back(columns.names[at], value(column, columns.flags[at]));
-        else
-            row[columns.names[at]] = value(column, columns.flags[at]);
+    JsonText rows{"["};
+    if (step()) {
+        // Names and flags are the same for every row: looked up once, not once per value.
+        const RowLayout layout = rowLayout(flagColumns);
+        appendRow(rows.text, layout);
+        while (step()) {
+            rows.text += ',';
+            appendRow(rows.text, layout);
+        }
     }
-    return row;
-}
-
-Json Statement::rowsJson(std::span<const std::string_view> flagColumns)
-{
-    Json rows = Json::array();
-    if (!step())
-        return rows;
-    // Names and flags are the same for every row: looked up once, not once per value.
-    const ResultColumns columns = resultColumns(flagColumns);
-    do {
-        rows.push_back(currentRow(columns));
-    } while (step());
+    rows.text += ']';
     return rows;
 }
 

@@ -79,16 +79,16 @@ public:
     [[nodiscard]] std::string blob(int column) const { return m_cursor->blob(column); }
 
     // The current row as a JSON object keyed by column names. Columns named in flagColumns hold
-    // 0/1 and are answered as booleans.
+    // 0/1 and are answered as booleans; a name given twice holds the value of its last column.
     [[nodiscard]] Json rowJson(std::span<const std::string_view> flagColumns = {}) const;
-    // Every remaining row, as rowJson makes each.
-    [[nodiscard]] Json rowsJson(std::span<const std::string_view> flagColumns = {});
+    // Every remaining row, as rowJson makes each, in a JSON array written straight as text.
+    [[nodiscard]] JsonText rowsJson(std::span<const std::string_view> flagColumns = {});
 
 private:
-    struct ResultColumns;
-    [[nodiscard]] ResultColumns resultColumns(std::span<const std::string_view> flagColumns) const;
-    [[nodiscard]] Json value(int column, bool isFlag) const;
-    [[nodiscard]] Json currentRow(const ResultColumns &columns) const;
+    struct RowLayout;
+    [[nodiscard]] RowLayout rowLayout(std::span<const std::string_view> flagColumns) const;
+    void appendValue(std::string &out, int column, bool isFlag) const;
+    void appendRow(std::string &out, const RowLayout &layout) const;
 
     std::unique_ptr<StatementCursor> m_cursor;
 };

@@ -14,6 +14,7 @@
 #include "text.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -156,10 +157,24 @@ int moveOutbox(const MoveOutboxCommand &command)
     return 0;
 }
 
+// Answers of a few hundred kilobytes (a list of a thousand records) are built for every request.
+// By default glibc gives blocks that large their own mapping, or hands a worker arena's free top
+// back to the kernel, so each answer would start on pages the kernel must fault in afresh: on a
+// virtual machine that costs more than writing the answer. Up to these sizes freed memory stays
+// with the process for the next answer; stored files (up to 15 MB) still get their own mapping.
+void keepFreedMemoryForTheNextAnswer()
+{
+    constexpr int largestPooledBlock = 4 * 1024 * 1024;
+    constexpr int freeTopKept = 16 * 1024 * 1024;
+    ::mallopt(M_MMAP_THRESHOLD, largestPooledBlock);
+    ::mallopt(M_TRIM_THRESHOLD, freeTopKept);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    keepFreedMemoryForTheNextAnswer();
     // Everything we write (database, stored files, messages) is readable by its owner only.
     ::umask(077);
     const std::vector<std::string> arguments(argv + 1, argv + argc);

@@ -13,8 +13,8 @@ std::vector<std::string_view> RecordTable::flagColumns() const
     return flags;
 }
 
-Json RecordTable::list(Database &db, std::int64_t abonatId, std::string_view condition,
-                       const std::vector<SqlValue> &arguments) const
+JsonText RecordTable::list(Database &db, std::int64_t abonatId, std::string_view condition,
+                           const std::vector<SqlValue> &arguments) const
 {
     std::string sql = "SELECT t.id, t.abonat_id";
     for (const FieldRule &field : fields)

@@ -47,8 +47,8 @@ public:
     std::vector<DeleteBlocker> deleteBlockers = {};
 
     // The caller's rows, optionally narrowed by `condition` (on alias t, parameters from ?2 on).
-    [[nodiscard]] Json list(Database &db, std::int64_t abonatId, std::string_view condition = {},
-                            const std::vector<SqlValue> &arguments = {}) const;
+    [[nodiscard]] JsonText list(Database &db, std::int64_t abonatId, std::string_view condition = {},
+                                const std::vector<SqlValue> &arguments = {}) const;
     [[nodiscard]] std::int64_t insert(Database &db, std::int64_t abonatId, const Json &body) const;
     void update(Database &db, std::int64_t abonatId, std::int64_t id, const Json &body) const;
     void remove(Database &db, std::int64_t abonatId, std::int64_t id) const;

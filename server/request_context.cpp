@@ -76,7 +76,12 @@ std::optional<std::string> RequestContext::optionalBodyText(std::string_view key
     return text;
 }
 
-Reply Reply::ok(std::string message, Json data)
+Reply Reply::ok(std::string message, const Json &data)
+{
+    return ok(std::move(message), JsonText{dumpJson(data)});
+}
+
+Reply Reply::ok(std::string message, JsonText data)
 {
     Reply reply;
     reply.message = std::move(message);
@@ -105,16 +110,13 @@ Reply Reply::download(FileReply file)
     return reply;
 }
 
-Json Reply::envelope() const &
+std::string Reply::envelope() const
 {
-    return Json{{"success", success}, {"message", message}, {"data", data}};
-}
-
-Json Reply::envelope() &&
-{
-    Json envelope = Json::object();
-    envelope["success"] = success;
-    envelope["message"] = std::move(message);
-    envelope["data"] = std::move(data);
-    return envelope;
+    std::string text = success ? R"({"success":true,"message":)" : R"({"success":false,"message":)";
+    appendJsonString(text, message);
+    text.reserve(text.size() + data.text.size() + 9);
+    text += R"(,"data":)";
+    text += data.text;
+    text += '}';
+    return text;
 }

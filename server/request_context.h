@@ -60,15 +60,15 @@ struct Reply {
     int status = 200;
     bool success = true;
     std::string message;
-    Json data = nullptr;
+    JsonText data{"null"};
     std::optional<FileReply> file;
 
-    static Reply ok(std::string message, Json data = nullptr);
+    static Reply ok(std::string message, const Json &data = nullptr);
+    static Reply ok(std::string message, JsonText data);
     static Reply created(std::string message, std::int64_t id);
     static Reply refusal(int status, std::string message);
     static Reply download(FileReply file);
 
-    [[nodiscard]] Json envelope() const &;
-    // The envelope taking the data over instead of copying it (a list of a thousand records).
-    [[nodiscard]] Json envelope() &&;
+    // The envelope's JSON text.
+    [[nodiscard]] std::string envelope() const;
 };

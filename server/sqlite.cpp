@@ -108,8 +108,10 @@ private:
 
 SqliteDatabase::SqliteDatabase(const std::filesystem::path &file)
 {
-    const int code = sqlite3_open_v2(file.c_str(), &m_db,
-                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    // The connection is used by one thread at a time (Storage::lock), so SQLite need not lock
+    // its own mutex around every call: reading a long list makes tens of thousands of them.
+    const int code =
+        sqlite3_open_v2(file.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (code != SQLITE_OK) {
         const std::string message = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(code);
         sqlite3_close(m_db);

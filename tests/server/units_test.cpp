@@ -1,12 +1,13 @@
 // Rules of the server that the protocol cannot show, tested on the server's own code: which
 // addresses count as local, when the weak test hashes are allowed, how the hashing slots are
 // shared, that a password reset checks its code before it hashes, how a stored file is read
-// while it is being replaced, and how result rows become JSON objects.
+// while it is being replaced, and how result rows and strings are written as JSON.
 
 #include "accounts.h"
 #include "api_error.h"
 #include "command_line.h"
 #include "file_table.h"
+#include "json.h"
 #include "login_throttle.h"
 #include "outbox.h"
 #include "passwords.h"
@@ -210,30 +211,70 @@ TEST_F(StoredDocument, ADownloadWhoseFileIsMissingIsRefusedAsNotFound)
 }
 
 // Rows become JSON objects member by member in column order: flags as booleans (a missing flag
-// is false), and a name given twice as one member holding the last value, as a JSON object can.
+// is false), and a name given twice as one member at its first place holding the last value, as
+// assigning a JSON object's member twice does.
 TEST(ResultRows, BecomeObjectsWithFlagsAndOneMemberPerName)
 {
     TempFolder folder;
     SqliteDatabase db(folder.path() / "rows.sqlite");
     db.exec("CREATE TABLE r (id INTEGER, denumire TEXT, activ INTEGER, valoare REAL)");
-    db.exec("INSERT INTO r VALUES (1, 'Firmă \"A\"', 1, 1500.5), (2, NULL, NULL, NULL), (3, 'B', 0, 2)");
+    db.exec("INSERT INTO r VALUES (1, 'Firmă \"A\"', 1, 1500.5), (2, NULL, NULL, NULL), (3, 'B', 0, 2), "
+            "(4, 'C', 7, -0.1)");
     const std::vector<std::string_view> flags{"activ"};
     const struct {
         const char *sql;
         const char *rows;
     } cases[] = {
-        {"SELECT * FROM r ORDER BY id", R"([{"id":1,"denumire":"Firmă \"A\"","activ":true,"valoare":1500.5},)"
-                                        R"({"id":2,"denumire":null,"activ":false,"valoare":null},)"
-                                        R"({"id":3,"denumire":"B","activ":false,"valoare":2.0}])"},
+        {"SELECT * FROM r WHERE id < 4 ORDER BY id",
+         R"([{"id":1,"denumire":"Firmă \"A\"","activ":true,"valoare":1500.5},)"
+         R"({"id":2,"denumire":null,"activ":false,"valoare":null},)"
+         R"({"id":3,"denumire":"B","activ":false,"valoare":2.0}])"},
         {"SELECT id, denumire AS x, activ AS x, id AS y FROM r WHERE id = 1", R"([{"id":1,"x":1,"y":1}])"},
+        {"SELECT id AS x, valoare, denumire AS x, activ FROM r WHERE id = 4",
+         R"([{"x":"C","valoare":-0.1,"activ":true}])"},
+        {"SELECT -9223372036854775807 - 1 AS n, X'00FF41' AS b", R"([{"n":-9223372036854775808,"b":"\u0000�A"}])"},
         {"SELECT * FROM r WHERE id = 42", "[]"},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(db.prepare(c.sql).rowsJson(flags).dump(), c.rows) << c.sql;
+        const std::string rows = db.prepare(c.sql).rowsJson(flags).text;
+        EXPECT_EQ(rows, c.rows) << c.sql;
+        EXPECT_EQ(rows, dumpJson(Json::parse(c.rows))) << "written as the library writes: " << c.sql;
         Statement single = db.prepare(c.sql);
         if (single.step()) {
-            EXPECT_EQ(single.rowJson(flags).dump(), Json::parse(c.rows).front().dump()) << c.sql;
+            EXPECT_EQ(dumpJson(single.rowJson(flags)), dumpJson(Json::parse(c.rows).front())) << c.sql;
         }
+    }
+}
+
+// The server writes its lists' strings itself; every byte sequence must come out exactly as the
+// JSON library writes it: escapes for quotes, backslashes and control characters, UTF-8 kept
+// as it is, and U+FFFD in place of every byte that is not well-formed UTF-8.
+TEST(JsonStrings, AreWrittenByteForByteAsTheLibraryWritesThem)
+{
+    std::string controls;
+    for (char c = 0; c < 0x20; ++c)
+        controls += c;
+    const std::string cases[] = {
+        "",
+        "Contract de prestări servicii „Întreținere” — ăâîșț ĂÂÎȘȚ",
+        R"(ghilimele " și backslash \ și slash /)",
+        controls + "\x7f",
+        "\xF0\x9F\x93\x84 document",     // four bytes, U+1F4C4
+        "\xEF\xBF\xBF \xF4\x8F\xBF\xBF", // the last code points of three and four bytes
+        "\x80 stray continuation",
+        "\xC0\xAF overlong slash",
+        "\xE0\x80\xAF overlong three bytes",
+        "\xED\xA0\x80 surrogate",
+        "\xF4\x90\x80\x80 above U+10FFFF",
+        "\xF5\x80\x80\x80 lead byte out of range",
+        "cut short \xE2\x82",
+        "ț\xFFț\xC3",
+    };
+    for (const std::string &text : cases) {
+        std::string written;
+        appendJsonString(written, text);
+        EXPECT_EQ(written, dumpJson(Json(text))) << testing::PrintToString(text);
+        EXPECT_TRUE(Json::accept(written)) << written;
     }
 }
 
