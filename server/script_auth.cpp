@@ -108,7 +108,7 @@ Reply AuthScript::login(RequestContext &request)
               {"abonat", abonatJson(db, credentials->abonatId)},
               {"parola_default", credentials->passwordIsDefault}};
     transaction.commit();
-    return Reply::ok("Autentificare reușită", std::move(data));
+    return Reply::ok("Autentificare reușită", data);
 }
 
 Reply AuthScript::changePassword(RequestContext &request)
