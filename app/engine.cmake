@@ -16,13 +16,14 @@ add_library(scrivela_engine STATIC
   ${SCRIVELA_ENGINE_DIR}/document/pdf_renderer.cpp
   ${SCRIVELA_ENGINE_DIR}/document/placeholders.cpp
   ${SCRIVELA_ENGINE_DIR}/document/value_formats.cpp
+  ${SCRIVELA_ENGINE_DIR}/document/zip_writer.cpp
   ${SCRIVELA_ENGINE_DIR}/services/document_exports.cpp
   ${SCRIVELA_ENGINE_DIR}/services/file_picker_helper.cpp
   ${SCRIVELA_ENGINE_DIR}/services/platform_paths.cpp
   ${SCRIVELA_ENGINE_DIR}/services/word_editor.cpp
 )
 target_include_directories(scrivela_engine PUBLIC ${SCRIVELA_ENGINE_DIR})
-target_link_libraries(scrivela_engine PUBLIC scrivela_models Qt6::Gui PkgConfig::LIBZIP QCoro6::Core)
+target_link_libraries(scrivela_engine PUBLIC scrivela_models Qt6::Gui ZLIB::ZLIB QCoro6::Core)
 
 # The PDF's two faces, read as ":/assets/fonts/Roboto-Regular.ttf" and ":/assets/fonts/Roboto-Bold.ttf".
 qt_add_resources(scrivela_engine "engine_fonts"

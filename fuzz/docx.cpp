@@ -67,13 +67,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QString date = input.value(QStringLiteral("date")).toString();
     const QString number = input.value(QStringLiteral("number")).toString();
 
-    const QString documentXml = DocxGenerator::_document(clientName, date, sections, number);
-    FUZZ_CHECK(isWellFormed(documentXml));
+    const QByteArray documentXml = DocxGenerator::_document(clientName, date, sections, number);
+    FUZZ_CHECK(isWellFormed(QString::fromUtf8(documentXml)));
     if (input.value(QStringLiteral("package")) == QJsonValue(true)) {
-        // The part is written once; genereaza() wraps the same package() around it.
-        const QByteArray documentBytes = documentXml.toUtf8();
-        const QByteArray package = DocxGenerator::package(documentBytes);
-        FUZZ_CHECK(zipEntry(package, "word/document.xml") == documentBytes);
+        // The package deflates the part in chunks as it is written; read back, it is the same text.
+        const QByteArray package = DocxGenerator::genereaza(clientName, date, sections, number);
+        FUZZ_CHECK(zipEntry(package, "word/document.xml") == documentXml);
     }
     return 0;
 }

@@ -1,324 +1,271 @@
 #include "document/docx_generator.h"
 
-#include "models/app_error.h"
+#include "document/zip_writer.h"
 
-#include <QList>
 #include <array>
+#include <cstring>
 #include <ctime>
-#include <memory>
 #include <utility>
-#include <zip.h>
 
 namespace {
 
-// Every part is built by appending to one string reserved ahead: no line, paragraph or escaped
-// text is made as a string of its own.
+// Every part is written as UTF-8 by appending to one buffer: no line, paragraph or escaped text
+// is made as a string of its own. The document part goes into the archive in chunks as it is
+// written, so a long document is never held whole.
 
-constexpr QStringView kDeclaration = u"<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>";
-constexpr QStringView kArialFonts = u"<w:rFonts w:ascii=\"Arial\" w:hAnsi=\"Arial\" w:cs=\"Arial\"/>";
-constexpr QStringView kSignatureBlank = u"_________________________";                                // 25 underscores
-constexpr QStringView kSpaces = u"                                                                "; // 64
+constexpr QByteArrayView kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>";
+constexpr QByteArrayView kArialFonts = "<w:rFonts w:ascii=\"Arial\" w:hAnsi=\"Arial\" w:cs=\"Arial\"/>";
+constexpr QByteArrayView kSignatureBlank = "_________________________";                                // 25 underscores
+constexpr QByteArrayView kSpaces = "                                                                "; // 64
 
 static_assert(kSignatureBlank.size() == 25 && kSpaces.size() == 64);
 
-// Deflate level of the parts. Our XML is highly repetitive: level 6 compresses it within a few
-// per cent of level 9 at a fraction of the time.
-constexpr int kDeflateLevel = 6;
+// Deflate level of the parts: zlib's fastest. Our XML repeats the same markup around every
+// paragraph; on it, level 1 deflates more than twice as fast as the default level 6 and the file
+// even comes out smaller. On prose that repeats little it is about a fifth larger, a few
+// kilobytes for a long contract.
+constexpr int kDeflateLevel = Z_BEST_SPEED;
 
-void appendNumber(QString &out, int value)
+// How much of the document part is gathered before it goes into the archive: large enough for
+// deflate to work on long runs, small enough to stay in the processor's cache.
+constexpr qsizetype kHandOverSize = 64 * 1024;
+
+void appendNumber(QByteArray &out, int value)
 {
-    std::array<char16_t, 12> digits{};
+    std::array<char, 12> digits{};
     auto magnitude = value < 0 ? -static_cast<long long>(value) : static_cast<long long>(value);
-    qsizetype at = qsizetype(digits.size());
+    std::size_t at = digits.size();
     do {
-        digits[std::size_t(--at)] = char16_t(u'0' + magnitude % 10);
+        digits[--at] = char('0' + magnitude % 10);
         magnitude /= 10;
     } while (magnitude > 0);
     if (value < 0)
-        digits[std::size_t(--at)] = u'-';
-    out.append(QStringView(digits.data() + at, qsizetype(digits.size()) - at));
+        digits[--at] = '-';
+    out.append(digits.data() + at, qsizetype(digits.size() - at));
 }
 
-// Appends `text` escaped for XML: the five markup characters become entities, characters XML
-// 1.0 does not allow are left out, an unpaired surrogate becomes U+FFFD. Runs of ordinary
-// characters are copied whole.
-void appendEscaped(QString &out, QStringView text)
+// Appends `text` as UTF-8 escaped for XML: the five markup characters become entities,
+// characters XML 1.0 does not allow are left out, an unpaired surrogate becomes U+FFFD.
+void appendEscaped(QByteArray &out, QStringView text)
 {
+    // No UTF-16 unit takes more than six bytes ("&quot;"); the excess is cut off at the end.
+    const qsizetype start = out.size();
+    out.resize(start + text.size() * 6);
+    char *to = out.data() + start;
+    const auto put = [&to](QByteArrayView bytes) {
+        std::memcpy(to, bytes.data(), std::size_t(bytes.size()));
+        to += bytes.size();
+    };
     const char16_t *const data = text.utf16();
     const qsizetype size = text.size();
-    qsizetype runStart = 0;
     for (qsizetype i = 0; i < size; ++i) {
         const char16_t c = data[i];
-        if ((c > u'>' && c < 0xD800) || (c >= 0xE000 && c < 0xFFFE))
-            continue;
-        QStringView replacement;
-        if (c < 0x20) {
-            if (c == u'\t' || c == u'\n' || c == u'\r')
-                continue;
-        } else if (c == u'&') {
-            replacement = u"&amp;";
-        } else if (c == u'<') {
-            replacement = u"&lt;";
-        } else if (c == u'>') {
-            replacement = u"&gt;";
-        } else if (c == u'"') {
-            replacement = u"&quot;";
-        } else if (c == u'\'') {
-            replacement = u"&apos;";
-        } else if (c < 0xD800) {
-            continue;
+        if (c < 0x80) {
+            switch (c) {
+            case u'&':
+                put("&amp;");
+                break;
+            case u'<':
+                put("&lt;");
+                break;
+            case u'>':
+                put("&gt;");
+                break;
+            case u'"':
+                put("&quot;");
+                break;
+            case u'\'':
+                put("&apos;");
+                break;
+            default:
+                if (c >= 0x20 || c == u'\t' || c == u'\n' || c == u'\r')
+                    *to++ = char(c);
+            }
+        } else if (c < 0x800) {
+            *to++ = char(0xC0 | (c >> 6));
+            *to++ = char(0x80 | (c & 0x3F));
+        } else if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(data[i + 1])) {
+            const char32_t code = QChar::surrogateToUcs4(c, data[++i]); // beyond the first plane
+            *to++ = char(0xF0 | (code >> 18));
+            *to++ = char(0x80 | ((code >> 12) & 0x3F));
+            *to++ = char(0x80 | ((code >> 6) & 0x3F));
+            *to++ = char(0x80 | (code & 0x3F));
         } else if (c >= 0xFFFE) {
             // U+FFFE and U+FFFF are not XML characters: left out.
-        } else if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(data[i + 1])) {
-            ++i; // a character beyond the first plane
-            continue;
         } else {
-            replacement = u"\uFFFD";
+            const char16_t unit = QChar::isSurrogate(c) ? char16_t(0xFFFD) : c;
+            *to++ = char(0xE0 | (unit >> 12));
+            *to++ = char(0x80 | ((unit >> 6) & 0x3F));
+            *to++ = char(0x80 | (unit & 0x3F));
         }
-        out.append(QStringView(data + runStart, i - runStart));
-        out.append(replacement);
-        runStart = i + 1;
     }
-    out.append(QStringView(data + runStart, size - runStart));
+    out.resize(to - out.constData());
 }
 
 // Writes an XML part one element per line, two spaces per level, the lines separated by a line
-// feed (none after the last).
+// feed (none after the last). Given an archive, the text goes into the archive's open file in
+// chunks, handed over between paragraphs.
 class XmlWriter {
 public:
-    XmlWriter(QString &out, int depth) : m_out(out), m_depth(depth), m_start(out.size()) {}
+    explicit XmlWriter(int depth = 0, ZipWriter *archive = nullptr) : m_depth(depth), m_archive(archive) {}
 
-    // Starts a line at the current depth; the caller appends its text to out().
-    QString &begin()
+    // Starts a line at the current depth; the caller appends its text to the returned buffer.
+    QByteArray &begin()
     {
-        if (m_out.size() != m_start)
-            m_out.append(u'\n');
+        if (m_started)
+            m_out.append('\n');
+        m_started = true;
         qsizetype indent = qsizetype(m_depth) * 2;
         for (; indent > kSpaces.size(); indent -= kSpaces.size())
             m_out.append(kSpaces);
         m_out.append(kSpaces.first(qMax<qsizetype>(indent, 0)));
         return m_out;
     }
-    XmlWriter &line(QStringView text)
+    XmlWriter &line(QByteArrayView text)
     {
         begin().append(text);
         return *this;
     }
-    XmlWriter &open(QStringView tag)
+    XmlWriter &open(QByteArrayView tag)
     {
-        begin().append(u'<').append(tag).append(u'>');
+        begin().append('<').append(tag).append('>');
         ++m_depth;
         return *this;
     }
-    XmlWriter &close(QStringView name)
+    XmlWriter &close(QByteArrayView name)
     {
         --m_depth;
-        begin().append(u"</").append(name).append(u'>');
+        begin().append("</").append(name).append('>');
         return *this;
+    }
+    // Between paragraphs: a large enough text goes into the archive, the buffer is used again.
+    void paragraphDone()
+    {
+        if (m_archive && m_out.size() >= kHandOverSize) {
+            m_archive->write(m_out);
+            m_out.resize(0);
+        }
+    }
+    // The text written: all of it, or with an archive, nothing (the rest goes into the archive).
+    QByteArray finish()
+    {
+        if (m_archive) {
+            m_archive->write(m_out);
+            m_out.clear();
+        }
+        return std::move(m_out);
     }
 
 private:
-    QString &m_out;
+    QByteArray m_out;
     int m_depth;
-    qsizetype m_start;
+    bool m_started = false;
+    ZipWriter *m_archive;
 };
 
 // The run properties shared by a paragraph's mark and its one run.
 void runProperties(XmlWriter &xml, const DocxGenerator::ParaOptions &options)
 {
-    xml.open(u"w:rPr").line(kArialFonts);
+    xml.open("w:rPr").line(kArialFonts);
     if (options.bold)
-        xml.line(u"<w:b/>");
-    QString &out = xml.begin();
-    out.append(u"<w:sz w:val=\"");
+        xml.line("<w:b/>");
+    QByteArray &out = xml.begin();
+    out.append("<w:sz w:val=\"");
     appendNumber(out, options.size);
-    out.append(u"\"/>");
-    xml.close(u"w:rPr");
+    out.append("\"/>");
+    xml.close("w:rPr");
 }
 
 // One paragraph; `writeText` appends its escaped text. Centred paragraphs carry no space before.
 template<typename WriteText>
 void paragraph(XmlWriter &xml, const DocxGenerator::ParaOptions &options, bool centred, WriteText &&writeText)
 {
-    xml.open(u"w:p").open(u"w:pPr");
+    xml.open("w:p").open("w:pPr");
     if (centred) {
-        xml.line(u"<w:jc w:val=\"center\"/>");
+        xml.line("<w:jc w:val=\"center\"/>");
     } else if (options.spacingBefore >= 1) {
-        QString &out = xml.begin();
-        out.append(u"<w:spacing w:before=\"");
+        QByteArray &out = xml.begin();
+        out.append("<w:spacing w:before=\"");
         appendNumber(out, options.spacingBefore);
-        out.append(u"\"/>");
+        out.append("\"/>");
     }
     runProperties(xml, options);
-    xml.close(u"w:pPr").open(u"w:r");
+    xml.close("w:pPr").open("w:r");
     runProperties(xml, options);
-    QString &out = xml.begin();
-    out.append(u"<w:t xml:space=\"preserve\">");
+    QByteArray &out = xml.begin();
+    out.append("<w:t xml:space=\"preserve\">");
     writeText(out);
-    out.append(u"</w:t>");
-    xml.close(u"w:r").close(u"w:p");
+    out.append("</w:t>");
+    xml.close("w:r").close("w:p");
+    xml.paragraphDone();
 }
 
-void plainParagraph(XmlWriter &xml, QStringView escapedText, const DocxGenerator::ParaOptions &options = {})
+void plainParagraph(XmlWriter &xml, QByteArrayView escapedText, const DocxGenerator::ParaOptions &options = {})
 {
-    paragraph(xml, options, false, [escapedText](QString &out) { out.append(escapedText); });
+    paragraph(xml, options, false, [escapedText](QByteArray &out) { out.append(escapedText); });
 }
 
 void escapedParagraph(XmlWriter &xml, QStringView text, const DocxGenerator::ParaOptions &options = {})
 {
-    paragraph(xml, options, false, [text](QString &out) { appendEscaped(out, text); });
+    paragraph(xml, options, false, [text](QByteArray &out) { appendEscaped(out, text); });
 }
 
 void emptyParagraph(XmlWriter &xml)
 {
-    xml.open(u"w:p").line(u"<w:pPr/>").close(u"w:p");
+    xml.open("w:p").line("<w:pPr/>").close("w:p");
+    xml.paragraphDone();
 }
 
 void signatureTable(XmlWriter &xml, QStringView clientName)
 {
-    xml.open(u"w:tbl").open(u"w:tblPr").line(u"<w:tblW w:w=\"5000\" w:type=\"pct\"/>").open(u"w:tblBorders");
-    for (const QStringView edge : {u"top", u"left", u"bottom", u"right", u"insideH", u"insideV"})
-        xml.begin().append(u"<w:").append(edge).append(u" w:val=\"none\" w:sz=\"0\" w:space=\"0\" w:color=\"auto\"/>");
-    xml.close(u"w:tblBorders").close(u"w:tblPr").open(u"w:tr");
+    xml.open("w:tbl").open("w:tblPr").line("<w:tblW w:w=\"5000\" w:type=\"pct\"/>").open("w:tblBorders");
+    for (const char *edge : {"top", "left", "bottom", "right", "insideH", "insideV"})
+        xml.begin().append("<w:").append(edge).append(" w:val=\"none\" w:sz=\"0\" w:space=\"0\" w:color=\"auto\"/>");
+    xml.close("w:tblBorders").close("w:tblPr").open("w:tr");
 
     const auto cell = [&xml](auto &&paragraphs) {
-        xml.open(u"w:tc").open(u"w:tcPr").line(u"<w:tcW w:w=\"2500\" w:type=\"pct\"/>").close(u"w:tcPr");
+        xml.open("w:tc").open("w:tcPr").line("<w:tcW w:w=\"2500\" w:type=\"pct\"/>").close("w:tcPr");
         paragraphs();
-        xml.close(u"w:tc");
+        xml.close("w:tc");
     };
     const DocxGenerator::ParaOptions label{.bold = true, .size = 20};
     cell([&] {
-        plainParagraph(xml, u"PRESTATORUL DE SERVICII INFORMATICE,", label);
+        plainParagraph(xml, "PRESTATORUL DE SERVICII INFORMATICE,", label);
         emptyParagraph(xml);
         emptyParagraph(xml);
         plainParagraph(xml, kSignatureBlank);
     });
     cell([&] {
-        plainParagraph(xml, u"BENEFICIAR,", label);
+        plainParagraph(xml, "BENEFICIAR,", label);
         escapedParagraph(xml, clientName);
-        plainParagraph(xml, u"Director,");
+        plainParagraph(xml, "Director,");
         emptyParagraph(xml);
         plainParagraph(xml, kSignatureBlank);
     });
-    xml.close(u"w:tr").close(u"w:tbl");
+    xml.close("w:tr").close("w:tbl");
 }
 
-// Characters of XML around a paragraph of each shape, with room to spare: for reserving.
-constexpr qsizetype kParagraphMarkup = 420;
-
-struct ZipEntry {
-    const char *name;
-    QByteArray bytes;
-};
-
-[[noreturn]] void fail(const char *step, zip_error_t *error)
+void writeDocument(XmlWriter &xml, const std::optional<QString> &clientName, const QString &dateText,
+                   const ContentSections &sections, const QString &documentNumber)
 {
-    const QString detail = QString::fromUtf8(zip_error_strerror(error));
-    zip_error_fini(error);
-    throw AppError(QStringLiteral("Fișierul Word nu a putut fi creat (%1: %2)").arg(QLatin1StringView(step), detail));
-}
-
-QByteArray zipArchive(const QList<ZipEntry> &entries)
-{
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t *buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
-    if (!buffer)
-        fail("buffer", &error);
-    zip_source_keep(buffer); // it outlives the archive: the bytes are read from it afterwards
-    const std::unique_ptr<zip_source_t, decltype(&zip_source_free)> bufferOwner(buffer, zip_source_free);
-
-    zip_t *archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
-    if (!archive)
-        fail("open", &error);
-    const time_t writtenAt = std::time(nullptr);
-    for (const ZipEntry &entry : entries) {
-        zip_source_t *source = zip_source_buffer(archive, entry.bytes.constData(), zip_uint64_t(entry.bytes.size()), 0);
-        const zip_int64_t index = source ? zip_file_add(archive, entry.name, source, ZIP_FL_ENC_UTF_8) : -1;
-        if (index < 0) {
-            zip_source_free(source);
-            zip_error_set(&error, zip_error_code_zip(zip_get_error(archive)), 0);
-            zip_discard(archive);
-            fail(entry.name, &error);
-        }
-        zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, kDeflateLevel);
-        zip_file_set_mtime(archive, zip_uint64_t(index), writtenAt, 0);
-    }
-    if (zip_close(archive) < 0) {
-        zip_error_set(&error, zip_error_code_zip(zip_get_error(archive)), 0);
-        zip_discard(archive);
-        fail("close", &error);
-    }
-
-    zip_stat_t stat;
-    if (zip_source_stat(buffer, &stat) < 0 || zip_source_open(buffer) < 0)
-        fail("read", zip_source_error(buffer));
-    QByteArray bytes(qsizetype(stat.size), Qt::Uninitialized);
-    const zip_int64_t read = zip_source_read(buffer, bytes.data(), stat.size);
-    zip_source_close(buffer);
-    if (read != zip_int64_t(stat.size))
-        fail("read", zip_source_error(buffer));
-    zip_error_fini(&error);
-    return bytes;
-}
-
-} // namespace
-
-QByteArray DocxGenerator::genereaza(const std::optional<QString> &clientName, const QString &dateText,
-                                    const ContentSections &sections, const QString &documentNumber)
-{
-    return package(_document(clientName, dateText, sections, documentNumber).toUtf8());
-}
-
-QByteArray DocxGenerator::package(const QByteArray &documentXml)
-{
-    // The fixed parts are the same bytes every time.
-    static const QByteArray contentTypes = contentTypesXml().toUtf8();
-    static const QByteArray packageRelationships = packageRelationshipsXml().toUtf8();
-    static const QByteArray documentRelationships = documentRelationshipsXml().toUtf8();
-    static const QByteArray styles = stylesXml().toUtf8();
-    return zipArchive({
-        {"[Content_Types].xml", contentTypes},
-        {"_rels/.rels", packageRelationships},
-        {"word/_rels/document.xml.rels", documentRelationships},
-        {"word/styles.xml", styles},
-        {"word/document.xml", documentXml},
-    });
-}
-
-QString DocxGenerator::_document(const std::optional<QString> &clientName, const QString &dateText,
-                                 const ContentSections &sections, const QString &documentNumber)
-{
-    QList<std::pair<QString, QString>> texts;
-    texts.reserve(sections.size());
-    qsizetype estimate =
-        8 * kParagraphMarkup + 512 + clientName.value_or(QString()).size() + dateText.size() + documentNumber.size();
-    for (const ContentSection &section : sections) {
-        texts.emplaceBack(ContentSectionText::title(section), ContentSectionText::body(section));
-        const auto &[title, body] = texts.constLast();
-        estimate += title.size() + body.size() + kParagraphMarkup * (2 + body.count(u'\n'));
-    }
-
-    QString out;
-    out.reserve(estimate + estimate / 8); // escaping lengthens text a little
-    XmlWriter xml(out, 0);
     xml.line(kDeclaration)
-        .open(u"w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"")
-        .open(u"w:body");
-    const ParaOptions title{.bold = true, .size = 32};
-    const ParaOptions number{.bold = true, .size = 26};
-    paragraph(xml, title, true, [](QString &text) { text.append(u"Contract prestări servicii informatice"); });
-    paragraph(xml, number, true, [&](QString &text) {
-        text.append(u"NR: ");
+        .open("w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"")
+        .open("w:body");
+    const DocxGenerator::ParaOptions title{.bold = true, .size = 32};
+    const DocxGenerator::ParaOptions number{.bold = true, .size = 26};
+    paragraph(xml, title, true, [](QByteArray &text) { text.append("Contract prestări servicii informatice"); });
+    paragraph(xml, number, true, [&](QByteArray &text) {
+        text.append("NR: ");
         appendEscaped(text, documentNumber);
-        text.append(u" din ");
+        text.append(" din ");
         appendEscaped(text, dateText);
     });
     emptyParagraph(xml);
-    const ParaOptions heading{.bold = true, .size = 24, .spacingBefore = 200};
-    for (const auto &[sectionTitle, body] : std::as_const(texts)) {
-        escapedParagraph(xml, sectionTitle, heading);
+    const DocxGenerator::ParaOptions heading{.bold = true, .size = 24, .spacingBefore = 200};
+    for (const ContentSection &section : sections) {
+        escapedParagraph(xml, ContentSectionText::title(section), heading);
         // One paragraph per line of the text.
+        const QString body = ContentSectionText::body(section);
         const QStringView rest(body);
         qsizetype from = 0;
         for (;;) {
@@ -332,124 +279,145 @@ QString DocxGenerator::_document(const std::optional<QString> &clientName, const
     emptyParagraph(xml);
     emptyParagraph(xml);
     signatureTable(xml, clientName ? QStringView(*clientName) : QStringView());
-    xml.close(u"w:body").close(u"w:document");
-    return out;
+    xml.close("w:body").close("w:document");
+}
+
+} // namespace
+
+QByteArray DocxGenerator::genereaza(const std::optional<QString> &clientName, const QString &dateText,
+                                    const ContentSections &sections, const QString &documentNumber)
+{
+    // The fixed parts are the same bytes every time.
+    static const QByteArray contentTypes = contentTypesXml();
+    static const QByteArray packageRelationships = packageRelationshipsXml();
+    static const QByteArray documentRelationships = documentRelationshipsXml();
+    static const QByteArray styles = stylesXml();
+    ZipWriter archive(kDeflateLevel, std::time(nullptr));
+    archive.addFile("[Content_Types].xml", contentTypes);
+    archive.addFile("_rels/.rels", packageRelationships);
+    archive.addFile("word/_rels/document.xml.rels", documentRelationships);
+    archive.addFile("word/styles.xml", styles);
+    archive.beginFile("word/document.xml");
+    XmlWriter xml(0, &archive);
+    writeDocument(xml, clientName, dateText, sections, documentNumber);
+    xml.finish();
+    archive.endFile();
+    return archive.finish();
+}
+
+QByteArray DocxGenerator::_document(const std::optional<QString> &clientName, const QString &dateText,
+                                    const ContentSections &sections, const QString &documentNumber)
+{
+    XmlWriter xml;
+    writeDocument(xml, clientName, dateText, sections, documentNumber);
+    return xml.finish();
 }
 
 QString DocxGenerator::_para(const QString &escapedText, ParaOptions options, int depth)
 {
-    QString out;
-    out.reserve(kParagraphMarkup + escapedText.size());
-    XmlWriter xml(out, depth);
-    plainParagraph(xml, escapedText, options);
-    return out;
+    XmlWriter xml(depth);
+    plainParagraph(xml, escapedText.toUtf8(), options);
+    return QString::fromUtf8(xml.finish());
 }
 
 QString DocxGenerator::_paraCenter(const QString &escapedText, int size, int depth)
 {
-    QString out;
-    out.reserve(kParagraphMarkup + escapedText.size());
-    XmlWriter xml(out, depth);
-    paragraph(xml, {.bold = true, .size = size}, true, [&escapedText](QString &text) { text.append(escapedText); });
-    return out;
+    XmlWriter xml(depth);
+    const QByteArray text = escapedText.toUtf8();
+    paragraph(xml, {.bold = true, .size = size}, true, [&text](QByteArray &out) { out.append(text); });
+    return QString::fromUtf8(xml.finish());
 }
 
 QString DocxGenerator::_paraEmpty(int depth)
 {
-    QString out;
-    XmlWriter xml(out, depth);
+    XmlWriter xml(depth);
     emptyParagraph(xml);
-    return out;
+    return QString::fromUtf8(xml.finish());
 }
 
 QString DocxGenerator::_esc(const QString &text)
 {
-    QString escaped;
-    escaped.reserve(text.size());
+    QByteArray escaped;
     appendEscaped(escaped, text);
-    return escaped;
+    return QString::fromUtf8(escaped);
 }
 
-QString DocxGenerator::contentTypesXml()
+QByteArray DocxGenerator::contentTypesXml()
 {
-    QString out;
-    XmlWriter(out, 0)
-        .line(kDeclaration)
-        .open(u"Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"")
-        .line(u"<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>")
-        .line(u"<Default Extension=\"xml\" ContentType=\"application/xml\"/>")
-        .line(u"<Override PartName=\"/word/document.xml\" "
-              u"ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>")
-        .line(u"<Override PartName=\"/word/styles.xml\" "
-              u"ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml\"/>")
-        .close(u"Types");
-    return out;
+    XmlWriter xml;
+    xml.line(kDeclaration)
+        .open("Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"")
+        .line("<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>")
+        .line("<Default Extension=\"xml\" ContentType=\"application/xml\"/>")
+        .line("<Override PartName=\"/word/document.xml\" "
+              "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>")
+        .line("<Override PartName=\"/word/styles.xml\" "
+              "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml\"/>")
+        .close("Types");
+    return xml.finish();
 }
 
-QString DocxGenerator::packageRelationshipsXml()
+QByteArray DocxGenerator::packageRelationshipsXml()
 {
-    QString out;
-    XmlWriter(out, 0)
-        .line(kDeclaration)
-        .open(u"Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"")
-        .line(u"<Relationship Id=\"rId1\" "
-              u"Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
-              u"Target=\"word/document.xml\"/>")
-        .close(u"Relationships");
-    return out;
+    XmlWriter xml;
+    xml.line(kDeclaration)
+        .open("Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"")
+        .line("<Relationship Id=\"rId1\" "
+              "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+              "Target=\"word/document.xml\"/>")
+        .close("Relationships");
+    return xml.finish();
 }
 
-QString DocxGenerator::documentRelationshipsXml()
+QByteArray DocxGenerator::documentRelationshipsXml()
 {
-    QString out;
-    XmlWriter(out, 0)
-        .line(kDeclaration)
-        .open(u"Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"")
-        .line(u"<Relationship Id=\"rId1\" "
-              u"Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
-              u"Target=\"styles.xml\"/>")
-        .close(u"Relationships");
-    return out;
+    XmlWriter xml;
+    xml.line(kDeclaration)
+        .open("Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"")
+        .line("<Relationship Id=\"rId1\" "
+              "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
+              "Target=\"styles.xml\"/>")
+        .close("Relationships");
+    return xml.finish();
 }
 
-QString DocxGenerator::stylesXml()
+QByteArray DocxGenerator::stylesXml()
 {
-    QString out;
-    XmlWriter xml(out, 0);
-    xml.line(kDeclaration).open(u"w:styles xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"");
-    xml.open(u"w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"")
-        .line(u"<w:name w:val=\"Normal\"/>")
-        .open(u"w:rPr")
+    XmlWriter xml;
+    xml.line(kDeclaration).open("w:styles xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"");
+    xml.open("w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"")
+        .line("<w:name w:val=\"Normal\"/>")
+        .open("w:rPr")
         .line(kArialFonts)
-        .line(u"<w:sz w:val=\"22\"/>")
-        .close(u"w:rPr")
-        .open(u"w:pPr")
-        .line(u"<w:spacing w:after=\"120\" w:line=\"276\" w:lineRule=\"auto\"/>")
-        .close(u"w:pPr")
-        .close(u"w:style");
-    xml.open(u"w:style w:type=\"paragraph\" w:styleId=\"Heading1\"")
-        .line(u"<w:name w:val=\"heading 1\"/>")
-        .open(u"w:pPr")
-        .line(u"<w:jc w:val=\"center\"/>")
-        .line(u"<w:spacing w:before=\"240\" w:after=\"120\"/>")
-        .close(u"w:pPr")
-        .open(u"w:rPr")
+        .line("<w:sz w:val=\"22\"/>")
+        .close("w:rPr")
+        .open("w:pPr")
+        .line("<w:spacing w:after=\"120\" w:line=\"276\" w:lineRule=\"auto\"/>")
+        .close("w:pPr")
+        .close("w:style");
+    xml.open("w:style w:type=\"paragraph\" w:styleId=\"Heading1\"")
+        .line("<w:name w:val=\"heading 1\"/>")
+        .open("w:pPr")
+        .line("<w:jc w:val=\"center\"/>")
+        .line("<w:spacing w:before=\"240\" w:after=\"120\"/>")
+        .close("w:pPr")
+        .open("w:rPr")
         .line(kArialFonts)
-        .line(u"<w:b/>")
-        .line(u"<w:sz w:val=\"32\"/>")
-        .close(u"w:rPr")
-        .close(u"w:style");
-    xml.open(u"w:style w:type=\"paragraph\" w:styleId=\"Heading2\"")
-        .line(u"<w:name w:val=\"heading 2\"/>")
-        .open(u"w:pPr")
-        .line(u"<w:spacing w:before=\"200\" w:after=\"80\"/>")
-        .close(u"w:pPr")
-        .open(u"w:rPr")
+        .line("<w:b/>")
+        .line("<w:sz w:val=\"32\"/>")
+        .close("w:rPr")
+        .close("w:style");
+    xml.open("w:style w:type=\"paragraph\" w:styleId=\"Heading2\"")
+        .line("<w:name w:val=\"heading 2\"/>")
+        .open("w:pPr")
+        .line("<w:spacing w:before=\"200\" w:after=\"80\"/>")
+        .close("w:pPr")
+        .open("w:rPr")
         .line(kArialFonts)
-        .line(u"<w:b/>")
-        .line(u"<w:sz w:val=\"24\"/>")
-        .close(u"w:rPr")
-        .close(u"w:style");
-    xml.close(u"w:styles");
-    return out;
+        .line("<w:b/>")
+        .line("<w:sz w:val=\"24\"/>")
+        .close("w:rPr")
+        .close("w:style");
+    xml.close("w:styles");
+    return xml.finish();
 }

@@ -13,8 +13,8 @@ struct DocxParaOptions {
     int spacingBefore = 0; // twentieths of a point
 };
 
-// Writes a document's content as a minimal Word package (.docx): five fixed-form XML parts,
-// deflated into a ZIP archive. No word processor is involved.
+// Writes a document's content as a minimal Word package (.docx): five fixed-form XML parts in
+// UTF-8, deflated into a ZIP archive. No word processor is involved.
 class DocxGenerator {
 public:
     using ParaOptions = DocxParaOptions;
@@ -22,12 +22,10 @@ public:
     // The .docx file's bytes: heading, sections (one paragraph per line), signature table.
     [[nodiscard]] static QByteArray genereaza(const std::optional<QString> &clientName, const QString &dateText,
                                               const ContentSections &sections, const QString &documentNumber);
-    // The .docx file's bytes around an already written "word/document.xml" (UTF-8).
-    [[nodiscard]] static QByteArray package(const QByteArray &documentXml);
 
-    // The text of "word/document.xml".
-    [[nodiscard]] static QString _document(const std::optional<QString> &clientName, const QString &dateText,
-                                           const ContentSections &sections, const QString &documentNumber);
+    // The text of "word/document.xml", in UTF-8.
+    [[nodiscard]] static QByteArray _document(const std::optional<QString> &clientName, const QString &dateText,
+                                              const ContentSections &sections, const QString &documentNumber);
     // One paragraph of already escaped text; `depth` is its indentation level in the part.
     [[nodiscard]] static QString _para(const QString &escapedText, ParaOptions options = {}, int depth = 0);
     [[nodiscard]] static QString _paraCenter(const QString &escapedText, int size, int depth = 0);
@@ -37,9 +35,9 @@ public:
     // left out, since a single one makes the whole file unreadable.
     [[nodiscard]] static QString _esc(const QString &text);
 
-    // The four parts that are the same in every file.
-    [[nodiscard]] static QString contentTypesXml();
-    [[nodiscard]] static QString packageRelationshipsXml();
-    [[nodiscard]] static QString documentRelationshipsXml();
-    [[nodiscard]] static QString stylesXml();
+    // The four parts that are the same in every file, in UTF-8.
+    [[nodiscard]] static QByteArray contentTypesXml();
+    [[nodiscard]] static QByteArray packageRelationshipsXml();
+    [[nodiscard]] static QByteArray documentRelationshipsXml();
+    [[nodiscard]] static QByteArray stylesXml();
 };

@@ -104,13 +104,13 @@ private slots:
     {
         QTest::addColumn<QString>("part");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("[Content_Types].xml")
-            << DocxGenerator::contentTypesXml() << kDeclaration + "\n" + DocxExpectedXml::contentTypes();
-        QTest::newRow("_rels/.rels") << DocxGenerator::packageRelationshipsXml()
+        QTest::newRow("[Content_Types].xml") << QString::fromUtf8(DocxGenerator::contentTypesXml())
+                                             << kDeclaration + "\n" + DocxExpectedXml::contentTypes();
+        QTest::newRow("_rels/.rels") << QString::fromUtf8(DocxGenerator::packageRelationshipsXml())
                                      << kDeclaration + "\n" + DocxExpectedXml::packageRelationships();
-        QTest::newRow("word/_rels/document.xml.rels") << DocxGenerator::documentRelationshipsXml()
+        QTest::newRow("word/_rels/document.xml.rels") << QString::fromUtf8(DocxGenerator::documentRelationshipsXml())
                                                       << kDeclaration + "\n" + DocxExpectedXml::documentRelationships();
-        QTest::newRow("word/styles.xml") << DocxGenerator::stylesXml()
+        QTest::newRow("word/styles.xml") << QString::fromUtf8(DocxGenerator::stylesXml())
                                          << kDeclaration + "\n" + DocxExpectedXml::styles();
     }
     void fixedParts()
@@ -207,7 +207,7 @@ private slots:
         QFETCH(QString, number);
         QFETCH(ContentSections, sections);
         QFETCH(QStringList, paragraphs);
-        const QString xml = DocxGenerator::_document(client, "03-02-2025", sections, number);
+        const QString xml = QString::fromUtf8(DocxGenerator::_document(client, "03-02-2025", sections, number));
         QVERIFY(xml.startsWith(
             kDeclaration +
             "\n<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">\n  <w:body>\n"));
@@ -218,15 +218,15 @@ private slots:
     // Byte for byte, as every earlier version wrote it: the writer's shape may change, its output not.
     void wholeDocument()
     {
-        const QString xml =
+        const QString xml = QString::fromUtf8(
             DocxGenerator::_document("SC Beta & <Gama> SRL", "01-03-2025",
-                                     sections({{"Părți & <obligații>", "Linia 'unu'\n\nLinia \"trei\""}}), "7/2025");
+                                     sections({{"Părți & <obligații>", "Linia 'unu'\n\nLinia \"trei\""}}), "7/2025"));
         QCOMPARE(xml, kDeclaration + "\n" + DocxExpectedXml::wholeDocument());
     }
 
     void signatureTableProperties()
     {
-        const QString xml = DocxGenerator::_document("X", "d", {}, "n");
+        const QString xml = QString::fromUtf8(DocxGenerator::_document("X", "d", {}, "n"));
         QVERIFY(xml.contains(DocxExpectedXml::signatureTableStart()));
         QCOMPARE(xml.count("<w:tcW w:w=\"2500\" w:type=\"pct\"/>"), 2);
         QVERIFY(!xml.contains("w:tblGrid"));
@@ -260,7 +260,7 @@ private slots:
         QCOMPARE(names, (QStringList{"[Content_Types].xml", "_rels/.rels", "word/_rels/document.xml.rels",
                                      "word/styles.xml", "word/document.xml"}));
 
-        const QList<std::pair<QString, QString>> parts{
+        const QList<std::pair<QString, QByteArray>> parts{
             {"[[]Content_Types].xml", DocxGenerator::contentTypesXml()},
             {"_rels/.rels", DocxGenerator::packageRelationshipsXml()},
             {"word/_rels/document.xml.rels", DocxGenerator::documentRelationshipsXml()},
@@ -271,8 +271,28 @@ private slots:
         for (const auto &[name, text] : parts) {
             const QByteArray stored = ExternalTools::run("unzip", {"-p", path, name}).out;
             QVERIFY2(!stored.startsWith("\xEF\xBB\xBF"), qPrintable(name));
-            QCOMPARE(stored, text.toUtf8());
+            QCOMPARE(stored, text);
         }
+    }
+
+    // A long document reaches the archive in many chunks, cut between paragraphs wherever they
+    // fall; unzip checks every part's CRC and reads back exactly the text written whole.
+    void longDocumentPackage()
+    {
+        ContentSections many;
+        for (int i = 0; i < 400; ++i) {
+            const QString text = QString("Rândul %1 & <urmarea> — ").arg(i).repeated(1 + i % 7) + "\n😀 ț\n";
+            many += sections({{QString("Articolul %1").arg(i), text}});
+        }
+        const QByteArray whole = DocxGenerator::_document("SC Beta SRL", "03-02-2025", many, "7/2025");
+        QVERIFY2(whole.size() > 8 * 64 * 1024, "the document must span several chunks");
+
+        QTemporaryDir folder;
+        const QString path = writeDocx(folder.path(), "long.docx",
+                                       DocxGenerator::genereaza("SC Beta SRL", "03-02-2025", many, "7/2025"));
+        const ExternalTools::Outcome test = ExternalTools::run("unzip", {"-tq", path});
+        QVERIFY2(test.exitCode == 0, test.out + test.err);
+        QCOMPARE(ExternalTools::run("unzip", {"-p", path, "word/document.xml"}).out, whole);
     }
 
     // LibreOffice opens every file and reads back the same text.
