@@ -17,7 +17,6 @@ constexpr qsizetype kSharedFieldsSize = 26;
 constexpr quint16 kVersionNeeded = 20;                     // 2.0: deflate
 constexpr quint16 kVersionMadeBy = (3 << 8) | 20;          // Unix, 2.0
 constexpr quint32 kRegularFileAttributes = 0100644u << 16; // -rw-r--r--
-constexpr quint16 kUtf8NameFlag = 1 << 11;
 constexpr quint16 kDeflated = 8;
 constexpr quint64 kLargest = std::numeric_limits<quint32>::max();
 constexpr qsizetype kOutputStep = 16 * 1024;
@@ -41,13 +40,6 @@ template<typename Number>
 void putAt(QByteArray &out, qsizetype at, Number value)
 {
     qToLittleEndian(value, out.data() + at);
-}
-
-quint16 nameFlags(QByteArrayView name)
-{
-    const bool ascii =
-        std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    return ascii ? 0 : kUtf8NameFlag;
 }
 
 quint32 checked32(quint64 value, const char *what)
@@ -80,6 +72,7 @@ ZipWriter::~ZipWriter()
 void ZipWriter::beginFile(QByteArrayView name)
 {
     Q_ASSERT(!m_fileOpen);
+    Q_ASSERT(std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }));
     Entry entry;
     entry.name = name.toByteArray();
     entry.headerOffset = checked32(quint64(m_archive.size()), "arhiva");
@@ -164,7 +157,7 @@ QByteArray ZipWriter::finish()
 void ZipWriter::writeSharedFields(const Entry &entry, qsizetype at)
 {
     putAt(m_archive, at, kVersionNeeded);
-    putAt(m_archive, at + 2, nameFlags(entry.name));
+    putAt(m_archive, at + 2, quint16(0)); // no flags: the names are ASCII
     putAt(m_archive, at + 4, kDeflated);
     putAt(m_archive, at + 6, m_dosTime);
     putAt(m_archive, at + 8, m_dosDate);
