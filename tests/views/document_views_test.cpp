@@ -65,11 +65,7 @@ class DocumentViewsTest : public QObject {
 
     QQuickWindow *show(const QString &page, const QVariantMap &properties, const QString &busy)
     {
-        QQuickWindow *window = m_harness.load(windowWith(page, properties));
-        if (!window)
-            return nullptr;
-        QQuickItem *indicator = ViewHarness::find(window, busy);
-        return indicator && QTest::qWaitFor([&] { return !indicator->isVisible(); }, 10000) ? window : nullptr;
+        return m_harness.loadSettled(windowWith(page, properties), busy);
     }
 
     static QStringList moduleTitles(QQuickWindow *window)
@@ -146,8 +142,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        const QStringList warnings = m_harness.warnings();
-        m_harness.clear();
+        const QStringList warnings = m_harness.takeWarnings();
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
     }
 

@@ -16,21 +16,6 @@
 
 namespace {
 
-QStringList &loggedWarnings()
-{
-    static QStringList warnings;
-    return warnings;
-}
-
-QtMessageHandler previousHandler = nullptr;
-
-void recordWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (type != QtDebugMsg && type != QtInfoMsg)
-        loggedWarnings().append(message);
-    previousHandler(type, context, message);
-}
-
 QByteArray windowWith(const QString &screen)
 {
     return QStringLiteral(R"(
@@ -40,12 +25,6 @@ QByteArray windowWith(const QString &screen)
         ApplicationWindow { width: 1100; height: 760; %1 { anchors.fill: parent } DialogHost {} })")
         .arg(screen)
         .toUtf8();
-}
-
-bool loaded(QQuickWindow *window)
-{
-    QQuickItem *busy = ViewHarness::find(window, QStringLiteral("loadingIndicator"));
-    return busy && !busy->isVisible();
 }
 
 QQuickItem *tileAt(QQuickWindow *window, int row)
@@ -80,24 +59,6 @@ QStringList buttonNames(QQuickItem *root)
     return names;
 }
 
-QQuickItem *popupItem(QObject *dialog)
-{
-    // A dialog's header, body and buttons all live in its popup item.
-    return qvariant_cast<QQuickItem *>(dialog->property("contentItem"))->parentItem();
-}
-
-QObject *waitForDialog(QQuickWindow *window, const QString &name)
-{
-    QObject *dialog = nullptr;
-    const bool opened = QTest::qWaitFor(
-        [&] {
-            dialog = window->findChild<QObject *>(name);
-            return dialog && dialog->property("opened").toBool();
-        },
-        5000);
-    return opened ? dialog : nullptr;
-}
-
 } // namespace
 
 class FileViewsTest : public QObject {
@@ -115,16 +76,12 @@ class FileViewsTest : public QObject {
         return !parola.isEmpty() && await(AuthService::login(email, parola)).success();
     }
 
-    QQuickWindow *show(const QString &screen)
-    {
-        QQuickWindow *window = m_harness.load(windowWith(screen));
-        return window && QTest::qWaitFor([&] { return loaded(window); }, 10000) ? window : nullptr;
-    }
+    QQuickWindow *show(const QString &screen) { return m_harness.loadSettled(windowWith(screen)); }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        previousHandler = qInstallMessageHandler(recordWarnings);
+        ViewHarness::captureLoggedWarnings();
         m_server = std::make_unique<TestServer>();
         QVERIFY2(m_server->isRunning(), qPrintable(m_server->error()));
         m_demo = m_server->seedDemo();
@@ -135,14 +92,12 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(await(AuthService::login(m_demo.email, m_demo.password)).success());
-        loggedWarnings().clear();
+        m_harness.forgetWarnings();
     }
 
     void cleanup()
     {
-        const QStringList warnings = m_harness.warnings() + loggedWarnings();
-        m_harness.clear();
-        loggedWarnings().clear();
+        const QStringList warnings = m_harness.takeWarnings();
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
     }
 
@@ -239,12 +194,13 @@ private Q_SLOTS:
         QTest::qWait(100);
         QCOMPARE(state->cards().rowCount(), all); // typing alone does not search
         QTest::keyClick(window, Qt::Key_Return);
-        QTRY_VERIFY(loaded(window) && state->cards().rowCount() < all && state->cards().rowCount() > 0);
+        QTRY_VERIFY(ViewHarness::isSettled(window) && state->cards().rowCount() < all && state->cards().rowCount() > 0);
         ViewHarness::click(ViewHarness::find(window, QStringLiteral("clearSearch")));
         QTRY_COMPARE(state->cards().rowCount(), all);
 
         ViewHarness::click(ViewHarness::find(window, QStringLiteral("chip_cerere")));
-        QTRY_VERIFY(loaded(window) && state->tip() == QStringLiteral("cerere") && state->cards().rowCount() < all);
+        QTRY_VERIFY(ViewHarness::isSettled(window) && state->tip() == QStringLiteral("cerere") &&
+                    state->cards().rowCount() < all);
         ViewHarness::click(ViewHarness::find(window, QStringLiteral("chip_toate")));
         QTRY_COMPARE(state->cards().rowCount(), all);
     }
@@ -260,7 +216,7 @@ private Q_SLOTS:
         QQuickItem *badge = ViewHarness::find(tileAt(window, 0), QStringLiteral("tileBadge"));
         QCOMPARE(badge->property("text").toString(), QStringLiteral("Draft"));
         ViewHarness::click(badge);
-        QTRY_VERIFY(loaded(window) && tileAt(window, 0) &&
+        QTRY_VERIFY(ViewHarness::isSettled(window) && tileAt(window, 0) &&
                     ViewHarness::find(tileAt(window, 0), QStringLiteral("tileBadge"))->property("text").toString() ==
                         QStringLiteral("Finalizat"));
         QCOMPARE(await(DocumenteService::list()).first().status, QStringLiteral("finalizat"));
@@ -272,9 +228,9 @@ private Q_SLOTS:
         QQuickWindow *window = show(QStringLiteral("DocumenteMeleScreen"));
         QVERIFY(window);
         ViewHarness::click(ViewHarness::find(window, QStringLiteral("fabButton")));
-        QObject *dialog = waitForDialog(window, QStringLiteral("draftDialog"));
+        QObject *dialog = ViewHarness::waitForDialog(window, QStringLiteral("draftDialog"));
         QVERIFY(dialog);
-        QQuickItem *popup = popupItem(dialog);
+        QQuickItem *popup = ViewHarness::popupItem(dialog);
         QQuickItem *file = ViewHarness::find(popup, QStringLiteral("draftFile_fisier"));
         QCOMPARE(QAccessible::queryAccessibleInterface(file)->text(QAccessible::Name),
                  QStringLiteral("Alege fișier *"));
@@ -324,9 +280,9 @@ private Q_SLOTS:
             answer = co_await std::move(task);
             answered = true;
         }(QmlPorts::instance()->chooseAction(choice), answer, answered);
-        QObject *dialog = waitForDialog(window, QStringLiteral("actionDialog"));
+        QObject *dialog = ViewHarness::waitForDialog(window, QStringLiteral("actionDialog"));
         QVERIFY(dialog);
-        QQuickItem *popup = popupItem(dialog);
+        QQuickItem *popup = ViewHarness::popupItem(dialog);
         QCOMPARE(ViewHarness::find(popup, QStringLiteral("actionTitle"))->property("text").toString(), choice.title);
         QStringList names;
         for (int i = 0; i < 4; ++i)
@@ -362,9 +318,9 @@ private Q_SLOTS:
             co_await std::move(shown);
             closed = true;
         }(QmlPorts::instance()->showEditSession(&session), closed);
-        QObject *dialog = waitForDialog(window, QStringLiteral("editSessionDialog"));
+        QObject *dialog = ViewHarness::waitForDialog(window, QStringLiteral("editSessionDialog"));
         QVERIFY(dialog);
-        QQuickItem *popup = popupItem(dialog);
+        QQuickItem *popup = ViewHarness::popupItem(dialog);
         QCOMPARE(ViewHarness::find(popup, QStringLiteral("sessionHeader"))->property("text").toString(),
                  QStringLiteral("Cerere"));
         QVERIFY2(!ViewHarness::find(popup, QStringLiteral("sessionPath"))->isVisible(),

@@ -43,11 +43,7 @@ class FormViewsTest : public QObject {
 
     QQuickWindow *show(const QString &page, const QString &argument, const QVariantMap &record)
     {
-        QQuickWindow *window = m_harness.load(windowWith(page, argument, record));
-        if (!window)
-            return nullptr;
-        QQuickItem *busy = ViewHarness::find(window, QStringLiteral("formLoading"));
-        return busy && QTest::qWaitFor([&] { return !busy->isVisible(); }, 10000) ? window : nullptr;
+        return m_harness.loadSettled(windowWith(page, argument, record), QStringLiteral("formLoading"));
     }
 
     static QString textOf(QQuickWindow *window, const QString &name)
@@ -96,8 +92,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        const QStringList warnings = m_harness.warnings();
-        m_harness.clear();
+        const QStringList warnings = m_harness.takeWarnings();
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
     }
 

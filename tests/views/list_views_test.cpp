@@ -18,22 +18,6 @@
 
 namespace {
 
-// Every warning, QML or not, while a view is shown; a view test fails on any.
-QStringList &loggedWarnings()
-{
-    static QStringList warnings;
-    return warnings;
-}
-
-QtMessageHandler previousHandler = nullptr;
-
-void recordWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (type != QtDebugMsg && type != QtInfoMsg)
-        loggedWarnings().append(message);
-    previousHandler(type, context, message);
-}
-
 QByteArray windowWith(const QString &screen)
 {
     return QStringLiteral(R"(
@@ -69,12 +53,6 @@ QStringList visibleTitles(QQuickWindow *window)
         if (QQuickItem *card = cardAt(list, row))
             titles.append(card->property("titlu").toString());
     return titles;
-}
-
-bool loaded(QQuickWindow *window)
-{
-    QQuickItem *busy = ViewHarness::find(window, QStringLiteral("loadingIndicator"));
-    return busy && !busy->isVisible();
 }
 
 int idOf(const Envelope &answer)
@@ -139,34 +117,12 @@ class ListViewsTest : public QObject {
         return !parola.isEmpty() && await(AuthService::login(email, parola)).success();
     }
 
-    QQuickWindow *show(const QString &screen)
-    {
-        QQuickWindow *window = m_harness.load(windowWith(screen));
-        return window && QTest::qWaitFor([&] { return loaded(window); }, 10000) ? window : nullptr;
-    }
-
-    static QObject *waitForDialog(QQuickWindow *window, const QString &name)
-    {
-        QObject *dialog = nullptr;
-        const bool opened = QTest::qWaitFor(
-            [&] {
-                dialog = window->findChild<QObject *>(name);
-                return dialog && dialog->property("opened").toBool();
-            },
-            5000);
-        return opened ? dialog : nullptr;
-    }
-
-    static QQuickItem *field(QObject *dialog, const QString &name)
-    {
-        // The dialog's header, body and buttons all live in its popup item.
-        return ViewHarness::find(qvariant_cast<QQuickItem *>(dialog->property("contentItem"))->parentItem(), name);
-    }
+    QQuickWindow *show(const QString &screen) { return m_harness.loadSettled(windowWith(screen)); }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        previousHandler = qInstallMessageHandler(recordWarnings);
+        ViewHarness::captureLoggedWarnings();
         m_server = std::make_unique<TestServer>();
         QVERIFY2(m_server->isRunning(), qPrintable(m_server->error()));
         m_demo = m_server->seedDemo();
@@ -177,14 +133,12 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(await(AuthService::login(m_demo.email, m_demo.password)).success());
-        loggedWarnings().clear();
+        m_harness.forgetWarnings();
     }
 
     void cleanup()
     {
-        const QStringList warnings = m_harness.warnings() + loggedWarnings();
-        m_harness.clear();
-        loggedWarnings().clear();
+        const QStringList warnings = m_harness.takeWarnings();
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
     }
 
@@ -226,7 +180,7 @@ private Q_SLOTS:
         QFETCH(int, count);
         QQuickWindow *window = show(screen);
         QVERIFY(window);
-        QVERIFY(loaded(window));
+        QVERIFY(ViewHarness::isSettled(window));
 
         QCOMPARE(ViewHarness::find(window, QStringLiteral("searchField"))->isVisible(), searchable);
         QVERIFY(!ViewHarness::find(window, QStringLiteral("emptyText"))->isVisible());
@@ -336,31 +290,37 @@ private Q_SLOTS:
         QVERIFY(window);
 
         ViewHarness::click(ViewHarness::find(cardAt(listOf(window), 0), QStringLiteral("editButton")));
-        QObject *edit = waitForDialog(window, QStringLiteral("draftDialog"));
+        QObject *edit = ViewHarness::waitForDialog(window, QStringLiteral("draftDialog"));
         QVERIFY(edit);
         QCOMPARE(edit->property("title").toString(), QStringLiteral("Editează client"));
-        QCOMPARE(field(edit, QStringLiteral("draftSubmit"))->property("text").toString(), QStringLiteral("Salvează"));
-        QCOMPARE(field(edit, QStringLiteral("draft_denumire"))->property("text").toString(),
+        QCOMPARE(ViewHarness::findInDialog(edit, QStringLiteral("draftSubmit"))->property("text").toString(),
+                 QStringLiteral("Salvează"));
+        QCOMPARE(ViewHarness::findInDialog(edit, QStringLiteral("draft_denumire"))->property("text").toString(),
                  QStringLiteral("Existent"));
-        QCOMPARE(field(edit, QStringLiteral("draft_judet"))->property("text").toString(), QStringLiteral("Cluj"));
-        QCOMPARE(field(edit, QStringLiteral("draft_tara"))->property("text").toString(), QStringLiteral("Romania"));
+        QCOMPARE(ViewHarness::findInDialog(edit, QStringLiteral("draft_judet"))->property("text").toString(),
+                 QStringLiteral("Cluj"));
+        QCOMPARE(ViewHarness::findInDialog(edit, QStringLiteral("draft_tara"))->property("text").toString(),
+                 QStringLiteral("Romania"));
         // Two fields share a row.
-        QCOMPARE(field(edit, QStringLiteral("draft_localitate"))->mapToScene({}).y(),
-                 field(edit, QStringLiteral("draft_judet"))->mapToScene({}).y());
+        QCOMPARE(ViewHarness::findInDialog(edit, QStringLiteral("draft_localitate"))->mapToScene({}).y(),
+                 ViewHarness::findInDialog(edit, QStringLiteral("draft_judet"))->mapToScene({}).y());
         QMetaObject::invokeMethod(edit, "close");
         QTRY_VERIFY(!window->findChild<QObject *>(QStringLiteral("draftDialog")));
 
         QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
         ViewHarness::click(ViewHarness::find(window, QStringLiteral("addButton")));
-        QObject *nou = waitForDialog(window, QStringLiteral("draftDialog"));
+        QObject *nou = ViewHarness::waitForDialog(window, QStringLiteral("draftDialog"));
         QVERIFY(nou);
         QCOMPARE(nou->property("title").toString(), QStringLiteral("Client nou"));
-        QCOMPARE(field(nou, QStringLiteral("draftSubmit"))->property("text").toString(), QStringLiteral("Adaugă"));
-        QCOMPARE(field(nou, QStringLiteral("draft_denumire"))->property("text").toString(), QString());
-        QCOMPARE(field(nou, QStringLiteral("draft_tara"))->property("text").toString(), QStringLiteral("Romania"));
-        field(nou, QStringLiteral("draft_denumire"))->forceActiveFocus();
+        QCOMPARE(ViewHarness::findInDialog(nou, QStringLiteral("draftSubmit"))->property("text").toString(),
+                 QStringLiteral("Adaugă"));
+        QCOMPARE(ViewHarness::findInDialog(nou, QStringLiteral("draft_denumire"))->property("text").toString(),
+                 QString());
+        QCOMPARE(ViewHarness::findInDialog(nou, QStringLiteral("draft_tara"))->property("text").toString(),
+                 QStringLiteral("Romania"));
+        ViewHarness::findInDialog(nou, QStringLiteral("draft_denumire"))->forceActiveFocus();
         ViewHarness::type(window, QStringLiteral("Adaugat din formular"));
-        ViewHarness::click(field(nou, QStringLiteral("draftSubmit")));
+        ViewHarness::click(ViewHarness::findInDialog(nou, QStringLiteral("draftSubmit")));
 
         QTRY_COMPARE(visibleTitles(window),
                      (QStringList{QStringLiteral("Adaugat din formular"), QStringLiteral("Existent")}));
@@ -373,17 +333,18 @@ private Q_SLOTS:
         QQuickWindow *window = show(QStringLiteral("ModulePvScreen"));
         QVERIFY(window);
         ViewHarness::click(ViewHarness::find(cardAt(listOf(window), 1), QStringLiteral("editButton")));
-        QObject *dialog = waitForDialog(window, QStringLiteral("draftDialog"));
+        QObject *dialog = ViewHarness::waitForDialog(window, QStringLiteral("draftDialog"));
         QVERIFY(dialog);
         QCOMPARE(dialog->property("title").toString(), QStringLiteral("Editează modul PV"));
-        QCOMPARE(field(dialog, QStringLiteral("draft_titlu"))->property("text").toString(),
+        QCOMPARE(ViewHarness::findInDialog(dialog, QStringLiteral("draft_titlu"))->property("text").toString(),
                  QStringLiteral("Servicii prestate"));
-        QCOMPARE(field(dialog, QStringLiteral("draft_ordine"))->property("text").toString(), QStringLiteral("2"));
-        QQuickItem *continut = field(dialog, QStringLiteral("draftArea_continut"));
+        QCOMPARE(ViewHarness::findInDialog(dialog, QStringLiteral("draft_ordine"))->property("text").toString(),
+                 QStringLiteral("2"));
+        QQuickItem *continut = ViewHarness::findInDialog(dialog, QStringLiteral("draftArea_continut"));
         QVERIFY(continut->property("text").toString().startsWith(QStringLiteral("În perioada")));
         // The text area's frame reaches the foot of the 400-point body.
         auto *body = qvariant_cast<QQuickItem *>(dialog->property("contentItem"));
-        QQuickItem *frame = field(dialog, QStringLiteral("draftScroll_continut"));
+        QQuickItem *frame = ViewHarness::findInDialog(dialog, QStringLiteral("draftScroll_continut"));
         const qreal bottom = frame->mapToItem(body, QPointF(0, 0)).y() + frame->height();
         QVERIFY2(qAbs(body->height() - 400) < 1 && qAbs(bottom - 400) < 2,
                  qPrintable(QStringLiteral("body %1, text area's foot %2").arg(body->height()).arg(bottom)));
@@ -477,7 +438,7 @@ private Q_SLOTS:
         QCOMPARE(pushes[0][0].toString(), QStringLiteral("contract-detalii"));
         QCOMPARE(pushes[0][2].toMap().value("contract").toMap().value("titlu").toString(), QStringLiteral("Doc 1"));
         QmlPorts::instance()->pop(pushes[0][2].toMap().value("pagina").toInt(), QVariant());
-        QTRY_VERIFY(loaded(window) && listOf(window)->isVisible()); // the detail closed: reloaded
+        QTRY_VERIFY(ViewHarness::isSettled(window) && listOf(window)->isVisible()); // the detail closed: reloaded
 
         ViewHarness::click(ViewHarness::find(window, QStringLiteral("addButton")));
         QTRY_COMPARE(pushes.count(), 2);
@@ -536,7 +497,7 @@ private Q_SLOTS:
             QmlPorts::instance()->pop(pushes[0][2].toMap().value("pagina").toInt(), QVariant());
             return;
         }
-        QObject *dialog = waitForDialog(window, QStringLiteral("draftDialog"));
+        QObject *dialog = ViewHarness::waitForDialog(window, QStringLiteral("draftDialog"));
         QVERIFY(dialog);
         QCOMPARE(dialog->property("title").toString(), dialogTitle);
         QTest::keyClick(window, Qt::Key_N, Qt::ControlModifier);

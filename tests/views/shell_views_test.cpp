@@ -34,8 +34,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        const QStringList warnings = m_harness.warnings();
-        m_harness.clear();
+        const QStringList warnings = m_harness.takeWarnings();
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
     }
 
@@ -139,7 +138,7 @@ private Q_SLOTS:
                      ViewHarness::find(window, "parolaField")->property("input").value<QQuickItem *>()),
                  QStringLiteral("Parola"));
         QCOMPARE(name("loginButton"), QStringLiteral("Autentificare"));
-        m_harness.clear();
+        m_harness.closeViews();
 
         window = m_harness.load(R"(
             import QtQuick.Controls

@@ -19,6 +19,14 @@ Q_IMPORT_QML_PLUGIN(ScrivelaPlugin)
 // turns every QML warning into a test failure: a view whose bindings do not resolve fails.
 class ViewHarness {
 public:
+    // The loading indicator of the registers and file screens.
+    static inline const QString kRegisterBusy = QStringLiteral("loadingIndicator");
+
+    // From now on, warnings Qt logs anywhere in the process count too. Called from
+    // initTestCase(): QTest installs its own message handler when it starts, which this one
+    // then passes every message on to.
+    static void captureLoggedWarnings() { s_previousHandler = qInstallMessageHandler(recordMessage); }
+
     ViewHarness()
     {
         QQuickStyle::setStyle(QStringLiteral("Material"));
@@ -52,13 +60,58 @@ public:
         return window;
     }
 
-    [[nodiscard]] const QStringList &warnings() const { return m_warnings; }
-    void clear()
+    // Loads `qml` and waits until the item named `busyName` hides: the view has its data.
+    QQuickWindow *loadSettled(const QByteArray &qml, const QString &busyName = kRegisterBusy)
+    {
+        QQuickWindow *window = load(qml);
+        return window && QTest::qWaitFor([&] { return isSettled(window, busyName); }, 10000) ? window : nullptr;
+    }
+    // Whether the item named `busyName` is there and hidden.
+    static bool isSettled(QQuickWindow *window, const QString &busyName = kRegisterBusy)
+    {
+        const QQuickItem *busy = find(window, busyName);
+        return busy && !busy->isVisible();
+    }
+
+    // Deletes the views loaded so far; what they warned is kept for takeWarnings().
+    void closeViews()
     {
         qDeleteAll(m_objects);
         m_objects.clear();
-        m_warnings.clear();
     }
+    // Every warning since the last call, the views deleted: what a test leaves behind.
+    [[nodiscard]] QStringList takeWarnings()
+    {
+        closeViews();
+        QStringList warnings = m_warnings + loggedMessages();
+        forgetWarnings();
+        return warnings;
+    }
+    void forgetWarnings()
+    {
+        m_warnings.clear();
+        loggedMessages().clear();
+    }
+
+    // The dialog of that object name once it is open (5 s at most), else null.
+    static QObject *waitForDialog(QQuickWindow *window, const QString &name)
+    {
+        QObject *dialog = nullptr;
+        const bool opened = QTest::qWaitFor(
+            [&] {
+                dialog = window->findChild<QObject *>(name);
+                return dialog && dialog->property("opened").toBool();
+            },
+            5000);
+        return opened ? dialog : nullptr;
+    }
+
+    // A dialog's header, body and buttons all live in its popup item.
+    static QQuickItem *popupItem(QObject *dialog)
+    {
+        return qvariant_cast<QQuickItem *>(dialog->property("contentItem"))->parentItem();
+    }
+    static QQuickItem *findInDialog(QObject *dialog, const QString &name) { return find(popupItem(dialog), name); }
 
     // The item of that name anywhere in the window's visual tree, popups and list delegates
     // included (delegates have no QObject parent to find them by).
@@ -107,6 +160,19 @@ public:
     }
 
 private:
+    static QStringList &loggedMessages()
+    {
+        static QStringList messages;
+        return messages;
+    }
+    static void recordMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (type != QtDebugMsg && type != QtInfoMsg)
+            loggedMessages().append(message);
+        s_previousHandler(type, context, message);
+    }
+    static inline QtMessageHandler s_previousHandler = nullptr;
+
     QQmlApplicationEngine m_engine;
     QList<QObject *> m_objects;
     QStringList m_warnings;
