@@ -7,8 +7,50 @@
 #include <QGuiApplication>
 #include <QTextStream>
 
+#ifdef __GLIBC__
+#include <cstdint>
+#include <limits>
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace {
+
+// A long document is laid out, drawn and compressed in memory: tens of megabytes, most of them
+// written once. Each first touch of a page makes the kernel fault it in, and on a virtual
+// machine a fault costs microseconds: by default a 200-page contract takes more than ten
+// thousand of them. So freed blocks stay with the process for the next page (none gets a mapping
+// of its own, nothing is handed back), and the heap grows once by a large step that the kernel
+// may back with transparent huge pages, one fault per 2 MiB, where it offers them on request.
+void prepareHeapForLargeDocuments()
+{
+    constexpr int largestPooledBlock = 32 * 1024 * 1024; // glibc's ceiling for this setting
+    constexpr int growthStep = 64 * 1024 * 1024;
+    constexpr std::uintptr_t hugePage = 2 * 1024 * 1024;
+    ::mallopt(M_MMAP_THRESHOLD, largestPooledBlock);
+    ::mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
+    ::mallopt(M_TOP_PAD, growthStep);
+    auto *const before = static_cast<char *>(::sbrk(0));
+    // A block larger than the heap's free top makes it grow now, by the step; untouched, the
+    // step costs nothing but address space. (Through a volatile pointer: the compiler would
+    // drop a malloc that is freed at once.)
+    void *volatile block = ::malloc(1024 * 1024);
+    ::free(block);
+    auto *const after = static_cast<char *>(::sbrk(0));
+    const std::uintptr_t misalignment = reinterpret_cast<std::uintptr_t>(before) % hugePage;
+    char *const from = before + (misalignment == 0 ? 0 : hugePage - misalignment);
+    if (after > from)
+        ::madvise(from, std::size_t(after - from), MADV_HUGEPAGE);
+}
+
+} // namespace
+#endif
+
 int main(int argc, char *argv[])
 {
+#ifdef __GLIBC__
+    prepareHeapForLargeDocuments();
+#endif
     // Fonts and the PDF writer need a GUI application, but never a screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
