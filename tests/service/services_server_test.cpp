@@ -1,7 +1,7 @@
 // Every service operation against the real scrivela-server: what one operation writes, the
 // next one reads back.
+#include "app_on_server.h"
 #include "await.h"
-#include "memory_stores.h"
 #include "test_server.h"
 
 #include "services/adrese_service.h"
@@ -52,8 +52,7 @@ private Q_SLOTS:
         QVERIFY2(m_server->isRunning(), qPrintable(m_server->error()));
         const TestServer::Login demo = m_server->seedDemo();
         QVERIFY(!demo.password.isEmpty());
-        ApiService::setBaseUrl(m_server->baseUrl());
-        AuthService::useStores(std::make_shared<MemoryCredentials>(), std::make_shared<MemoryPreferences>());
+        AppOnServer::connect(*m_server);
         QVERIFY(await(AuthService::login(demo.email, demo.password)).success());
     }
 

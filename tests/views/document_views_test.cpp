@@ -1,8 +1,8 @@
 // The detail and preview pages load offscreen with their bindings resolved, against the real
 // server: the tabs switch, a module is attached through the list dialog, dragging reorders,
 // and a section typed into and saved comes back from the server.
+#include "app_on_server.h"
 #include "await.h"
-#include "memory_stores.h"
 #include "test_server.h"
 #include "view_harness.h"
 
@@ -93,10 +93,8 @@ private Q_SLOTS:
     {
         m_server = std::make_unique<TestServer>();
         QVERIFY2(m_server->isRunning(), qPrintable(m_server->error()));
-        ApiService::setBaseUrl(m_server->baseUrl());
-        AuthService::useStores(std::make_shared<MemoryCredentials>(), std::make_shared<MemoryPreferences>());
-        const QString parola = m_server->createAccount(QStringLiteral("detalii@firma.ro"));
-        QVERIFY(await(AuthService::login(QStringLiteral("detalii@firma.ro"), parola)).success());
+        AppOnServer::connect(*m_server);
+        QVERIFY(AppOnServer::logInNewAccount(*m_server, QStringLiteral("detalii@firma.ro")));
 
         Client client;
         client.denumire = QStringLiteral("Acme SRL");

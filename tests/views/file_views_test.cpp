@@ -1,8 +1,8 @@
 // The library, my documents, my library and the template administration load offscreen with
 // their bindings resolved and show the demo's files; their controls reach the states; the
 // edit cycle's two dialogs show what their session says and answer through the shell.
+#include "app_on_server.h"
 #include "await.h"
-#include "memory_stores.h"
 #include "test_server.h"
 #include "view_harness.h"
 #include "wait.h"
@@ -71,9 +71,8 @@ class FileViewsTest : public QObject {
 
     bool logInFresh(bool superadmin = false)
     {
-        const QString email = QStringLiteral("fisiere%1@firma.ro").arg(++m_accounts);
-        const QString parola = m_server->createAccount(email, superadmin);
-        return !parola.isEmpty() && await(AuthService::login(email, parola)).success();
+        return AppOnServer::logInNewAccount(*m_server, QStringLiteral("fisiere%1@firma.ro").arg(++m_accounts),
+                                            superadmin);
     }
 
     QQuickWindow *show(const QString &screen) { return m_harness.loadSettled(windowWith(screen)); }
@@ -85,8 +84,7 @@ private Q_SLOTS:
         m_server = std::make_unique<TestServer>();
         QVERIFY2(m_server->isRunning(), qPrintable(m_server->error()));
         m_demo = m_server->seedDemo();
-        ApiService::setBaseUrl(m_server->baseUrl());
-        AuthService::useStores(std::make_shared<MemoryCredentials>(), std::make_shared<MemoryPreferences>());
+        AppOnServer::connect(*m_server);
     }
 
     void init()

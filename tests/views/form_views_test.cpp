@@ -1,7 +1,7 @@
 // The three document forms load offscreen in both modes with their bindings resolved; the
 // type-ahead pickers answer the keyboard; Tab walks the fields in reading order.
+#include "app_on_server.h"
 #include "await.h"
-#include "memory_stores.h"
 #include "test_server.h"
 #include "view_harness.h"
 
@@ -57,10 +57,8 @@ private Q_SLOTS:
     {
         m_server = std::make_unique<TestServer>();
         QVERIFY2(m_server->isRunning(), qPrintable(m_server->error()));
-        ApiService::setBaseUrl(m_server->baseUrl());
-        AuthService::useStores(std::make_shared<MemoryCredentials>(), std::make_shared<MemoryPreferences>());
-        const QString parola = m_server->createAccount(QStringLiteral("formulare@firma.ro"));
-        QVERIFY(await(AuthService::login(QStringLiteral("formulare@firma.ro"), parola)).success());
+        AppOnServer::connect(*m_server);
+        QVERIFY(AppOnServer::logInNewAccount(*m_server, QStringLiteral("formulare@firma.ro")));
         const int acme = idNou(await(ContracteService::addClient(
                                    {.cif = QStringLiteral("RO1"), .denumire = QStringLiteral("Acme SRL")})))
                              .value_or(0);

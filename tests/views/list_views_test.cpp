@@ -1,7 +1,7 @@
 // The six list screens load offscreen with their bindings resolved, show the demo's records,
 // filter their cards as the user types, open their forms, and let module cards be dragged.
+#include "app_on_server.h"
 #include "await.h"
-#include "memory_stores.h"
 #include "test_server.h"
 #include "view_harness.h"
 #include "wait.h"
@@ -112,9 +112,7 @@ class ListViewsTest : public QObject {
 
     bool logInFresh()
     {
-        const QString email = QStringLiteral("vedere%1@firma.ro").arg(++m_accounts);
-        const QString parola = m_server->createAccount(email);
-        return !parola.isEmpty() && await(AuthService::login(email, parola)).success();
+        return AppOnServer::logInNewAccount(*m_server, QStringLiteral("vedere%1@firma.ro").arg(++m_accounts));
     }
 
     QQuickWindow *show(const QString &screen) { return m_harness.loadSettled(windowWith(screen)); }
@@ -126,8 +124,7 @@ private Q_SLOTS:
         m_server = std::make_unique<TestServer>();
         QVERIFY2(m_server->isRunning(), qPrintable(m_server->error()));
         m_demo = m_server->seedDemo();
-        ApiService::setBaseUrl(m_server->baseUrl());
-        AuthService::useStores(std::make_shared<MemoryCredentials>(), std::make_shared<MemoryPreferences>());
+        AppOnServer::connect(*m_server);
     }
 
     void init()

@@ -1,4 +1,5 @@
 // The shell's views load offscreen, resolve their bindings and reach their states.
+#include "app_on_server.h"
 #include "await.h"
 #include "memory_stores.h"
 #include "recording_peer.h"
@@ -28,8 +29,7 @@ private Q_SLOTS:
         m_server = std::make_unique<TestServer>();
         QVERIFY2(m_server->isRunning(), qPrintable(m_server->error()));
         m_demo = m_server->seedDemo();
-        ApiService::setBaseUrl(m_server->baseUrl());
-        AuthService::useStores(std::make_shared<MemoryCredentials>(), std::make_shared<MemoryPreferences>());
+        AppOnServer::connect(*m_server);
     }
 
     void cleanup()
@@ -84,8 +84,7 @@ private Q_SLOTS:
         QTest::qWait(200);
         QCOMPARE(askedOf(), asked);
 
-        ApiService::setBaseUrl(m_server->baseUrl());
-        AuthService::useStores(std::make_shared<MemoryCredentials>(), std::make_shared<MemoryPreferences>());
+        AppOnServer::connect(*m_server);
     }
 
     // Typing the credentials and pressing Enter in the password field logs in.
