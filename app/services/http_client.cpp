@@ -26,6 +26,17 @@ bool isTransportFailure(QNetworkReply::NetworkError error)
            error == QNetworkReply::UnknownNetworkError || error == QNetworkReply::UnknownProxyError;
 }
 
+// When the peer closes the connection in the middle of a body, Qt 6.4 now and then finishes
+// the reply without an error and hands over the bytes that came. A body shorter than its
+// declared length is a dropped connection, not an answer. (Qt removes the length of a body it
+// decompresses itself, so a length still present counts the bytes delivered.)
+bool bodyCutShort(const QNetworkReply &reply, qsizetype received)
+{
+    bool declared = false;
+    const qint64 length = reply.rawHeader("Content-Length").trimmed().toLongLong(&declared);
+    return declared && reply.rawHeader("Content-Encoding").isEmpty() && received < length;
+}
+
 } // namespace
 
 QCoro::Task<HttpResponse> HttpClient::send(Method method, QUrl url, HttpHeaders headers, QByteArray body)
@@ -58,5 +69,9 @@ QCoro::Task<HttpResponse> HttpClient::send(Method method, QUrl url, HttpHeaders 
     response.status = status.toInt();
     response.contentType = reply->rawHeader("Content-Type");
     response.body = reply->readAll();
+    if (bodyCutShort(*reply, response.body.size()))
+        throw AppError(QString::fromUtf8("conexiunea s-a întrerupt după %1 din %2 octeți ai răspunsului")
+                           .arg(response.body.size())
+                           .arg(QString::fromLatin1(reply->rawHeader("Content-Length").trimmed())));
     co_return response;
 }

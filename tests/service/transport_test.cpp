@@ -168,7 +168,12 @@ private Q_SLOTS:
         m_peer.enqueue({});
         (void)await(ApiService::get(ApiService::endpoint(QStringLiteral("contracte.php?action=list&x=1")),
                                     {{"action", "get_content"}, {"contract_id", "12"}}));
-        const QUrlQuery query(m_peer.requests().constFirst().url());
+        // Qt may still resend an earlier test's request whose connection the peer dropped.
+        const auto sent = std::find_if(m_peer.requests().cbegin(), m_peer.requests().cend(), [](const auto &request) {
+            return request.url().path().endsWith("contracte.php");
+        });
+        QVERIFY(sent != m_peer.requests().cend());
+        const QUrlQuery query(sent->url());
         QCOMPARE(query.allQueryItemValues("action"), QStringList{"get_content"});
         QCOMPARE(query.queryItemValue("x"), QStringLiteral("1"));
         QCOMPARE(query.queryItemValue("contract_id"), QStringLiteral("12"));
