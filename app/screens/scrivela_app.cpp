@@ -3,6 +3,7 @@
 #include "screens/osascript_image_chooser.h"
 #include "screens/qml_ports.h"
 #include "screens/screenshot_driver.h"
+#include "screens/software_rendering.h"
 #include "services/api_service.h"
 #include "services/backend_address.h"
 
@@ -164,7 +165,9 @@ int ScrivelaApp::run(QGuiApplication &app)
     Ports::install({shell, shell, shell});
 #endif
 
+    SoftwareRendering::chooseForThisDisplay();
     QQmlApplicationEngine engine;
+    SoftwareRendering::adaptMaterialStyle(engine);
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Scrivela/qml/ScrivelaApp.qml")));
     if (engine.rootObjects().isEmpty())
