@@ -143,7 +143,7 @@ def app_rows(app, runs):
     first = statistics.median(times)
     peak = statistics.median(memory)
     return [("app: start to the first frame of the login page", f"{first:.0f} ms", "< 400 ms",
-             f"Xvfb, llvmpipe; min {min(times):.0f}, max {max(times):.0f} ms", verdict(first < 400)),
+             f"Xvfb, Qt Quick software renderer; min {min(times):.0f}, max {max(times):.0f} ms", verdict(first < 400)),
             ("app: peak memory to the login page", f"{peak:.1f} MiB", "< 120 MiB",
              f"peak RSS at that frame; min {min(memory):.1f}, max {max(memory):.1f} MiB", verdict(peak < 120))]
 

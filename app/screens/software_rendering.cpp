@@ -37,7 +37,8 @@ class SoftwareElevation final : public QQmlAbstractUrlInterceptor {
 public:
     QUrl intercept(const QUrl &url, DataType type) override
     {
-        if (type == QmlFile && url.path().endsWith(QLatin1String("/QtQuick/Controls/Material/impl/ElevationEffect.qml")))
+        if (type == QmlFile &&
+            url.path().endsWith(QLatin1String("/QtQuick/Controls/Material/impl/ElevationEffect.qml")))
             return QUrl(QStringLiteral("qrc:/qt/qml/Scrivela/qml/SoftwareElevationEffect.qml"));
         return url;
     }
@@ -57,8 +58,11 @@ bool SoftwareRendering::preferred(const DisplayInfo &display, const QProcessEnvi
     if (environment.contains(QStringLiteral("QT_QUICK_BACKEND")) ||
         environment.contains(QStringLiteral("QSG_RHI_BACKEND")))
         return false;
-    const QString forced = environment.value(QStringLiteral("LIBGL_ALWAYS_SOFTWARE"));
-    if (!forced.isEmpty() && forced != QLatin1String("0") && forced.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0)
+    // Mesa reads any value but these as "yes".
+    const QString forced = environment.value(QStringLiteral("LIBGL_ALWAYS_SOFTWARE")).toLower();
+    const QStringList no{QStringLiteral("0"), QStringLiteral("n"), QStringLiteral("no"), QStringLiteral("f"),
+                         QStringLiteral("false")};
+    if (!forced.isEmpty() && !no.contains(forced))
         return true;
     if (display.platform != QLatin1String("xcb"))
         return false;

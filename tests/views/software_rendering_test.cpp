@@ -67,8 +67,12 @@ private Q_SLOTS:
         QTest::newRow("Wayland") << "wayland" << QStringList() << QStringList() << false;
         QTest::newRow("Mesa told to render on the CPU")
             << "wayland" << QStringList() << QStringList{"LIBGL_ALWAYS_SOFTWARE=1"} << true;
-        QTest::newRow("Mesa told not to")
-            << "xcb" << with(virtualServer, "DRI3") << QStringList{"LIBGL_ALWAYS_SOFTWARE=0"} << false;
+        QTest::newRow("Mesa told not to, without direct rendering")
+            << "xcb" << virtualServer << QStringList{"LIBGL_ALWAYS_SOFTWARE=0"} << true;
+        QTest::newRow("Mesa told not to, in words")
+            << "xcb" << with(virtualServer, "DRI3") << QStringList{"LIBGL_ALWAYS_SOFTWARE=False"} << false;
+        QTest::newRow("Mesa told to, in words")
+            << "xcb" << with(virtualServer, "DRI3") << QStringList{"LIBGL_ALWAYS_SOFTWARE=yes"} << true;
         QTest::newRow("a renderer chosen by name")
             << "xcb" << virtualServer << QStringList{"QT_QUICK_BACKEND=rhi"} << false;
         QTest::newRow("a graphics API chosen by name")
