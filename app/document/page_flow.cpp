@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QTextLayout>
 #include <QTextOption>
+#include <utility>
 
 namespace {
 
@@ -232,9 +233,12 @@ QByteArray PdfPageFlow::finish()
         const int page = p + 1;
         paintBand(painter, m_header, page, m_pageCount, 0);
         for (const PlacedSlice &placed : pages[p]) {
-            const FlowSlice &slice = m_slices[placed.index];
-            if (slice.paint)
-                slice.paint(painter, QRectF(0, placed.y, contentWidth(), slice.height));
+            // A slice is painted once and its painter let go: with a paragraph's last line goes
+            // its layout, and the glyphs shaped to draw it, so that a long document never holds
+            // all of them at once.
+            FlowSlice &slice = m_slices[placed.index];
+            if (const auto paint = std::exchange(slice.paint, {}))
+                paint(painter, QRectF(0, placed.y, contentWidth(), slice.height));
         }
         const qreal footerHeight = bandHeight(m_footer, page, m_pageCount);
         paintBand(painter, m_footer, page, m_pageCount, pageHeight - footerHeight + m_footer.gap);

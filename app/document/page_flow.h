@@ -75,7 +75,8 @@ public:
     // A footer on every page, with `gapPoints` above it.
     void setFooter(std::function<QString(int page, int total)> textForPage, const TextStyle &style, qreal gapPoints);
 
-    // Breaks the flow into pages, paints them and returns the PDF file's bytes.
+    // Breaks the flow into pages, paints them and returns the PDF file's bytes. Once: the
+    // slices are used up by painting.
     [[nodiscard]] QByteArray finish();
     [[nodiscard]] int pageCount() const { return m_pageCount; }
 
