@@ -41,6 +41,10 @@
 #include <thread>
 #include <vector>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 using Json = nlohmann::json;
 using Clock = std::chrono::steady_clock;
 
@@ -931,6 +935,13 @@ int loadRun(const Options &options)
 
 int listRun(const Options &options)
 {
+#ifdef __GLIBC__
+    // Each answer is parsed into tens of thousands of small blocks, freed before the next read.
+    // glibc keeps such blocks in its fast bins and merges them at the next large allocation,
+    // which is the next read's receive buffer: this client's housekeeping would be timed as the
+    // server's latency. Without fast bins they are merged as they are freed, outside the timing.
+    ::mallopt(M_MXFAST, 0);
+#endif
     TempFolder folder;
     Fleet fleet(options, folder.path());
     const std::string run = runId();
