@@ -8,7 +8,8 @@ class QQmlEngine;
 // Qt Quick draws through OpenGL unless told otherwise. On a display without direct rendering
 // (Xvfb, VNC, a remote X server) Mesa then rasterises on the CPU through LLVM: some 60 MB of
 // compiler are loaded and shaders compiled before the first frame. Qt Quick's own software
-// renderer draws the same scene without either, in half the time and half the memory.
+// renderer draws the same scene without either: the first frame comes in about two thirds of
+// the time, with less than half the memory.
 namespace SoftwareRendering {
 
 // What the choice looks at: the windowing platform and, on X11, the extensions of the server.
