@@ -7,7 +7,8 @@ lands on its login page):
 
     bash bench/run_all [--runs N] [--load-seconds S] [--load-workers N] [--no-load]
 
-Whole-process figures are medians of N runs after one warm-up. Nothing here judges by more than
+Whole-process figures are medians of N runs after one warm-up; the .docx work after start-up is
+the median difference of 3N runs of the .docx case, each beside a run of --help. Nothing here judges by more than
 comparing a figure to its target: "met" or "not met" is printed, the exit status is non-zero only
 when a measurement itself failed (a crash, a wrong answer, a load-test error).
 """
@@ -35,6 +36,16 @@ def median_wall(command, runs):
     return statistics.median(rb.run(command)[0] for _ in range(runs))
 
 
+def paired_wall(first, second, pairs):
+    """Medians of both commands run in turn, and the median of the pairs' differences (second
+    minus first): a drift of the machine during the runs moves both alike."""
+    rb.run(first)  # warm-up
+    rb.run(second)
+    times = [(rb.run(first)[0], rb.run(second)[0]) for _ in range(pairs)]
+    return (statistics.median(a for a, _ in times), statistics.median(b for _, b in times),
+            statistics.median(b - a for a, b in times))
+
+
 def verdict(met):
     return "met" if met else "not met"
 
@@ -45,7 +56,6 @@ def render_rows(render, work, runs):
     bench = rb.Bench(render, work)
     rows = []
 
-    startup = median_wall([render, "--help"], runs)
 
     for pages, limit, lo_factor in ((1, 0.025, None), (200, 0.125, 20)):
         count = bench.sections_for_pages(pages)
@@ -64,9 +74,11 @@ def render_rows(render, work, runs):
                      f"{ours * 1000:.1f} ms", target,
                      f"LibreOffice .docx→PDF {lo * 1000:.0f} ms: {ratio:.1f}× faster", verdict(met)))
 
+    # Start-up is the run of --help; the work is told apart from it run by run, 3N pairs.
     docx = work / "sections-1000.docx"
-    total = median_wall(bench.command("sections-1000", 1000, ["--docx", str(docx)]), runs)
-    work_ms = (total - startup) * 1000
+    startup, total, work = paired_wall([render, "--help"],
+                                       bench.command("sections-1000", 1000, ["--docx", str(docx)]), 3 * runs)
+    work_ms = work * 1000
     rows.append((".docx, 1,000 sections, after start-up", f"{work_ms:.1f} ms", "< 20 ms",
                  f"whole process {total * 1000:.1f} ms; start-up (--help) {startup * 1000:.1f} ms",
                  verdict(work_ms < 20)))
