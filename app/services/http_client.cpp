@@ -28,13 +28,15 @@ bool isTransportFailure(QNetworkReply::NetworkError error)
 
 // When the peer closes the connection in the middle of a body, Qt 6.4 now and then finishes
 // the reply without an error and hands over the bytes that came. A body shorter than its
-// declared length is a dropped connection, not an answer. (Qt removes the length of a body it
-// decompresses itself, so a length still present counts the bytes delivered.)
+// declared length is a dropped connection, not an answer. A length counts the bytes delivered
+// only without a transfer or content encoding: a chunked body ignores it, and Qt removes it from
+// a body it decompresses itself.
 bool bodyCutShort(const QNetworkReply &reply, qsizetype received)
 {
     bool declared = false;
     const qint64 length = reply.rawHeader("Content-Length").trimmed().toLongLong(&declared);
-    return declared && reply.rawHeader("Content-Encoding").isEmpty() && received < length;
+    return declared && reply.rawHeader("Transfer-Encoding").isEmpty() &&
+           reply.rawHeader("Content-Encoding").isEmpty() && received < length;
 }
 
 } // namespace
