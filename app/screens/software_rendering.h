@@ -8,7 +8,7 @@ class QQmlEngine;
 // Qt Quick draws through OpenGL unless told otherwise. On a display without direct rendering
 // (Xvfb, VNC, a remote X server) Mesa then rasterises on the CPU through LLVM: some 60 MB of
 // compiler are loaded and shaders compiled before the first frame. Qt Quick's own software
-// renderer draws the same scene without either: the first frame comes in about two thirds of
+// renderer draws the same scene without either: the first frame comes in little more than half
 // the time, with less than half the memory.
 namespace SoftwareRendering {
 
