@@ -6,6 +6,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <optional>
 
 QNetworkAccessManager &HttpClient::network()
 {
@@ -27,16 +28,17 @@ bool isTransportFailure(QNetworkReply::NetworkError error)
 }
 
 // When the peer closes the connection in the middle of a body, Qt 6.4 now and then finishes
-// the reply without an error and hands over the bytes that came. A body shorter than its
-// declared length is a dropped connection, not an answer. A length counts the bytes delivered
+// the reply without an error and hands over the bytes that came; a body shorter than its
+// declared length is a dropped connection, not an answer. The length counts the bytes delivered
 // only without a transfer or content encoding: a chunked body ignores it, and Qt removes it from
 // a body it decompresses itself.
-bool bodyCutShort(const QNetworkReply &reply, qsizetype received)
+std::optional<qint64> deliveredLength(const QNetworkReply &reply)
 {
     bool declared = false;
     const qint64 length = reply.rawHeader("Content-Length").trimmed().toLongLong(&declared);
-    return declared && reply.rawHeader("Transfer-Encoding").isEmpty() &&
-           reply.rawHeader("Content-Encoding").isEmpty() && received < length;
+    if (!declared || !reply.rawHeader("Transfer-Encoding").isEmpty() || !reply.rawHeader("Content-Encoding").isEmpty())
+        return std::nullopt;
+    return length;
 }
 
 } // namespace
@@ -71,9 +73,9 @@ QCoro::Task<HttpResponse> HttpClient::send(Method method, QUrl url, HttpHeaders 
     response.status = status.toInt();
     response.contentType = reply->rawHeader("Content-Type");
     response.body = reply->readAll();
-    if (bodyCutShort(*reply, response.body.size()))
+    if (const std::optional<qint64> length = deliveredLength(*reply); length && response.body.size() < *length)
         throw AppError(QString::fromUtf8("conexiunea s-a întrerupt după %1 din %2 octeți ai răspunsului")
                            .arg(response.body.size())
-                           .arg(QString::fromLatin1(reply->rawHeader("Content-Length").trimmed())));
+                           .arg(*length));
     co_return response;
 }
