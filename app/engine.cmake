@@ -6,36 +6,69 @@
 
 set(SCRIVELA_ENGINE_DIR ${CMAKE_CURRENT_LIST_DIR})
 
-add_library(scrivela_engine STATIC
+# The document engine without Qt Gui: what scrivela-render needs for text-only documents.
+add_library(scrivela_document STATIC
   ${SCRIVELA_ENGINE_DIR}/document/document_content.cpp
   ${SCRIVELA_ENGINE_DIR}/document/document_fonts.cpp
   ${SCRIVELA_ENGINE_DIR}/document/document_source.cpp
   ${SCRIVELA_ENGINE_DIR}/document/docx_generator.cpp
   ${SCRIVELA_ENGINE_DIR}/document/export_file_name.cpp
   ${SCRIVELA_ENGINE_DIR}/document/page_flow.cpp
+  ${SCRIVELA_ENGINE_DIR}/document/pdf_font.cpp
+  ${SCRIVELA_ENGINE_DIR}/document/pdf_objects.cpp
   ${SCRIVELA_ENGINE_DIR}/document/pdf_renderer.cpp
+  ${SCRIVELA_ENGINE_DIR}/document/pdf_writer.cpp
   ${SCRIVELA_ENGINE_DIR}/document/placeholders.cpp
+  ${SCRIVELA_ENGINE_DIR}/document/text_layout.cpp
+  ${SCRIVELA_ENGINE_DIR}/document/truetype_font.cpp
   ${SCRIVELA_ENGINE_DIR}/document/value_formats.cpp
   ${SCRIVELA_ENGINE_DIR}/document/zip_writer.cpp
-  ${SCRIVELA_ENGINE_DIR}/services/document_exports.cpp
-  ${SCRIVELA_ENGINE_DIR}/services/file_picker_helper.cpp
-  ${SCRIVELA_ENGINE_DIR}/services/platform_paths.cpp
-  ${SCRIVELA_ENGINE_DIR}/services/word_editor.cpp
 )
-target_include_directories(scrivela_engine PUBLIC ${SCRIVELA_ENGINE_DIR})
-target_link_libraries(scrivela_engine PUBLIC scrivela_models Qt6::Gui ZLIB::ZLIB QCoro6::Core)
+target_include_directories(scrivela_document PUBLIC ${SCRIVELA_ENGINE_DIR})
+target_link_libraries(scrivela_document PUBLIC scrivela_models Qt6::Core ZLIB::ZLIB)
 
-# The PDF's two faces, read as ":/assets/fonts/Roboto-Regular.ttf" and ":/assets/fonts/Roboto-Bold.ttf".
-qt_add_resources(scrivela_engine "engine_fonts"
+# The PDF's two faces, read as ":/assets/fonts/Roboto-Regular.ttf" and ":/assets/fonts/Roboto-Bold.ttf",
+# stored uncompressed so that they are read in place, and only the tables a document needs.
+qt_add_resources(scrivela_document "engine_fonts"
   PREFIX "/"
   BASE ${SCRIVELA_ENGINE_DIR}
+  OPTIONS --no-compress
   FILES
     ${SCRIVELA_ENGINE_DIR}/assets/fonts/Roboto-Regular.ttf
     ${SCRIVELA_ENGINE_DIR}/assets/fonts/Roboto-Bold.ttf
 )
 
+# The signature area, composed from the stored images with Qt Gui.
+add_library(scrivela_signature_area STATIC ${SCRIVELA_ENGINE_DIR}/document/signature_area.cpp)
+target_link_libraries(scrivela_signature_area PUBLIC scrivela_document Qt6::Gui)
+
+add_library(scrivela_engine STATIC
+  ${SCRIVELA_ENGINE_DIR}/services/document_exports.cpp
+  ${SCRIVELA_ENGINE_DIR}/services/file_picker_helper.cpp
+  ${SCRIVELA_ENGINE_DIR}/services/platform_paths.cpp
+  ${SCRIVELA_ENGINE_DIR}/services/word_editor.cpp
+)
+target_link_libraries(scrivela_engine PUBLIC scrivela_signature_area Qt6::Gui QCoro6::Core)
+
+# scrivela-render loads its image support from this folder, relative to its own, both in the
+# build tree and once installed.
+include(GNUInstallDirs)
+set(SCRIVELA_RENDER_MODULE_DIR ${CMAKE_INSTALL_LIBDIR}/scrivela)
+file(RELATIVE_PATH SCRIVELA_RENDER_MODULE_RELATIVE_DIR /prefix/${CMAKE_INSTALL_BINDIR}
+     /prefix/${SCRIVELA_RENDER_MODULE_DIR})
+
+add_library(scrivela-render-images MODULE ${SCRIVELA_ENGINE_DIR}/render/image_module.cpp)
+target_link_libraries(scrivela-render-images PRIVATE scrivela_signature_area)
+set_target_properties(scrivela-render-images PROPERTIES
+  PREFIX ""
+  LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${SCRIVELA_RENDER_MODULE_DIR})
+
 qt_add_executable(scrivela-render
+  ${SCRIVELA_ENGINE_DIR}/render/image_support.cpp
   ${SCRIVELA_ENGINE_DIR}/render/main.cpp
   ${SCRIVELA_ENGINE_DIR}/render/render_job.cpp
 )
-target_link_libraries(scrivela-render PRIVATE scrivela_engine)
+target_link_libraries(scrivela-render PRIVATE scrivela_document)
+target_compile_definitions(scrivela-render PRIVATE
+  SCRIVELA_RENDER_MODULE_DIR="${SCRIVELA_RENDER_MODULE_RELATIVE_DIR}")
+add_dependencies(scrivela-render scrivela-render-images)

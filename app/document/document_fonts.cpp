@@ -1,28 +1,37 @@
 #include "document/document_fonts.h"
 
 #include <QFile>
-#include <QFontDatabase>
 #include <QHash>
+#include <QMutex>
+#include <QResource>
 
 namespace {
 
-// Registers a font file once per process; the family it declares, or "" when it is unusable.
-QString registeredFamily(const QString &path)
+// The file's bytes. A resource compiled in uncompressed is used where it lies, without a copy:
+// only the parts of a face that a document needs are ever read.
+QByteArray fileBytes(const QString &path)
 {
-    static QHash<QString, QString> families;
-    if (const auto it = families.constFind(path); it != families.constEnd())
+    const QResource resource(path);
+    if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression)
+        return QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), qsizetype(resource.size()));
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Reads a font file once per process; null when it is unusable.
+std::shared_ptr<const PdfFont> loadedFont(const QString &path)
+{
+    static QMutex mutex;
+    static QHash<QString, std::shared_ptr<const PdfFont>> fonts;
+    const QMutexLocker lock(&mutex);
+    if (const auto it = fonts.constFind(path); it != fonts.constEnd())
         return *it;
 
-    QString family;
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-        const int id = QFontDatabase::addApplicationFontFromData(file.readAll());
-        const QStringList declared = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
-        if (!declared.isEmpty())
-            family = declared.constFirst();
-    }
-    families.insert(path, family);
-    return family;
+    std::shared_ptr<const PdfFont> font;
+    if (std::optional<TrueTypeFont> trueType = TrueTypeFont::fromData(fileBytes(path)))
+        font = std::make_shared<const EmbeddedFont>(std::move(*trueType));
+    fonts.insert(path, font);
+    return font;
 }
 
 } // namespace
@@ -35,23 +44,15 @@ DocumentFonts DocumentFonts::load()
 
 DocumentFonts DocumentFonts::fromFiles(const QString &regularPath, const QString &boldPath)
 {
-    const QString regular = registeredFamily(regularPath);
-    const QString bold = registeredFamily(boldPath);
-    // The two files are the regular and bold faces of one family, chosen by weight.
-    if (regular.isEmpty() || bold.isEmpty() || regular != bold)
-        return none();
-    return DocumentFonts(regular);
+    DocumentFonts fonts;
+    fonts.m_regular = loadedFont(regularPath);
+    fonts.m_bold = loadedFont(boldPath);
+    return fonts.isLoaded() ? fonts : none();
 }
 
-QFont DocumentFonts::font(qreal pointSize, bool bold) const
+std::shared_ptr<const PdfFont> DocumentFonts::face(bool bold) const
 {
-    QFont font = isLoaded() ? QFont(m_family) : QFont(QStringLiteral("Helvetica"));
     if (!isLoaded())
-        font.setStyleHint(QFont::SansSerif);
-    font.setPointSizeF(pointSize);
-    font.setWeight(bold ? QFont::Bold : QFont::Normal);
-    font.setHintingPreference(QFont::PreferNoHinting);
-    // Without shaping "fi" stays two letters, so the text reads back exactly as written.
-    font.setStyleStrategy(QFont::PreferNoShaping);
-    return font;
+        return StandardFont::helvetica(bold);
+    return bold ? m_bold : m_regular;
 }

@@ -1,10 +1,12 @@
 #pragma once
 
-#include <QFont>
-#include <QString>
+#include "document/pdf_font.h"
 
-// The two TrueType faces of the PDF. When they cannot be loaded the PDF writer's built-in
-// font takes their place.
+#include <QString>
+#include <memory>
+
+// The two TrueType faces of the PDF. When they cannot be loaded the PDF's built-in Helvetica
+// takes their place.
 class DocumentFonts {
 public:
     // Regular and bold Roboto from the application's resources; "none" when either is missing.
@@ -12,15 +14,15 @@ public:
     // Loads the two faces from the given files (the application's resources use the same
     // path); "none" when either cannot be read or is not a font.
     [[nodiscard]] static DocumentFonts fromFiles(const QString &regularPath, const QString &boldPath);
-    [[nodiscard]] static DocumentFonts none() { return DocumentFonts(); }
+    [[nodiscard]] static DocumentFonts none() { return {}; }
 
-    [[nodiscard]] bool isLoaded() const { return !m_family.isEmpty(); }
-    // A font of the given size in points, bold or regular.
-    [[nodiscard]] QFont font(qreal pointSize, bool bold) const;
+    [[nodiscard]] bool isLoaded() const { return m_regular && m_bold; }
+    // The bold or the regular face.
+    [[nodiscard]] std::shared_ptr<const PdfFont> face(bool bold) const;
 
 private:
     DocumentFonts() = default;
-    explicit DocumentFonts(QString family) : m_family(std::move(family)) {}
 
-    QString m_family;
+    std::shared_ptr<const PdfFont> m_regular;
+    std::shared_ptr<const PdfFont> m_bold;
 };

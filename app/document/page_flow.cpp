@@ -1,15 +1,15 @@
 #include "document/page_flow.h"
 
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPainter>
-#include <QTextLayout>
-#include <QTextOption>
+#include "document/text_layout.h"
+
 #include <utility>
 
 namespace {
 
 constexpr int kResolution = 300;
+// A4, in points.
+const QSizeF kPageSize(210 / 25.4 * 72, 297 / 25.4 * 72);
+constexpr qreal kTabStopPoints = 36;
 
 // The flow's text keeps the author's line breaks, whichever system typed them.
 QStringList paragraphsOf(const QString &text)
@@ -31,14 +31,12 @@ qreal alignedX(Qt::Alignment alignment, qreal boxWidth, qreal itemWidth)
 } // namespace
 
 PdfPageFlow::PdfPageFlow(const QMarginsF &marginsPoints)
-{
-    m_buffer.open(QIODevice::WriteOnly);
-    m_writer = std::make_unique<QPdfWriter>(&m_buffer);
-    m_writer->setResolution(kResolution);
-    m_writer->setCreator(QStringLiteral("Scrivela"));
-    m_writer->setPageLayout(
-        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, marginsPoints, QPageLayout::Point));
-}
+    : m_margins(px(marginsPoints.left()), px(marginsPoints.top()), px(marginsPoints.right()),
+                px(marginsPoints.bottom())),
+      m_contentSize(px(kPageSize.width()) - m_margins.left() - m_margins.right(),
+                    px(kPageSize.height()) - m_margins.top() - m_margins.bottom()),
+      m_writer(kPageSize, kResolution)
+{}
 
 PdfPageFlow::~PdfPageFlow() = default;
 
@@ -49,34 +47,28 @@ qreal PdfPageFlow::px(qreal points) const
 
 qreal PdfPageFlow::contentWidth() const
 {
-    return m_writer->pageLayout().paintRectPixels(kResolution).width();
+    return m_contentSize.width();
 }
 
 FlowSlices PdfPageFlow::text(const QString &text, const TextStyle &style, Qt::Alignment alignment, qreal width) const
 {
-    QTextOption option(alignment);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setTabStopDistance(px(36));
+    const qreal pixelSize = px(style.pointSize);
     const qreal spacing = px(style.lineSpacing);
+    const qreal ascent = style.font->ascent() * pixelSize / 1000;
+    const qreal lineHeight = ascent + style.font->descent() * pixelSize / 1000;
 
     FlowSlices slices;
     for (const QString &paragraph : paragraphsOf(text)) {
-        auto layout = std::make_shared<QTextLayout>(paragraph, style.font, m_writer.get());
-        layout->setTextOption(option);
-        layout->beginLayout();
-        for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
-            line.setLineWidth(width);
-            line.setPosition(QPointF(0, 0));
-        }
-        layout->endLayout();
-
-        for (int i = 0; i < layout->lineCount(); ++i) {
+        for (LaidOutLine &line : TextLayout::breakLines(paragraph, *style.font, pixelSize, width, px(kTabStopPoints))) {
             // The spacing goes above every line but the text's first one.
             const qreal above = slices.isEmpty() ? 0 : spacing;
-            slices.append(
-                {above + layout->lineAt(i).height(), [layout, i, above](QPainter &painter, const QRectF &box) {
-                     layout->lineAt(i).draw(&painter, box.topLeft() + QPointF(0, above));
-                 }});
+            const qreal x = alignedX(alignment, width, line.width);
+            slices.append({above + lineHeight, [line = std::move(line), style, x,
+                                                baseline = above + ascent](PdfWriter &writer, const QRectF &box) {
+                               for (const LaidOutLine::Piece &piece : line.pieces)
+                                   writer.drawGlyphs(style.font, style.pointSize,
+                                                     box.topLeft() + QPointF(x + piece.x, baseline), piece.glyphs);
+                           }});
         }
     }
     return slices;
@@ -85,16 +77,9 @@ FlowSlices PdfPageFlow::text(const QString &text, const TextStyle &style, Qt::Al
 qreal PdfPageFlow::naturalWidth(const QString &text, const TextStyle &style) const
 {
     qreal widest = 0;
-    for (const QString &paragraph : paragraphsOf(text)) {
-        QTextLayout layout(paragraph, style.font, m_writer.get());
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
-        if (line.isValid())
-            line.setLineWidth(1e6);
-        layout.endLayout();
-        if (line.isValid())
-            widest = qMax(widest, line.naturalTextWidth());
-    }
+    for (const QString &paragraph : paragraphsOf(text))
+        widest =
+            qMax(widest, TextLayout::naturalWidth(paragraph, *style.font, px(style.pointSize), px(kTabStopPoints)));
     return widest;
 }
 
@@ -106,26 +91,26 @@ FlowSlice PdfPageFlow::space(qreal points) const
 FlowSlice PdfPageFlow::divider() const
 {
     const qreal thickness = px(1);
-    return {thickness, [thickness](QPainter &painter, const QRectF &box) {
-                painter.fillRect(QRectF(box.left(), box.top(), box.width(), thickness), QColor(158, 158, 158));
+    return {thickness, [thickness](PdfWriter &writer, const QRectF &box) {
+                writer.fillRect(QRectF(box.left(), box.top(), box.width(), thickness), RgbColour{158, 158, 158});
             }};
 }
 
 FlowSlice PdfPageFlow::rule(QSizeF sizePoints, Qt::Alignment alignment) const
 {
     const QSizeF size(px(sizePoints.width()), px(sizePoints.height()));
-    return {size.height(), [size, alignment](QPainter &painter, const QRectF &box) {
+    return {size.height(), [size, alignment](PdfWriter &writer, const QRectF &box) {
                 const qreal x = box.left() + alignedX(alignment, box.width(), size.width());
-                painter.fillRect(QRectF(QPointF(x, box.top()), size), Qt::black);
+                writer.fillRect(QRectF(QPointF(x, box.top()), size), RgbColour{});
             }};
 }
 
-FlowSlice PdfPageFlow::image(const QImage &image, QSizeF sizePoints, Qt::Alignment alignment) const
+FlowSlice PdfPageFlow::image(const RasterImage &image, QSizeF sizePoints, Qt::Alignment alignment) const
 {
     const QSizeF size(px(sizePoints.width()), px(sizePoints.height()));
-    return {size.height(), [image, size, alignment](QPainter &painter, const QRectF &box) {
+    return {size.height(), [image, size, alignment](PdfWriter &writer, const QRectF &box) {
                 const qreal x = box.left() + alignedX(alignment, box.width(), size.width());
-                painter.drawImage(QRectF(QPointF(x, box.top()), size), image);
+                writer.drawImage(QRectF(QPointF(x, box.top()), size), image);
             }};
 }
 
@@ -140,7 +125,7 @@ FlowSlice PdfPageFlow::row(const QList<FlowColumn> &columns, Qt::Alignment verti
         heights.append(height);
         rowHeight = qMax(rowHeight, height);
     }
-    return {rowHeight, [columns, heights, rowHeight, vertical](QPainter &painter, const QRectF &box) {
+    return {rowHeight, [columns, heights, rowHeight, vertical](PdfWriter &writer, const QRectF &box) {
                 for (qsizetype c = 0; c < columns.size(); ++c) {
                     const FlowColumn &column = columns[c];
                     qreal y = box.top();
@@ -148,7 +133,7 @@ FlowSlice PdfPageFlow::row(const QList<FlowColumn> &columns, Qt::Alignment verti
                         y += (rowHeight - heights[c]) / 2;
                     for (const FlowSlice &slice : column.slices) {
                         if (slice.paint)
-                            slice.paint(painter, QRectF(box.left() + column.x, y, column.width, slice.height));
+                            slice.paint(writer, QRectF(box.left() + column.x, y, column.width, slice.height));
                         y += slice.height;
                     }
                 }
@@ -182,7 +167,7 @@ qreal PdfPageFlow::bandHeight(const PageBand &band, int page, int total) const
 
 QList<QList<PdfPageFlow::PlacedSlice>> PdfPageFlow::paginate() const
 {
-    const qreal pageHeight = m_writer->pageLayout().paintRectPixels(kResolution).height();
+    const qreal pageHeight = m_contentSize.height();
     // The footer's height does not depend on the page count's digits: measure it with a
     // generous count.
     const qreal bottom = pageHeight - bandHeight(m_footer, 1, 99999);
@@ -204,13 +189,13 @@ QList<QList<PdfPageFlow::PlacedSlice>> PdfPageFlow::paginate() const
     return pages;
 }
 
-void PdfPageFlow::paintBand(QPainter &painter, const PageBand &band, int page, int total, qreal y) const
+void PdfPageFlow::paintBand(const PageBand &band, int page, int total, qreal y)
 {
     const QString bandText = band.text ? band.text(page, total) : QString();
     if (bandText.isEmpty())
         return;
     for (const FlowSlice &slice : text(bandText, band.style, Qt::AlignRight, contentWidth())) {
-        slice.paint(painter, QRectF(0, y, contentWidth(), slice.height));
+        slice.paint(m_writer, QRectF(m_margins.left(), m_margins.top() + y, contentWidth(), slice.height));
         y += slice.height;
     }
 }
@@ -219,30 +204,21 @@ QByteArray PdfPageFlow::finish()
 {
     const QList<QList<PlacedSlice>> pages = paginate();
     m_pageCount = int(pages.size());
-    const qreal pageHeight = m_writer->pageLayout().paintRectPixels(kResolution).height();
-
-    QPainter painter(m_writer.get());
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    // Images go in deflated rather than as JPEG: the white around a stamp stays exactly white
-    // instead of showing the outline of the picture.
-    painter.setRenderHint(QPainter::LosslessImageRendering);
-    painter.setPen(Qt::black);
+    const qreal pageHeight = m_contentSize.height();
     for (int p = 0; p < m_pageCount; ++p) {
         if (p > 0)
-            m_writer->newPage();
+            m_writer.newPage();
         const int page = p + 1;
-        paintBand(painter, m_header, page, m_pageCount, 0);
+        paintBand(m_header, page, m_pageCount, 0);
         for (const PlacedSlice &placed : pages[p]) {
-            // A slice is painted once and its painter let go: with a paragraph's last line goes
-            // its layout, and the glyphs shaped to draw it, so that a long document never holds
-            // all of them at once.
+            // A slice is painted once and its painter let go, and with it the glyphs of its
+            // line, so that a long document never holds all of them twice.
             FlowSlice &slice = m_slices[placed.index];
             if (const auto paint = std::exchange(slice.paint, {}))
-                paint(painter, QRectF(0, placed.y, contentWidth(), slice.height));
+                paint(m_writer, QRectF(m_margins.left(), m_margins.top() + placed.y, contentWidth(), slice.height));
         }
         const qreal footerHeight = bandHeight(m_footer, page, m_pageCount);
-        paintBand(painter, m_footer, page, m_pageCount, pageHeight - footerHeight + m_footer.gap);
+        paintBand(m_footer, page, m_pageCount, pageHeight - footerHeight + m_footer.gap);
     }
-    painter.end();
-    return m_buffer.data();
+    return m_writer.finish(QStringLiteral("Scrivela"));
 }

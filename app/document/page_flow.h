@@ -1,21 +1,18 @@
 #pragma once
 
-#include <QBuffer>
+#include "document/pdf_writer.h"
+
 #include <QByteArray>
-#include <QFont>
-#include <QImage>
 #include <QList>
 #include <QMarginsF>
-#include <QPdfWriter>
 #include <QRectF>
 #include <functional>
 #include <memory>
 
-class QPainter;
-
-// A text style of the PDF: its font and the space added between its lines, in points.
+// A text style of the PDF: its font, its size and the space added between its lines, in points.
 struct TextStyle {
-    QFont font;
+    std::shared_ptr<const PdfFont> font;
+    qreal pointSize = 10;
     qreal lineSpacing = 0;
 };
 
@@ -25,7 +22,7 @@ struct FlowSlice {
     qreal height = 0;
     // Paints the strip inside `box` (its top-left corner and width). A slice without a painter
     // is blank space, which is dropped where a page ends.
-    std::function<void(QPainter &, const QRectF &box)> paint;
+    std::function<void(PdfWriter &, const QRectF &box)> paint;
 };
 using FlowSlices = QList<FlowSlice>;
 
@@ -37,8 +34,8 @@ struct FlowColumn {
 };
 
 // An A4 PDF laid out as one flow of slices that continues from page to page, with a header
-// and a footer text for each page. Sizes are given in points and measured on the PDF device,
-// so text wraps exactly as it will be drawn.
+// and a footer text for each page. Sizes are given in points; the flow measures and places in
+// device pixels at print resolution, from the page's top-left corner.
 class PdfPageFlow {
 public:
     explicit PdfPageFlow(const QMarginsF &marginsPoints);
@@ -62,7 +59,7 @@ public:
     // A black filled rectangle of the given size in points, placed by the alignment.
     [[nodiscard]] FlowSlice rule(QSizeF sizePoints, Qt::Alignment alignment) const;
     // An image drawn at the given size in points, placed by the alignment.
-    [[nodiscard]] FlowSlice image(const QImage &image, QSizeF sizePoints, Qt::Alignment alignment) const;
+    [[nodiscard]] FlowSlice image(const RasterImage &image, QSizeF sizePoints, Qt::Alignment alignment) const;
     // Columns side by side as one strip as high as the highest, each aligned vertically.
     [[nodiscard]] static FlowSlice row(const QList<FlowColumn> &columns, Qt::Alignment vertical);
 
@@ -93,10 +90,11 @@ private:
 
     [[nodiscard]] qreal bandHeight(const PageBand &band, int page, int total) const;
     [[nodiscard]] QList<QList<PlacedSlice>> paginate() const;
-    void paintBand(QPainter &painter, const PageBand &band, int page, int total, qreal y) const;
+    void paintBand(const PageBand &band, int page, int total, qreal y);
 
-    QBuffer m_buffer;
-    std::unique_ptr<QPdfWriter> m_writer;
+    QMarginsF m_margins;
+    QSizeF m_contentSize;
+    PdfWriter m_writer;
     QList<FlowSlice> m_slices;
     PageBand m_header;
     PageBand m_footer;

@@ -2,15 +2,12 @@
 
 #include "document/document_source.h"
 #include "document/page_flow.h"
+#include "document/signature_area.h"
 
-#include <QPainter>
 #include <algorithm>
 
 namespace {
 
-const QSizeF kImageArea(170, 85);
-const QRectF kStampBox(0, 0, 85, 85);
-const QRectF kSignatureBox(30, 18, 100, 50);
 const QSizeF kSignatureLine(150, 0.5);
 constexpr qreal kNoImageSpace = 40;
 
@@ -27,7 +24,7 @@ struct Styles {
 Styles stylesFor(DocumentKind kind, const DocumentFonts &fonts)
 {
     const auto style = [&fonts](qreal size, bool bold, qreal lineSpacing = 0) {
-        return TextStyle{fonts.font(size, bold), lineSpacing};
+        return TextStyle{fonts.face(bold), size, lineSpacing};
     };
     return {
         .title = style(kind == DocumentKind::Adresa ? 16 : 18, true),
@@ -56,25 +53,14 @@ struct TwoPartySpacing {
     QString pageHeader;
 };
 
-void drawFitted(QPainter &painter, const QImage &image, const QRectF &box)
-{
-    const QSizeF size = QSizeF(image.size()).scaled(box.size(), Qt::KeepAspectRatio);
-    const QPointF topLeft = box.center() - QPointF(size.width() / 2, size.height() / 2);
-    painter.drawImage(QRectF(topLeft, size), image);
-}
-
 // Lays out one document on its pages.
 class DocumentLayout {
 public:
-    DocumentLayout(const DocumentSource &source, const DocumentContent &content, const SignatureImages &images,
+    DocumentLayout(const DocumentSource &source, const DocumentContent &content, const RasterImage &signatureArea,
                    const DocumentFonts &fonts, const QMarginsF &margins)
-        : m_source(source), m_content(content), m_styles(stylesFor(source.kind(), fonts)), m_flow(margins)
+        : m_source(source), m_content(content), m_signatureArea(signatureArea),
+          m_styles(stylesFor(source.kind(), fonts)), m_flow(margins)
     {
-        // Each image counts only when it is applied and can be decoded.
-        if (content.semnatari.aplicaStampila)
-            m_stamp = QImage::fromData(images.stampila);
-        if (content.semnatari.aplicaSemnatura)
-            m_signature = QImage::fromData(images.semnatura);
         m_flow.setFooter([](int page, int total) { return QStringLiteral("Pagina %1 din %2").arg(page).arg(total); },
                          m_styles.small, 10);
     }
@@ -121,10 +107,11 @@ public:
 
         // One column at the right edge, as wide as its widest line, its content centred.
         const SignatureBlock &block = m_content.semnatari;
-        const qreal width = qMin(m_flow.contentWidth(),
-                                 std::max({m_flow.naturalWidth(block.functie, m_styles.label),
-                                           m_flow.naturalWidth(block.semnatar, m_styles.body),
-                                           m_flow.px(hasImageArea() ? kImageArea.width() : kSignatureLine.width())}));
+        const qreal width = qMin(
+            m_flow.contentWidth(),
+            std::max(
+                {m_flow.naturalWidth(block.functie, m_styles.label), m_flow.naturalWidth(block.semnatar, m_styles.body),
+                 m_flow.px(m_signatureArea.isNull() ? kSignatureLine.width() : SignatureArea::kSizePoints.width())}));
         FlowColumn signatory{m_flow.contentWidth() - width, width, {}};
         signatory.slices << text(block.functie, m_styles.label, Qt::AlignHCenter, width) << m_flow.space(4)
                          << imageAreaOrSpace(Qt::AlignHCenter) << m_flow.rule(kSignatureLine, Qt::AlignHCenter)
@@ -173,28 +160,11 @@ private:
         m_flow.append(PdfPageFlow::row({recipient, reference}, Qt::AlignVCenter));
     }
 
-    bool hasImageArea() const { return !m_stamp.isNull() || !m_signature.isNull(); }
-
-    // The stamp, with the signature over it, composed on white at print resolution and drawn
-    // as one picture, so the signature's smooth edges blend with the stamp beneath.
     FlowSlice imageAreaOrSpace(Qt::Alignment alignment) const
     {
-        if (!hasImageArea())
+        if (m_signatureArea.isNull())
             return m_flow.space(kNoImageSpace);
-        QImage area(QSize(qRound(m_flow.px(kImageArea.width())), qRound(m_flow.px(kImageArea.height()))),
-                    QImage::Format_RGB32);
-        area.fill(Qt::white);
-        QPainter painter(&area);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        const auto toPixels = [this](const QRectF &box) {
-            return QRectF(m_flow.px(box.x()), m_flow.px(box.y()), m_flow.px(box.width()), m_flow.px(box.height()));
-        };
-        if (!m_stamp.isNull())
-            drawFitted(painter, m_stamp, toPixels(kStampBox));
-        if (!m_signature.isNull())
-            drawFitted(painter, m_signature, toPixels(kSignatureBox));
-        painter.end();
-        return m_flow.image(area, kImageArea, alignment);
+        return m_flow.image(m_signatureArea, SignatureArea::kSizePoints, alignment);
     }
 
     PdfRenderer::Result finish()
@@ -205,16 +175,15 @@ private:
 
     const DocumentSource &m_source;
     const DocumentContent &m_content;
+    const RasterImage &m_signatureArea;
     Styles m_styles;
     PdfPageFlow m_flow;
-    QImage m_stamp;
-    QImage m_signature;
 };
 
 } // namespace
 
 PdfRenderer::Result PdfRenderer::render(const DocumentSource &source, const DocumentContent &content,
-                                        const SignatureImages &images, const DocumentFonts &fonts)
+                                        const RasterImage &signatureArea, const DocumentFonts &fonts)
 {
     const QString number = source.number();
     const QString date = source.pdfDate();
@@ -232,7 +201,7 @@ PdfRenderer::Result PdfRenderer::render(const DocumentSource &source, const Docu
                                       .beforeBeneficiaryLine = 16,
                                       .numberLine = QStringLiteral("NR: %1 din %2").arg(number, date),
                                       .pageHeader = QStringLiteral("Contract nr. %1").arg(number)};
-        return DocumentLayout(source, content, images, fonts, spacing.margins).twoPartyDocument(spacing);
+        return DocumentLayout(source, content, signatureArea, fonts, spacing.margins).twoPartyDocument(spacing);
     }
     case DocumentKind::ProcesVerbal: {
         const TwoPartySpacing spacing{.margins = QMarginsF(45, 35, 45, 35),
@@ -247,10 +216,10 @@ PdfRenderer::Result PdfRenderer::render(const DocumentSource &source, const Docu
                                       .beforeBeneficiaryLine = 10,
                                       .numberLine = QStringLiteral("Nr. %1 din %2").arg(number, date),
                                       .pageHeader = QStringLiteral("PV nr. %1").arg(number)};
-        return DocumentLayout(source, content, images, fonts, spacing.margins).twoPartyDocument(spacing);
+        return DocumentLayout(source, content, signatureArea, fonts, spacing.margins).twoPartyDocument(spacing);
     }
     case DocumentKind::Adresa:
-        return DocumentLayout(source, content, images, fonts, QMarginsF(50, 50, 50, 50)).letter();
+        return DocumentLayout(source, content, signatureArea, fonts, QMarginsF(50, 50, 50, 50)).letter();
     }
     return {};
 }

@@ -2,19 +2,15 @@
 
 #include "document/document_content.h"
 #include "document/document_fonts.h"
+#include "document/pdf_writer.h"
 
 #include <QByteArray>
 
 class DocumentSource;
 
-// The subscriber's signature and stamp images as stored; empty bytes when not loaded.
-struct SignatureImages {
-    QByteArray semnatura;
-    QByteArray stampila;
-};
-
 // The PDF of a contract, PV or letter: A4 pages with the kind's margins, heading, sections,
-// signature block, and "Pagina {n} din {total}" at the foot of every page.
+// signature block, and "Pagina {n} din {total}" at the foot of every page. `signatureArea` is the
+// picture above the supplier's or signatory's line (SignatureArea::compose); null leaves a space.
 class PdfRenderer {
 public:
     struct Result {
@@ -23,5 +19,5 @@ public:
     };
 
     [[nodiscard]] static Result render(const DocumentSource &source, const DocumentContent &content,
-                                       const SignatureImages &images, const DocumentFonts &fonts);
+                                       const RasterImage &signatureArea, const DocumentFonts &fonts);
 };

@@ -2,10 +2,14 @@
 // application's own document engine, without a window.
 
 #include "models/app_error.h"
+#include "render/image_support.h"
 #include "render/render_job.h"
 
-#include <QGuiApplication>
+#include <QCoreApplication>
+#include <QFile>
 #include <QTextStream>
+#include <memory>
+#include <optional>
 
 #ifdef __GLIBC__
 #include <cstdint>
@@ -46,31 +50,54 @@ void prepareHeapForLargeDocuments()
 } // namespace
 #endif
 
+namespace {
+
+// The program's own file, where the image module is looked for.
+QString programPath(const char *argv0)
+{
+#ifdef Q_OS_LINUX
+    if (QString self = QFile::symLinkTarget(QStringLiteral("/proc/self/exe")); !self.isEmpty())
+        return self;
+#endif
+    return QFile::decodeName(argv0);
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
 #ifdef __GLIBC__
     prepareHeapForLargeDocuments();
 #endif
-    // Fonts and the PDF writer need a GUI application, but never a screen.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
+    // The command line is read before the application object exists: whether the document has
+    // images decides which one it is.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
 
-    if (QGuiApplication::arguments().contains(QStringLiteral("--help"))) {
+    if (arguments.contains(QStringLiteral("--help"))) {
         out << RenderJob::usage();
         return 0;
     }
     RenderJob job;
     try {
-        job = RenderJob::fromArguments(QGuiApplication::arguments());
+        job = RenderJob::fromArguments(arguments);
     } catch (const AppError &error) {
         err << "scrivela-render: " << error.text() << "\n\n" << RenderJob::usage();
         return 2;
     }
     try {
-        for (const QString &line : job.run())
+        // Text alone needs no application object (files, JSON and the PDF writer work without
+        // one); images need Qt Gui's.
+        std::optional<RenderImageSupport> imageSupport;
+        std::unique_ptr<QCoreApplication> app;
+        if (job.hasImages()) {
+            imageSupport = RenderImageSupport::load(programPath(argv[0]));
+            app = imageSupport->createApplication(argc, argv);
+        }
+        for (const QString &line : job.run(imageSupport ? &*imageSupport : nullptr))
             out << line << '\n';
     } catch (const AppError &error) {
         err << "scrivela-render: " << error.text() << '\n';

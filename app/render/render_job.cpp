@@ -4,10 +4,10 @@
 #include "document/docx_generator.h"
 #include "document/pdf_renderer.h"
 #include "models/json_fields.h"
+#include "render/image_support.h"
 
 #include <QCommandLineParser>
 #include <QFile>
-#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -76,12 +76,12 @@ DocumentSource readSource(const RenderJob &job)
     return {readRecord<Adresa>(job.recordPath), client};
 }
 
-QByteArray readImage(const std::optional<QString> &path)
+QByteArray readImage(const std::optional<QString> &path, const RenderImageSupport *support)
 {
     if (!path)
         return {};
     QByteArray bytes = readWhole(*path);
-    if (QImage::fromData(bytes).isNull())
+    if (!support || !support->isImage(bytes))
         throw AppError(QStringLiteral("fișierul %1 nu este o imagine care poate fi citită").arg(*path));
     return bytes;
 }
@@ -159,20 +159,27 @@ RenderJob RenderJob::fromArguments(const QStringList &arguments)
     return job;
 }
 
-QStringList RenderJob::run() const
+bool RenderJob::hasImages() const
+{
+    return semnaturaPath || stampilaPath;
+}
+
+QStringList RenderJob::run(const RenderImageSupport *imageSupport) const
 {
     const DocumentSource source = readSource(*this);
     // Saved content is taken as a preview takes it: an empty list means nothing was saved.
     const ContentLoad load = contentPath ? source.loadContent(readList(*contentPath), {})
                                          : source.loadContent(std::nullopt, readList(*modulesPath));
-    const SignatureImages images{readImage(semnaturaPath), readImage(stampilaPath)};
+    const SignatureImages images{readImage(semnaturaPath, imageSupport), readImage(stampilaPath, imageSupport)};
 
     QStringList written;
     if (pdfPath) {
         const DocumentFonts fonts = DocumentFonts::load();
         if (!fonts.isLoaded())
             throw AppError(QStringLiteral("fonturile Roboto ale aplicației nu pot fi încărcate"));
-        const PdfRenderer::Result pdf = PdfRenderer::render(source, load.content, images, fonts);
+        const RasterImage signatureArea =
+            imageSupport ? imageSupport->signatureArea(images, load.content.semnatari) : RasterImage();
+        const PdfRenderer::Result pdf = PdfRenderer::render(source, load.content, signatureArea, fonts);
         writeWhole(*pdfPath, pdf.bytes);
         const QString pages =
             pdf.pageCount == 1 ? QStringLiteral("1 pagină") : QStringLiteral("%1 pagini").arg(pdf.pageCount);

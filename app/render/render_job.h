@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <optional>
 
+class RenderImageSupport;
+
 // One run of scrivela-render: which document to read and which files to write.
 struct RenderJob {
     QString kind;
@@ -20,7 +22,11 @@ struct RenderJob {
     [[nodiscard]] static RenderJob fromArguments(const QStringList &arguments);
     [[nodiscard]] static QString usage();
 
+    // A signature or a stamp is asked for: the run needs the image support.
+    [[nodiscard]] bool hasImages() const;
+
     // Reads the inputs, renders the document and writes the outputs; answers one line per file
-    // written. Any bad input is an AppError that says which file and why.
-    QStringList run() const;
+    // written. Any bad input is an AppError that says which file and why. `imageSupport` decodes
+    // and composes the images, when there are any.
+    QStringList run(const RenderImageSupport *imageSupport) const;
 };

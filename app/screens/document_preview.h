@@ -3,7 +3,7 @@
 #include "document/document_content.h"
 #include "document/document_fonts.h"
 #include "document/document_source.h"
-#include "document/pdf_renderer.h"
+#include "document/signature_area.h"
 #include "screens/ports.h"
 #include "services/envelope.h"
 

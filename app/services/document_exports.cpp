@@ -2,6 +2,7 @@
 
 #include "document/document_source.h"
 #include "document/docx_generator.h"
+#include "document/pdf_renderer.h"
 #include "services/platform_paths.h"
 
 namespace DocumentExports {
@@ -9,7 +10,8 @@ namespace DocumentExports {
 QString writePdf(const DesktopPlatform &platform, const DocumentSource &source, const DocumentContent &content,
                  const SignatureImages &images, const DocumentFonts &fonts)
 {
-    const QByteArray pdf = PdfRenderer::render(source, content, images, fonts).bytes;
+    const QByteArray pdf =
+        PdfRenderer::render(source, content, SignatureArea::compose(images, content.semnatari), fonts).bytes;
     return platform.saveOnDesktop(source.exportFileName(QStringLiteral("pdf")), pdf);
 }
 

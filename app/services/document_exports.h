@@ -2,7 +2,7 @@
 
 #include "document/document_content.h"
 #include "document/document_fonts.h"
-#include "document/pdf_renderer.h"
+#include "document/signature_area.h"
 
 #include <QString>
 

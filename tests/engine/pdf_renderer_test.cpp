@@ -3,6 +3,7 @@
 // wrapping, and the signature images in their boxes.
 
 #include "document/pdf_renderer.h"
+#include "document/signature_area.h"
 #include "engine_fixtures.h"
 #include "external_tools.h"
 
@@ -11,6 +12,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 using EngineFixtures::object;
 using EngineFixtures::sections;
@@ -457,6 +459,8 @@ private slots:
             }
         }
         QCOMPARE(runs.size(), 2);
+        // The columns' heights differ by less than a line: either rule may be the higher one.
+        std::sort(runs.begin(), runs.end());
         QVERIFY2(qAbs(runs[0].second - 300) <= 3 && qAbs(runs[1].second - 300) <= 3,
                  qPrintable(QString("%1 %2").arg(runs[0].second).arg(runs[1].second)));
         QVERIFY(qAbs(runs[0].first - 100) <= 3);                             // at the left margin
@@ -480,7 +484,8 @@ private:
     {
         const DocumentSource source = EngineFixtures::source(kind, record, client);
         const DocumentContent document{content, block.value_or(source.initialSignatures())};
-        return save(PdfRenderer::render(source, document, images, fonts).bytes);
+        return save(
+            PdfRenderer::render(source, document, SignatureArea::compose(images, document.semnatari), fonts).bytes);
     }
 
     QImage renderPage(const QString &kind, const SignatureImages &images, SignatureBlock flags)

@@ -229,6 +229,24 @@ private slots:
         QVERIFY(!QFile::exists(path("never.pdf")));
     }
 
+    // Images need the module installed beside the program; text alone never loads it.
+    void imageModuleMissing()
+    {
+        const QString copy = path("alone/scrivela-render");
+        QVERIFY(QDir().mkpath(path("alone")));
+        QVERIFY(QFile::copy(kTool, copy));
+        const QStringList textOnly{
+            "--kind", "pv", "--record", path("pv.json"), "--modules", path("modules.json"), "--pdf", path("alone.pdf")};
+        QCOMPARE(ExternalTools::run(copy, textOnly).exitCode, 0);
+        QCOMPARE(ExternalTools::pdfPageCount(path("alone.pdf")), 1);
+
+        const ExternalTools::Outcome withImage =
+            ExternalTools::run(copy, textOnly + QStringList{"--stampila", path("stampila.png")});
+        QCOMPARE(withImage.exitCode, 1);
+        QVERIFY2(QString::fromUtf8(withImage.err).contains("scrivela-render: modulul de imagini nu poate fi încărcat"),
+                 withImage.err.constData());
+    }
+
     void help()
     {
         const ExternalTools::Outcome outcome = runTool({"--help"});

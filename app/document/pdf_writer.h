@@ -1,0 +1,71 @@
+#pragma once
+
+#include "document/pdf_font.h"
+#include "document/pdf_objects.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QPointF>
+#include <QRectF>
+#include <QSize>
+#include <QSizeF>
+#include <memory>
+#include <vector>
+
+// A picture as the PDF holds it: 8-bit red, green and blue samples, row after row from the top.
+struct RasterImage {
+    QSize size;
+    QByteArray rgb;
+
+    [[nodiscard]] bool isNull() const { return size.isEmpty(); }
+};
+
+// A colour as red, green and blue, each from 0 to 255.
+struct RgbColour {
+    int red = 0;
+    int green = 0;
+    int blue = 0;
+};
+
+// Writes a PDF file page by page: text with the given fonts, filled rectangles and images.
+// Drawing positions are in device pixels at the given resolution, from a page's top-left corner.
+class PdfWriter {
+public:
+    PdfWriter(QSizeF pageSizePoints, int resolution);
+
+    // Ends the current page and starts the next one; the first page needs no call.
+    void newPage();
+    // Draws the glyphs one after another from the baseline point.
+    void drawGlyphs(const std::shared_ptr<const PdfFont> &font, qreal pointSize, QPointF baseline,
+                    const QList<ShapedGlyph> &glyphs);
+    void fillRect(const QRectF &rect, RgbColour colour);
+    void drawImage(const QRectF &rect, const RasterImage &image);
+
+    // The file's bytes. Once: the writer is used up.
+    [[nodiscard]] QByteArray finish(const QString &creator);
+
+private:
+    struct FontUse {
+        std::shared_ptr<const PdfFont> font;
+        int object = 0;
+        // By code, the character first drawn with it; 0 for a code not drawn.
+        std::vector<char32_t> characters;
+    };
+
+    void endPage();
+    void appendX(qreal x);
+    void appendY(qreal y);
+    FontUse &use(const std::shared_ptr<const PdfFont> &font);
+
+    QSizeF m_pageSize;
+    qreal m_pointsPerPixel;
+    PdfObjectWriter m_objects;
+    int m_catalog;
+    int m_pageTree;
+    int m_resources;
+    QList<int> m_pages;
+    QByteArray m_content;
+    QList<FontUse> m_fonts;
+    QList<int> m_images;
+};
