@@ -17,18 +17,31 @@ namespace {
 
 const QStringList kKinds{QStringLiteral("contract"), QStringLiteral("pv"), QStringLiteral("adresa")};
 
+void openForReading(QFile &file)
+{
+    if (!file.open(QIODevice::ReadOnly))
+        throw AppError(QStringLiteral("fișierul %1 nu poate fi citit: %2").arg(file.fileName(), file.errorString()));
+}
+
 QByteArray readWhole(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw AppError(QStringLiteral("fișierul %1 nu poate fi citit: %2").arg(path, file.errorString()));
+    openForReading(file);
     return file.readAll();
 }
 
 QJsonDocument readJson(const QString &path)
 {
+    QFile file(path);
+    openForReading(file);
+    // A file is parsed where the system maps it rather than from a copy: a long content file
+    // would otherwise cost as many fresh pages again as its own size. A pipe or a device is read.
+    const qint64 size = file.size();
+    const uchar *mapped = size > 0 ? file.map(0, size) : nullptr;
+    const QByteArray text =
+        mapped ? QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), qsizetype(size)) : file.readAll();
     QJsonParseError error;
-    QJsonDocument document = QJsonDocument::fromJson(readWhole(path), &error);
+    QJsonDocument document = QJsonDocument::fromJson(text, &error);
     if (error.error != QJsonParseError::NoError)
         throw AppError(QStringLiteral("fișierul %1 nu conține JSON valid: %2 (la caracterul %3)")
                            .arg(path, error.errorString())
