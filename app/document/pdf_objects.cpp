@@ -13,8 +13,6 @@ int PdfObjectWriter::reserve()
 
 void PdfObjectWriter::write(int number, const QByteArray &body)
 {
-    if (m_out.isEmpty())
-        m_out = QByteArrayLiteral("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
     m_offsets[number - 1] = m_out.size();
     m_out += QByteArray::number(number) + " 0 obj\n" + body + "\nendobj\n";
 }
@@ -24,11 +22,13 @@ void PdfObjectWriter::writeStream(int number, const QByteArray &entries, const Q
     uLongf size = compressBound(uLong(data.size()));
     QByteArray deflated(qsizetype(size), Qt::Uninitialized);
     // Level 6, zlib's default, which stays near the best size at a fraction of level 9's time.
-    compress2(reinterpret_cast<Bytef *>(deflated.data()), &size, reinterpret_cast<const Bytef *>(data.constData()),
-              uLong(data.size()), 6);
-    deflated.truncate(qsizetype(size));
-    write(number, "<< /Length " + QByteArray::number(deflated.size()) + " /Filter /FlateDecode " + entries +
-                      " >>\nstream\n" + deflated + "\nendstream");
+    const bool compressed = compress2(reinterpret_cast<Bytef *>(deflated.data()), &size,
+                                      reinterpret_cast<const Bytef *>(data.constData()), uLong(data.size()), 6) == Z_OK;
+    // Should zlib fail (it can only run out of memory), the data goes in as it is.
+    deflated.truncate(compressed ? qsizetype(size) : 0);
+    const QByteArray &stored = compressed ? deflated : data;
+    write(number, "<< /Length " + QByteArray::number(stored.size()) + (compressed ? " /Filter /FlateDecode " : " ") +
+                      entries + " >>\nstream\n" + stored + "\nendstream");
 }
 
 QByteArray PdfObjectWriter::finish(int catalog, int info)

@@ -18,7 +18,8 @@ public:
     [[nodiscard]] QByteArray finish(int catalog, int info);
 
 private:
-    QByteArray m_out;
+    // The header's second line marks the file as binary for programs that guess.
+    QByteArray m_out = QByteArrayLiteral("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
     QList<qsizetype> m_offsets;
 };
 
