@@ -21,9 +21,10 @@ void PdfObjectWriter::writeStream(int number, const QByteArray &entries, const Q
 {
     uLongf size = compressBound(uLong(data.size()));
     QByteArray deflated(qsizetype(size), Qt::Uninitialized);
-    // Level 6, zlib's default, which stays near the best size at a fraction of level 9's time.
+    // zlib's fastest level: page content repeats the same few operators, and on it level 1
+    // costs a fraction of the default's time for a file about a fifth larger.
     const bool compressed = compress2(reinterpret_cast<Bytef *>(deflated.data()), &size,
-                                      reinterpret_cast<const Bytef *>(data.constData()), uLong(data.size()), 6) == Z_OK;
+                                      reinterpret_cast<const Bytef *>(data.constData()), uLong(data.size()), 1) == Z_OK;
     // Should zlib fail (it can only run out of memory), the data goes in as it is.
     deflated.truncate(compressed ? qsizetype(size) : 0);
     const QByteArray &stored = compressed ? deflated : data;

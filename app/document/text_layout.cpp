@@ -47,7 +47,8 @@ std::vector<Item> shape(QStringView paragraph, const PdfFont &font)
         Item item;
         item.isTab = c == u'\t';
         item.isSpace = item.isTab || QChar::isSpace(c);
-        item.isMark = QChar::isMark(c);
+        // No mark comes before the combining diacritics' block.
+        item.isMark = c >= 0x300 && QChar::isMark(c);
         item.glyph = item.isTab ? ShapedGlyph{c, 0, 0} : font.glyph(c);
         item.breakBefore = std::exchange(breakPending, false);
         items.push_back(item);
@@ -90,15 +91,15 @@ public:
     {
         m_reach = reachWith(m_reach, item);
         m_empty = false;
-        if (item.isTab) {
-            m_line.pieces.append(LaidOutLine::Piece{m_reach.pen, {}});
-            return;
+        if (item.isTab || !m_glyphs) {
+            m_line.pieces.append(LaidOutLine::Piece{item.isTab ? m_reach.pen : 0, {}});
+            m_glyphs = &m_line.pieces.last().glyphs;
+            if (item.isTab)
+                return;
         }
-        if (m_line.pieces.isEmpty())
-            m_line.pieces.append(LaidOutLine::Piece{});
-        m_line.pieces.last().glyphs.append(item.glyph);
+        m_glyphs->append(item.glyph);
         if (!item.isSpace)
-            m_lastVisible = {m_line.pieces.size(), m_line.pieces.last().glyphs.size()};
+            m_lastVisible = {m_line.pieces.size(), m_glyphs->size()};
     }
 
     [[nodiscard]] bool isEmpty() const { return m_empty; }
@@ -111,6 +112,7 @@ public:
             m_line.pieces.last().glyphs.resize(m_lastVisible.glyphs);
         m_line.width = m_reach.visibleEnd;
         m_lines.append(std::exchange(m_line, {}));
+        m_glyphs = nullptr;
         m_reach = {};
         m_lastVisible = {};
         m_empty = true;
@@ -130,6 +132,8 @@ private:
     LastVisible m_lastVisible;
     bool m_empty = true;
     LaidOutLine m_line;
+    // The glyphs of the line's last piece; null before its first piece.
+    QList<ShapedGlyph> *m_glyphs = nullptr;
     QList<LaidOutLine> m_lines;
 };
 
