@@ -1,6 +1,7 @@
 #include "engine_fixtures.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QJsonDocument>
 
@@ -41,6 +42,14 @@ QByteArray solidPng(QSize size, const QColor &colour)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
+}
+
+QString savedFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+    return path;
 }
 
 } // namespace EngineFixtures

@@ -23,4 +23,7 @@ ContentSections sections(std::initializer_list<std::pair<QString, QString>> titl
 // A PNG of a single colour, for finding images on rendered pages.
 QByteArray solidPng(QSize size, const QColor &colour);
 
+// Writes the bytes to the file and answers its path, for handing a written document to a reader.
+QString savedFile(const QString &path, const QByteArray &bytes);
+
 } // namespace EngineFixtures

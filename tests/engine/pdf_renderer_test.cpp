@@ -470,11 +470,7 @@ private slots:
 private:
     QString save(const QByteArray &bytes)
     {
-        QString path = m_folder.filePath(QStringLiteral("doc-%1.pdf").arg(++m_count));
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly))
-            file.write(bytes);
-        return path;
+        return EngineFixtures::savedFile(m_folder.filePath(QStringLiteral("doc-%1.pdf").arg(++m_count)), bytes);
     }
 
     QString render(const QString &kind, const QJsonObject &record, const QJsonObject &client,

@@ -4,6 +4,7 @@
 #include "document/document_fonts.h"
 #include "document/pdf_writer.h"
 #include "document/text_layout.h"
+#include "engine_fixtures.h"
 #include "external_tools.h"
 
 #include <QFile>
@@ -139,11 +140,7 @@ private slots:
 private:
     QString save(const QByteArray &bytes)
     {
-        QString path = m_folder.filePath(QStringLiteral("w-%1.pdf").arg(++m_count));
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly))
-            file.write(bytes);
-        return path;
+        return EngineFixtures::savedFile(m_folder.filePath(QStringLiteral("w-%1.pdf").arg(++m_count)), bytes);
     }
 
     QTemporaryDir m_folder;
