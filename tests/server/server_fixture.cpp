@@ -24,6 +24,11 @@ void ServerTest::SetUpTestSuite()
         std::make_unique<ServerProcess>(ServerProcess::Options{s_store->arguments(), s_logFile, testEnvironment()});
 }
 
+void ServerTest::SetUp()
+{
+    SCRIVELA_SKIP_WITHOUT_BACKEND();
+}
+
 void ServerTest::TearDownTestSuite()
 {
     s_server.reset();

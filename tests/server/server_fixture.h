@@ -26,6 +26,9 @@ public:
     static void TearDownTestSuite();
 
 protected:
+    // googletest still runs each test of a suite whose set-up skipped: each skips on its own.
+    void SetUp() override;
+
     // The environment every server process of the tests gets.
     static Environment testEnvironment();
 
