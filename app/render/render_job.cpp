@@ -4,6 +4,7 @@
 #include "document/docx_generator.h"
 #include "document/pdf_renderer.h"
 #include "models/json_fields.h"
+#include "models/json_reader.h"
 #include "render/image_support.h"
 
 #include <QCommandLineParser>
@@ -40,13 +41,13 @@ QJsonDocument readJson(const QString &path)
     const uchar *mapped = size > 0 ? file.map(0, size) : nullptr;
     const QByteArray text =
         mapped ? QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), qsizetype(size)) : file.readAll();
-    QJsonParseError error;
-    QJsonDocument document = QJsonDocument::fromJson(text, &error);
-    if (error.error != QJsonParseError::NoError)
-        throw AppError(QStringLiteral("fișierul %1 nu conține JSON valid: %2 (la caracterul %3)")
-                           .arg(path, error.errorString())
+    JsonReader::Error error;
+    std::optional<QJsonDocument> document = JsonReader::read(text, error);
+    if (!document)
+        throw AppError(QStringLiteral("fișierul %1 nu conține JSON valid: %2 (la octetul %3)")
+                           .arg(path, error.reason)
                            .arg(error.offset));
-    return document;
+    return *std::move(document);
 }
 
 QJsonObject readObject(const QString &path)
