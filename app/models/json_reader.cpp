@@ -5,6 +5,7 @@
 #include <QStringDecoder>
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -253,7 +254,7 @@ private:
             ++m_at;
     }
 
-    // -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?; a whole number that fits 64 bits stays whole.
+    // -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
     QJsonValue number()
     {
         const char *start = m_at;
@@ -286,6 +287,11 @@ private:
             m_at = start;
             fail("numărul nu poate fi reprezentat (prea mare sau prea mic)");
         }
+        // A whole value keeps the integer type however it was written ("1e3", "2.0"), as in
+        // the values Qt reads: whoever asks for an integer then gets it exactly.
+        static constexpr double kIntegerLimit = 9223372036854775808.0; // 2^63
+        if (std::trunc(real) == real && real >= -kIntegerLimit && real < kIntegerLimit)
+            return QJsonValue(qint64(real));
         return QJsonValue(real);
     }
 

@@ -61,6 +61,8 @@ private Q_SLOTS:
                                                  << QByteArray("[9223372036854775807,-9223372036854775808]");
         QTest::newRow("integer past 64 bits becomes a double")
             << QByteArray("[9223372036854775808]") << QByteArray("[9223372036854776000]");
+        QTest::newRow("whole double within 64 bits becomes an integer")
+            << QByteArray("[9223372032854775916.16]") << QByteArray("[9223372032854775808]");
         QTest::newRow("fractions and exponents")
             << QByteArray("[0.5,-1.25,1E5,2.5e-3,1e+2,1.000]") << QByteArray("[0.5,-1.25,100000,0.0025,100,1]");
         QTest::newRow("subnormal double") << QByteArray("[5e-324]") << QByteArray("[5e-324]");
@@ -83,13 +85,32 @@ private Q_SLOTS:
         QCOMPARE(compact(*document), compact(QJsonDocument::fromJson(text)));
     }
 
-    void integersStayWhole()
+    void wholeNumbersAreIntegers()
     {
-        const auto document = read("[9007199254740993, 1.5]");
+        const auto document = read("[9007199254740993, 1e3, -2.0, 1.5, 9223372036854775808]");
         QVERIFY(document);
+        const QJsonArray values = document->array();
         // Past 2^53 a double would lose the last digit.
-        QCOMPARE(document->array().at(0).toInteger(), 9007199254740993LL);
-        QCOMPARE(document->array().at(1).toDouble(), 1.5);
+        QCOMPARE(values.at(0).toInteger(), 9007199254740993LL);
+        QCOMPARE(values.at(1).toVariant().typeId(), QMetaType::LongLong);
+        QCOMPARE(values.at(2).toInteger(), -2);
+        QCOMPARE(values.at(3).toVariant().typeId(), QMetaType::Double);
+        QCOMPARE(values.at(4).toVariant().typeId(), QMetaType::Double); // 2^63 is past qint64
+    }
+
+    // Qt's reader drops a U+FEFF that opens a string written without escapes; this one keeps
+    // the text as written, so two keys that differ only by it stay two keys.
+    void keepsByteOrderMarkOpeningAString()
+    {
+        const auto document = read("{\"\xEF\xBB\xBF"
+                                   "b\":1,\"b\":2,\"v\":\"\xEF\xBB\xBF"
+                                   "x\"}");
+        QVERIFY(document);
+        const QJsonObject object = document->object();
+        QCOMPARE(object.size(), 3);
+        QCOMPARE(object.value(QStringLiteral("\uFEFFb")).toInt(), 1);
+        QCOMPARE(object.value(QStringLiteral("b")).toInt(), 2);
+        QCOMPARE(object.value(QStringLiteral("v")).toString(), QStringLiteral("\uFEFFx"));
     }
 
     void refused_data()
