@@ -44,6 +44,7 @@ target_link_libraries(scrivela_signature_area PUBLIC scrivela_document Qt6::Gui)
 
 add_library(scrivela_engine STATIC
   ${SCRIVELA_ENGINE_DIR}/services/document_exports.cpp
+  ${SCRIVELA_ENGINE_DIR}/services/edit_copy.cpp
   ${SCRIVELA_ENGINE_DIR}/services/file_picker_helper.cpp
   ${SCRIVELA_ENGINE_DIR}/services/platform_paths.cpp
   ${SCRIVELA_ENGINE_DIR}/services/word_editor.cpp

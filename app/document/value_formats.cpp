@@ -1,9 +1,8 @@
 #include "document/value_formats.h"
 
 #include "models/client.h"
+#include "models/stored_date.h"
 
-#include <QDate>
-#include <QDateTime>
 #include <QLocale>
 #include <QStringList>
 #include <array>
@@ -12,27 +11,9 @@ namespace ValueFormats {
 
 namespace {
 
-// Reads the date part of an ISO 8601 date or date-time. A date-time with a zone is taken in
-// UTC, one without a zone as written.
-std::optional<QDate> readIsoDate(const QString &text)
-{
-    if (text.size() == 10) {
-        const QDate date = QDate::fromString(text, Qt::ISODate);
-        return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
-    }
-    if (text.size() < 11 || (text.at(10) != u'T' && text.at(10) != u' '))
-        return std::nullopt;
-    QString normalised = text;
-    normalised[10] = u'T';
-    const QDateTime dateTime = QDateTime::fromString(normalised, Qt::ISODate);
-    if (!dateTime.isValid())
-        return std::nullopt;
-    return dateTime.timeSpec() == Qt::LocalTime ? dateTime.date() : dateTime.toUTC().date();
-}
-
 QString formatDate(const QString &text, const QString &format)
 {
-    const auto date = readIsoDate(text);
+    const std::optional<QDate> date = StoredDate::dayOf(text);
     return date ? date->toString(format) : text;
 }
 

@@ -13,7 +13,7 @@ namespace ValueFormats {
 // The blank written where a date is missing: "____.____.________".
 [[nodiscard]] QString dateBlank();
 
-// A date sent as "yyyy-MM-dd" (or an ISO 8601 date-time) written as "dd.MM.yyyy"; text that
+// A stored date (StoredDate: "yyyy-MM-dd", or with a time) written as "dd.MM.yyyy"; text that
 // cannot be read as a date is returned unchanged.
 [[nodiscard]] QString documentDate(const QString &text);
 // The same, written as "dd-MM-yyyy" (contract and PV page headings and the Word export).

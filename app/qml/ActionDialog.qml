@@ -98,12 +98,14 @@ Dialog {
                     anchors.leftMargin: 14
                     anchors.verticalCenter: parent.verticalCenter
                 }
+                // Drawn here for every style: a background of our own replaces Material's, so
+                // the filled action needs its colour, or its white text vanishes on the dialog.
                 background: Rectangle {
-                    visible: parent.entry.style === "outlined"
                     implicitHeight: 40
                     radius: 20
-                    color: "transparent"
-                    border.color: Theme.lightGrey
+                    color: parent.entry.style === "filled" ? (parent.down ? Qt.darker(Theme.indigo, 1.2) : Theme.indigo)
+                                                             : (parent.down || parent.hovered ? Theme.indigo50 : "transparent")
+                    border.color: parent.entry.style === "outlined" ? Theme.lightGrey : "transparent"
                 }
                 onClicked: dialog.answer(dialog.actions.length - 1 - index)
             }

@@ -62,8 +62,12 @@ Dialog {
             }
             focus: ListView.isCurrentItem
             highlighted: ListView.isCurrentItem && ListView.view.activeFocus
-            Keys.onReturnPressed: dialog.choose(index)
-            Keys.onEnterPressed: dialog.choose(index)
+            Keys.onPressed: (event) => {
+                if (KeyMap.matches(event, "accept")) {
+                    event.accepted = true
+                    dialog.choose(index)
+                }
+            }
             onClicked: dialog.choose(index)
         }
     }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Scrivela
 
 // A question with the caller's two button texts; dismissing it (Escape) counts as no. Enter
 // answers yes, except where yes destroys something: that takes the button itself.
@@ -29,8 +30,13 @@ Dialog {
         text: dialog.text
         wrapMode: Text.Wrap
         focus: true
-        Keys.onReturnPressed: if (!dialog.destructive) dialog.answer(true)
-        Keys.onEnterPressed: if (!dialog.destructive) dialog.answer(true)
+        Keys.onPressed: (event) => {
+            if (KeyMap.matches(event, "accept")) {
+                event.accepted = true
+                if (!dialog.destructive)
+                    dialog.answer(true)
+            }
+        }
     }
     footer: DialogButtonBox {
         Button {

@@ -28,6 +28,7 @@ Page {
     })
 
     DashboardScreenState { id: dashboardState }
+    Component.onCompleted: dashboardState.recoverEditCopies()
 
     function _arataSemnaturaStampila() { return semnaturaDialog.createObject(page).open() }
     function _arataSchimbareParola() {
@@ -39,6 +40,13 @@ Page {
         const index = dashboardState.selectedIndex + by
         if (index >= 0 && index < dashboardState.destinations.length)
             dashboardState.selectedIndex = index
+    }
+    function stepByKey(event, back, forward) {
+        const by = KeyMap.matches(event, back) ? -1 : KeyMap.matches(event, forward) ? 1 : 0
+        if (by !== 0) {
+            event.accepted = true
+            step(by)
+        }
     }
 
     header: ToolBar {
@@ -129,8 +137,7 @@ Page {
                 clip: true
                 activeFocusOnTab: true
                 currentIndex: dashboardState.selectedIndex
-                Keys.onUpPressed: page.step(-1)
-                Keys.onDownPressed: page.step(1)
+                Keys.onPressed: (event) => page.stepByKey(event, "previous", "next")
                 delegate: ItemDelegate {
                     required property var modelData
                     required property int index
@@ -190,8 +197,7 @@ Page {
             clip: true
             activeFocusOnTab: true
             currentIndex: dashboardState.selectedIndex
-            Keys.onLeftPressed: page.step(-1)
-            Keys.onRightPressed: page.step(1)
+            Keys.onPressed: (event) => page.stepByKey(event, "previousInRow", "nextInRow")
             delegate: ItemDelegate {
                 required property var modelData
                 required property int index

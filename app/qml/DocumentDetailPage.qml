@@ -6,7 +6,8 @@ import Scrivela
 
 // The detail page of a contract, PV or letter: its data, its attached modules (attach,
 // detach, drag to reorder) and, for a contract, its attached documents. The title bar opens the
-// preview and the form.
+// preview and the form. Ctrl+Tab and Ctrl+Shift+Tab switch the tabs; a focused module card
+// moves with Ctrl+Up and Ctrl+Down and asks to be removed on Delete.
 PageFrame {
     id: page
     required property DocumentDetailState detail
@@ -15,6 +16,29 @@ PageFrame {
     Component.onCompleted: {
         detail.pagina = page.pagina
         detail._incarcaTot()
+    }
+
+    // A module change waits for the one before it, and needs a list the server confirmed.
+    readonly property bool canChangeModules: !detail.moduleOcupat && detail.moduleIncarcate
+
+    // Moves a module one place up or down as a drop there does, the focus going with it.
+    function moveModule(from, by) {
+        const to = from + by
+        if (!canChangeModules || to < 0 || to >= moduleList.count)
+            return
+        detail._reordoneazaModule(from, by > 0 ? to + 1 : to)
+        moduleList.focusRow(to)
+    }
+
+    Shortcut {
+        sequences: KeyMap.sequences("nextTab")
+        enabled: page.onView
+        onActivated: tabs.currentIndex = (tabs.currentIndex + 1) % tabs.count
+    }
+    Shortcut {
+        sequences: KeyMap.sequences("previousTab")
+        enabled: page.onView
+        onActivated: tabs.currentIndex = (tabs.currentIndex + tabs.count - 1) % tabs.count
     }
 
     actions: [
@@ -107,13 +131,14 @@ PageFrame {
                     ActionButton {
                         objectName: "addModuleButton"
                         text: "Adaugă modul"
-                        enabled: !page.detail.moduleLoading
+                        // Attaching sends the whole list: only over one the server answered.
+                        enabled: !page.detail.moduleLoading && page.detail.moduleIncarcate
                         onClicked: page.detail._adaugaModul()
                     }
                     Item { Layout.fillWidth: true }
                     Label {
                         objectName: "moduleCount"
-                        visible: moduleList.count > 0
+                        visible: moduleList.visible && moduleList.count > 0
                         text: moduleList.count + " module"
                         color: Theme.grey
                     }
@@ -123,26 +148,52 @@ PageFrame {
                     Layout.fillHeight: true
                     BusyIndicator {
                         anchors.centerIn: parent
-                        visible: page.detail.moduleLoading && moduleList.count === 0
+                        visible: page.detail.moduleLoading && (moduleList.count === 0 || !moduleList.visible)
                         running: visible
+                    }
+                    ColumnLayout {
+                        objectName: "moduleLoadError"
+                        anchors.centerIn: parent
+                        width: Math.min(parent.width - 48, 480)
+                        visible: !page.detail.moduleLoading && page.detail.moduleEroare !== ""
+                        spacing: 12
+                        Label {
+                            objectName: "moduleErrorText"
+                            Layout.fillWidth: true
+                            text: page.detail.moduleEroare
+                            textFormat: Text.PlainText
+                            color: Theme.red
+                            wrapMode: Text.Wrap
+                            horizontalAlignment: Text.AlignHCenter
+                        }
+                        Button {
+                            objectName: "retryModules"
+                            Layout.alignment: Qt.AlignHCenter
+                            text: "Reîncearcă"
+                            Accessible.name: text
+                            Accessible.onPressAction: clicked()
+                            onClicked: page.detail._incarcaModule()
+                        }
                     }
                     Label {
                         objectName: "noModules"
                         anchors.centerIn: parent
-                        visible: !page.detail.moduleLoading && moduleList.count === 0
+                        visible: !page.detail.moduleLoading && page.detail.moduleEroare === "" && moduleList.count === 0
                         text: page.detail.textFaraModule
                         horizontalAlignment: Text.AlignHCenter
                         color: Theme.grey
                     }
-                    ListView {
+                    CardList {
                         id: moduleList
                         objectName: "moduleList"
                         anchors.fill: parent
+                        // A list the last load could not confirm is not shown as the document's.
+                        visible: page.detail.moduleEroare === ""
                         clip: true
                         spacing: 8
                         bottomMargin: 16
                         model: page.detail.module
-                        delegate: Item {
+                        delegate: FocusScope {
                             id: slot
                             required property var modelData
                             required property int index
@@ -150,10 +201,15 @@ PageFrame {
                             height: moduleCard.height
                             z: moduleDrag.drag.active ? 10 : 0
 
-                            Rectangle {
+                            Card {
                                 id: moduleCard
                                 objectName: "modul_" + slot.index
                                 property bool expanded: false
+                                focus: true
+                                current: slot.ListView.isCurrentItem
+                                openable: true
+                                actions: [{ text: "Elimină", run: () => page.detail._stergeModul(slot.index),
+                                            enabled: page.canChangeModules }]
                                 x: 16
                                 width: slot.width - 32
                                 height: cardColumn.implicitHeight + 16
@@ -162,11 +218,18 @@ PageFrame {
                                 border.color: Theme.lightGrey
                                 Accessible.role: Accessible.Button
                                 Accessible.name: slot.modelData.titlu
-                                Accessible.onPressAction: expanded = !expanded
-
-                                MouseArea {
-                                    anchors.fill: parent
-                                    onClicked: moduleCard.expanded = !moduleCard.expanded
+                                Accessible.onPressAction: activated()
+                                onActivated: expanded = !expanded
+                                Keys.onPressed: (event) => {
+                                    const by = KeyMap.matches(event, "moveUp") ? -1 : KeyMap.matches(event, "moveDown") ? 1 : 0
+                                    if (by !== 0) {
+                                        event.accepted = true
+                                        page.moveModule(slot.index, by)
+                                    } else if (KeyMap.matches(event, "remove")) {
+                                        event.accepted = true
+                                        if (page.canChangeModules)
+                                            page.detail.eliminaConfirmat(slot.index)
+                                    }
                                 }
                                 ColumnLayout {
                                     id: cardColumn
@@ -206,7 +269,9 @@ PageFrame {
                                         lineHeight: 1.5
                                     }
                                     Button {
+                                        id: removeModule
                                         objectName: "removeModule"
+                                        focusPolicy: moduleCard.buttonFocus
                                         visible: moduleCard.expanded
                                         Layout.alignment: Qt.AlignRight
                                         flat: true
@@ -214,8 +279,13 @@ PageFrame {
                                         Accessible.name: text
                                         Accessible.onPressAction: clicked()
                                         Material.foreground: Theme.red
-                                        icon.source: ""
-                                        enabled: !page.detail.moduleOcupat
+                                        enabled: !page.detail.moduleOcupat && page.detail.moduleIncarcate
+                                        contentItem: RowLayout {
+                                            spacing: 6
+                                            opacity: removeModule.enabled ? 1 : 0.38
+                                            Icon { name: "delete"; color: removeModule.Material.foreground; size: 20 }
+                                            Label { text: removeModule.text; color: removeModule.Material.foreground; font.bold: true }
+                                        }
                                         onClicked: page.detail._stergeModul(slot.index)
                                     }
                                 }
@@ -229,7 +299,7 @@ PageFrame {
                                 parent: handle
                                 anchors.fill: parent
                                 anchors.margins: -8
-                                enabled: !page.detail.moduleOcupat
+                                enabled: !page.detail.moduleOcupat && page.detail.moduleIncarcate
                                 cursorShape: Qt.SizeVerCursor
                                 preventStealing: true
                                 drag.target: moduleCard
@@ -290,7 +360,7 @@ PageFrame {
                             text: "Niciun document conex"
                             color: Theme.grey
                         }
-                        ListView {
+                        CardList {
                             id: documentList
                             objectName: "documentList"
                             anchors.fill: parent
@@ -298,11 +368,13 @@ PageFrame {
                             clip: true
                             spacing: 8
                             model: page.detail.documente
-                            delegate: Rectangle {
+                            delegate: Card {
                                 id: documentCard
                                 required property var modelData
                                 required property int index
                                 objectName: "document_" + index
+                                current: ListView.isCurrentItem
+                                actions: [{ text: "Șterge", run: () => page.detail._stergeDocument(documentCard.index) }]
                                 x: 16
                                 width: ListView.view.width - 32
                                 height: documentRow.implicitHeight + 16
@@ -338,6 +410,7 @@ PageFrame {
                                     }
                                     ToolButton {
                                         objectName: "deleteDocument"
+                                        focusPolicy: documentCard.buttonFocus
                                         contentItem: Icon { name: "delete"; color: Theme.red }
                                         ToolTip.visible: hovered
                                         ToolTip.text: "Șterge"

@@ -5,7 +5,8 @@ import QtQuick.Layouts
 import Scrivela
 
 // A document as a page: its heading, one editable text per section and the signature block.
-// The title bar carries the status chip, edit or save, PDF, Word and the signature menu.
+// The title bar carries the status chip, edit or save, PDF, Word and the signature menu; each
+// of the four has its key, named in its tooltip, which works wherever the focus is on the page.
 PageFrame {
     id: page
     required property DocumentPreviewState preview
@@ -18,6 +19,25 @@ PageFrame {
     Component.onCompleted: {
         preview.pagina = page.pagina
         preview._incarca()
+    }
+
+    // The buttons' keys, while this page is the one on view; a key whose button is hidden or
+    // disabled does nothing, as the button would not.
+    Repeater {
+        model: [
+            { action: "edit", button: editButton },
+            { action: "save", button: saveButton },
+            { action: "pdf", button: pdfButton },
+            { action: "word", button: wordButton }
+        ]
+        Item {
+            required property var modelData
+            Shortcut {
+                sequences: KeyMap.sequences(modelData.action)
+                enabled: page.onView && modelData.button.visible && modelData.button.enabled
+                onActivated: modelData.button.clicked()
+            }
+        }
     }
 
     actions: [
@@ -39,16 +59,18 @@ PageFrame {
             }
         },
         ToolButton {
+            id: editButton
             objectName: "editButton"
             visible: !page.preview.loading && page.preview.eroare === "" && !page.editing
             contentItem: Icon { name: "edit"; color: "white" }
-            ToolTip.visible: hovered
-            ToolTip.text: page.preview.tooltipEditare
+            ToolTip.visible: hovered || visualFocus
+            ToolTip.text: KeyMap.tooltip(page.preview.tooltipEditare, "edit")
             Accessible.name: page.preview.tooltipEditare
             Accessible.onPressAction: clicked()
             onClicked: page.preview._editeaza()
         },
         ToolButton {
+            id: saveButton
             objectName: "saveButton"
             visible: !page.preview.loading && page.editing
             enabled: !page.preview.saving
@@ -63,29 +85,31 @@ PageFrame {
                     Material.accent: "white"
                 }
             }
-            ToolTip.visible: hovered
-            ToolTip.text: "Salvează conținutul"
+            ToolTip.visible: hovered || visualFocus
+            ToolTip.text: KeyMap.tooltip("Salvează conținutul", "save")
             Accessible.name: "Salvează conținutul"
             Accessible.onPressAction: clicked()
             onClicked: page.preview._salveaza()
         },
         ToolSeparator {},
         ToolButton {
+            id: pdfButton
             objectName: "pdfButton"
             enabled: !page.preview.loading && page.preview.eroare === ""
             contentItem: Icon { name: "pdf"; color: "white" }
-            ToolTip.visible: hovered
-            ToolTip.text: "PDF"
+            ToolTip.visible: hovered || visualFocus
+            ToolTip.text: KeyMap.tooltip("PDF", "pdf")
             Accessible.name: "PDF"
             Accessible.onPressAction: clicked()
             onClicked: page.preview._printeaza()
         },
         ToolButton {
+            id: wordButton
             objectName: "wordButton"
             enabled: !page.preview.loading && page.preview.eroare === ""
             contentItem: Icon { name: "word"; color: "white" }
-            ToolTip.visible: hovered
-            ToolTip.text: "Word"
+            ToolTip.visible: hovered || visualFocus
+            ToolTip.text: KeyMap.tooltip("Word", "word")
             Accessible.name: "Word"
             Accessible.onPressAction: clicked()
             onClicked: page.preview._exportaWord()
@@ -94,6 +118,8 @@ PageFrame {
         ToolButton {
             id: signatureButton
             objectName: "signatureButton"
+            // Offered once the content is in: it brings the flags the menu flips.
+            enabled: !page.preview.loading && page.preview.eroare === ""
             contentItem: Icon {
                 name: "pen"
                 color: page.preview.aplicaSemnatura || page.preview.aplicaStampila ? "#69F0AE" : "white"

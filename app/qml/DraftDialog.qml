@@ -100,8 +100,12 @@ Dialog {
         columnSpacing: 12
         rowSpacing: 12
         // Enter anywhere but in a text area submits, as the filled button does.
-        Keys.onReturnPressed: dialog.submit()
-        Keys.onEnterPressed: dialog.submit()
+        Keys.onPressed: (event) => {
+            if (KeyMap.matches(event, "accept")) {
+                event.accepted = true
+                dialog.submit()
+            }
+        }
         Repeater {
             model: dialog.draft.fields
             delegate: ColumnLayout {

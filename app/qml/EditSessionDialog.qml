@@ -6,7 +6,8 @@ import Scrivela
 
 // The synchronisation dialog of a file edited in a word processor: what to do, the copy's path
 // where the session shows it, the saved banner, and reopen, upload and close. Tapping outside
-// does not close it; Escape asks to close, as "Închide" does.
+// does not close it; Escape asks to close, as "Închide" does. Enter uploads, or presses the
+// focused button, but never "Închide": the copy it may delete is not worth a key pressed by habit.
 Dialog {
     id: dialog
     required property EditSession session
@@ -23,9 +24,13 @@ Dialog {
     Connections {
         target: dialog.session
         function onTerminataChanged() { dialog.close() }
+        function onForwardRequested() {
+            dialog.open()
+            dialog.forceActiveFocus()
+        }
     }
     Shortcut {
-        sequence: "Escape"
+        sequences: KeyMap.sequences("back")
         enabled: dialog.visible
         onActivated: dialog.session._inchide()
     }
@@ -45,6 +50,15 @@ Dialog {
 
     contentItem: ColumnLayout {
         spacing: 12
+        // Holds the focus while no button has it, for Enter.
+        focus: true
+        Keys.onPressed: (event) => {
+            if (KeyMap.matches(event, "accept")) {
+                event.accepted = true
+                if (saveButton.enabled)
+                    saveButton.clicked()
+            }
+        }
         Label {
             objectName: "sessionHeader"
             text: dialog.session.antet
@@ -112,7 +126,16 @@ Dialog {
     }
 
     footer: DialogButtonBox {
+        Keys.onPressed: (event) => {
+            if (!KeyMap.matches(event, "accept"))
+                return
+            event.accepted = true
+            for (const button of [reopenButton, saveButton])
+                if (button.activeFocus && button.enabled)
+                    button.clicked()
+        }
         Button {
+            id: reopenButton
             objectName: "sessionReopen"
             text: dialog.session.redeschideText
             flat: true
@@ -122,6 +145,7 @@ Dialog {
             onClicked: dialog.session._redeschide()
         }
         Button {
+            id: saveButton
             objectName: "sessionSave"
             text: "Salvează în aplicație"
             highlighted: true

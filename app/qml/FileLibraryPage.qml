@@ -7,7 +7,8 @@ import Scrivela
 // The page of a screen of stored files: the search row (where the screen searches), the chip
 // strip, the tiles (in sections where the state groups them, each section folding), the empty
 // view and the floating button. The state does the rest. Ctrl+F goes to the search field and
-// Ctrl+N does what the floating button does.
+// Ctrl+N does what the floating button does; Tab reaches the tiles as one stop, and the arrows
+// walk the tiles and the section headers (Enter or Space folds a section).
 Page {
     id: page
     required property FileLibraryState fileState
@@ -166,7 +167,7 @@ Page {
                 }
             }
 
-            ListView {
+            CardList {
                 id: list
                 objectName: "tiles"
                 anchors.fill: parent
@@ -179,8 +180,11 @@ Page {
                 ScrollBar.vertical: ScrollBar {}
                 onDragEnded: if (page.pullToRefresh && verticalOvershoot < -64) page.fileState._incarca()
 
+                sectionOf: (row) => page.fileState.model.sectiuneAt(row)
+                folded: (row) => page.collapsed[page.fileState.model.sectiuneAt(row)] === true
+
                 section.property: "sectiune"
-                section.delegate: Item {
+                section.delegate: FocusScope {
                     id: header
                     required property string section
                     readonly property var info: page.fileState.sectiuni[section]
@@ -190,6 +194,16 @@ Page {
                     ItemDelegate {
                         id: sectionRow
                         objectName: "section_" + header.section
+                        focus: true
+                        // A stop while the keys have brought the list to it.
+                        focusPolicy: activeFocus || (list.onHeader && list.sectionOf(list.currentIndex) === header.section)
+                                     ? Qt.StrongFocus : Qt.NoFocus
+                        Keys.onPressed: (event) => {
+                            if (KeyMap.matches(event, "open")) {
+                                event.accepted = true
+                                clicked()
+                            }
+                        }
                         x: 16
                         y: 8
                         width: parent.width - 32
@@ -228,7 +242,7 @@ Page {
                     }
                 }
 
-                delegate: Item {
+                delegate: FocusScope {
                     id: slot
                     required property int index
                     required property var tile
@@ -240,12 +254,14 @@ Page {
                     FileTile {
                         id: fileTile
                         objectName: "tile"
+                        focus: true
+                        current: slot.ListView.isCurrentItem && !list.onHeader
                         x: 16
                         width: slot.width - 32
                         height: implicitHeight
                         tile: slot.tile
                         onActionRequested: (key) => page.fileState._actiune(slot.index, key)
-                        onTapped: page.fileState._atinge(slot.index)
+                        onActivated: page.fileState._atinge(slot.index)
                     }
                 }
 
@@ -261,12 +277,12 @@ Page {
     }
 
     Shortcut {
-        sequence: "Ctrl+F"
+        sequences: KeyMap.sequences("search")
         enabled: page.visible && page.searchable
         onActivated: search.forceActiveFocus(Qt.ShortcutFocusReason)
     }
     Shortcut {
-        sequence: "Ctrl+N"
+        sequences: KeyMap.sequences("add")
         enabled: page.visible && page.fabVisible
         onActivated: page.fileState._nou()
     }

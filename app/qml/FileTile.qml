@@ -6,30 +6,31 @@ import Scrivela
 
 // One stored file of a file screen, as its state describes it: the extension in a tinted
 // circle (or a compact chip), the title with an optional status badge, the lines under it,
-// the action buttons and the overflow menu.
-Rectangle {
+// the action buttons and the overflow menu. Its menu (the Menu key) names the badge's action,
+// the buttons and the overflow entries.
+Card {
     id: tile
     required property var tile
     signal actionRequested(string key)
-    signal tapped()
 
     implicitHeight: row.implicitHeight + 20
     radius: 12
-    color: tap.containsMouse ? Theme.veryLightGrey : "white"
+    color: tile.hovered ? Theme.veryLightGrey : "white"
     border.color: Theme.lightGrey
+    openable: true
+    actions: {
+        const all = []
+        const badge = tile.tile.badge
+        if (badge)
+            all.push({ text: badge.text + ", " + badge.tooltip, run: () => tile.actionRequested(badge.action) })
+        for (const action of tile.tile.butoane.concat(tile.tile.meniu))
+            all.push({ text: action.text, enabled: action.enabled, run: () => tile.actionRequested(action.key) })
+        return all
+    }
 
     Accessible.role: Accessible.Button
     Accessible.name: tile.tile.titlu
-    Accessible.onPressAction: tile.tapped()
-
-    MouseArea {
-        id: tap
-        objectName: "tileTap"
-        anchors.fill: parent
-        hoverEnabled: true
-        cursorShape: Qt.PointingHandCursor
-        onClicked: tile.tapped()
-    }
+    Accessible.onPressAction: tile.activated()
 
     RowLayout {
         id: row
@@ -91,6 +92,7 @@ Rectangle {
                     id: badgeButton
                     readonly property var badge: tile.tile.badge
                     objectName: "tileBadge"
+                    focusPolicy: tile.buttonFocus
                     visible: badge !== undefined
                     flat: true
                     padding: 0
@@ -178,6 +180,7 @@ Rectangle {
             delegate: ToolButton {
                 required property var modelData
                 objectName: "tileAction_" + modelData.key
+                focusPolicy: tile.buttonFocus
                 contentItem: Icon {
                     name: parent.modelData.icon
                     color: parent.modelData.color ? Theme.named(parent.modelData.color) : Theme.grey
@@ -193,6 +196,7 @@ Rectangle {
         }
         ToolButton {
             objectName: "tileMenu"
+            focusPolicy: tile.buttonFocus
             visible: tile.tile.meniu.length > 0
             contentItem: Icon { name: "more"; color: Theme.grey }
             ToolTip.visible: hovered

@@ -18,8 +18,12 @@ ItemDelegate {
     Accessible.name: label + " " + (form.valori[cheie] || "")
     Accessible.onPressAction: clicked()
     onClicked: form._selecteazaData(cheie)
-    Keys.onReturnPressed: form._selecteazaData(cheie)
-    Keys.onEnterPressed: form._selecteazaData(cheie)
+    Keys.onPressed: (event) => {
+        if (KeyMap.matches(event, "accept")) {
+            event.accepted = true
+            form._selecteazaData(cheie)
+        }
+    }
 
     background: Rectangle {
         radius: 4

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Scrivela
 
 // A modal form with a coloured icon in its title. `submit()` answers whether the dialog may
 // close; a refused submit leaves it open with what the user typed. Enter submits, as the filled
@@ -43,8 +44,12 @@ Dialog {
         id: body
         spacing: 12
         // A text field lets Enter through once it has said `accepted`.
-        Keys.onReturnPressed: dialog.trySubmit()
-        Keys.onEnterPressed: dialog.trySubmit()
+        Keys.onPressed: (event) => {
+            if (KeyMap.matches(event, "accept")) {
+                event.accepted = true
+                dialog.trySubmit()
+            }
+        }
     }
     footer: DialogButtonBox {
         Button {

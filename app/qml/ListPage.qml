@@ -7,7 +7,7 @@ import Scrivela
 // screen's filters, the progress indicator while loading, the empty text, the cards, and the
 // floating "+" button. The screen gives its state and its texts (and, for a register, its
 // filters); the state does the rest, forms included. Ctrl+F goes to the search field and
-// Ctrl+N does what the "+" does.
+// Ctrl+N does what the "+" does; Tab reaches the cards as one stop, the arrows walk them.
 Page {
     id: page
     required property ListScreenState listState
@@ -78,7 +78,7 @@ Page {
                 font.pointSize: 14
             }
 
-            ListView {
+            CardList {
                 id: list
                 objectName: "cards"
                 anchors.fill: parent
@@ -95,7 +95,7 @@ Page {
 
                 moveDisplaced: Transition { NumberAnimation { properties: "y"; duration: 150 } }
 
-                delegate: Item {
+                delegate: FocusScope {
                     id: slot
                     required property int index
                     required property string titlu
@@ -115,6 +115,8 @@ Page {
                     RecordCard {
                         id: card
                         objectName: "card"
+                        focus: true
+                        current: slot.ListView.isCurrentItem
                         x: 16
                         width: slot.width - 32
                         height: implicitHeight
@@ -135,7 +137,18 @@ Page {
                         onEditRequested: page.listState._formular(slot.index)
                         onDeleteRequested: page.listState._sterge(slot.index)
                         onDuplicateRequested: page.listState._duplica(slot.index)
-                        onOpenRequested: page.listState._deschide(slot.index)
+                        onActivated: page.listState._deschide(slot.index)
+                        // Ctrl+Up and Ctrl+Down move a card as dragging it does.
+                        Keys.onPressed: (event) => {
+                            const by = !page.reorderable ? 0 : KeyMap.matches(event, "moveUp") ? -1
+                                                              : KeyMap.matches(event, "moveDown") ? 1 : 0
+                            const to = slot.index + by
+                            if (by === 0 || to < 0 || to >= list.count)
+                                return
+                            event.accepted = true
+                            page.listState.muta(slot.index, by > 0 ? to + 1 : to)
+                            list.focusRow(to)
+                        }
                     }
 
                     // Dragging a card by its handle; on the drop the card takes the place of
@@ -173,12 +186,12 @@ Page {
 
     // The screen's keys, while it is the one on view (a page pushed above it hides it).
     Shortcut {
-        sequence: "Ctrl+F"
+        sequences: KeyMap.sequences("search")
         enabled: page.visible && page.searchable
         onActivated: search.forceActiveFocus(Qt.ShortcutFocusReason)
     }
     Shortcut {
-        sequence: "Ctrl+N"
+        sequences: KeyMap.sequences("add")
         enabled: page.visible
         onActivated: page.add()
     }
@@ -193,7 +206,7 @@ Page {
         highlighted: true
         contentItem: Icon { name: "plus"; color: "white" }
         ToolTip.visible: hovered
-        ToolTip.text: "Adaugă"
+        ToolTip.text: KeyMap.tooltip("Adaugă", "add")
         Accessible.name: "Adaugă"
         Accessible.onPressAction: clicked()
         onClicked: page.add()

@@ -19,6 +19,8 @@ Page {
 
     // A page that must ask before it closes handles the back request itself.
     property bool interceptBack: false
+    // The page on top of the stack (or, outside one, shown): its keys work.
+    readonly property bool onView: StackView.view ? StackView.status === StackView.Active : visible
     signal backRequested()
 
     function inchide(result) { Shell.pop(pagina, result) }
@@ -66,8 +68,8 @@ Page {
     }
 
     Shortcut {
-        sequences: ["Escape", "Alt+Left"]
-        enabled: frame.StackView.status === StackView.Active
+        sequences: KeyMap.sequences("back")
+        enabled: frame.onView
         onActivated: frame.inapoi()
     }
 }

@@ -5,8 +5,9 @@ import Scrivela
 
 // One record of a list screen: a round avatar (an icon, or a badge with a number), the title in
 // bold with an optional small badge after it, the lines under it, and the card's buttons: edit,
-// duplicate, delete, the status chip and the drag handle, each where the screen has it.
-Rectangle {
+// duplicate, delete, the status chip and the drag handle, each where the screen has it. Its
+// menu (the Menu key) names the same buttons.
+Card {
     id: card
     property string titlu
     property string detaliu
@@ -17,7 +18,6 @@ Rectangle {
     property bool deletable
     property string deleteTooltip: "Șterge"
     property bool reorderable
-    property bool openable: false
     // A register's document: the status chip and its colour name, the badge after the title
     // and the duplicate button's tooltip (no button without one).
     property string stare
@@ -30,27 +30,26 @@ Rectangle {
     signal editRequested()
     signal deleteRequested()
     signal duplicateRequested()
-    signal openRequested()
 
     implicitHeight: row.implicitHeight + 24
     radius: 12
-    color: tap.containsMouse && card.openable ? Theme.veryLightGrey : "white"
+    color: card.hovered && card.openable ? Theme.veryLightGrey : "white"
     border.color: Theme.lightGrey
+    actions: {
+        const shown = []
+        if (card.editable)
+            shown.push({ text: "Editează", run: () => card.editRequested() })
+        if (card.duplicare !== "")
+            shown.push({ text: card.duplicare, run: () => card.duplicateRequested() })
+        if (card.deletable)
+            shown.push({ text: card.deleteTooltip, run: () => card.deleteRequested() })
+        return shown
+    }
 
     Accessible.role: card.openable ? Accessible.Button : Accessible.ListItem
     Accessible.name: card.titlu
     Accessible.description: card.detaliu
-    Accessible.onPressAction: if (card.openable) card.openRequested()
-
-    MouseArea {
-        id: tap
-        objectName: "cardTap"
-        anchors.fill: parent
-        enabled: card.openable
-        hoverEnabled: card.openable
-        cursorShape: card.openable ? Qt.PointingHandCursor : Qt.ArrowCursor
-        onClicked: card.openRequested()
-    }
+    Accessible.onPressAction: if (card.openable) card.activated()
 
     RowLayout {
         id: row
@@ -129,6 +128,7 @@ Rectangle {
         }
         ToolButton {
             objectName: "editButton"
+            focusPolicy: card.buttonFocus
             visible: card.editable
             contentItem: Icon { name: "edit"; color: Theme.grey }
             ToolTip.visible: hovered
@@ -139,6 +139,7 @@ Rectangle {
         }
         ToolButton {
             objectName: "duplicateButton"
+            focusPolicy: card.buttonFocus
             visible: card.duplicare !== ""
             contentItem: Icon { name: "copy"; color: Theme.indigo }
             ToolTip.visible: hovered
@@ -149,6 +150,7 @@ Rectangle {
         }
         ToolButton {
             objectName: "deleteButton"
+            focusPolicy: card.buttonFocus
             visible: card.deletable
             contentItem: Icon { name: "delete"; color: Theme.red }
             ToolTip.visible: hovered

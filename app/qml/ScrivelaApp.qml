@@ -31,6 +31,7 @@ ApplicationWindow {
 
     SnackBarHost { id: snackBar }
     DialogHost { id: dialogs }
+    FocusRing {}
 
     Connections {
         target: Shell

@@ -15,6 +15,10 @@ QtObject {
     readonly property color amber: "#FFB300"
     readonly property color blue: "#1E88E5"
     readonly property color lightBlue: "#B3E5FC"
+    // The focus ring's two bands (FocusRing): indigo 900 and white are 13:1 apart, so that one of
+    // them stands out on every surface, light or indigo.
+    readonly property color focusOuter: "#1A237E"
+    readonly property color focusInner: "white"
 
     // The colour a state names for a status chip.
     function statusColor(name) {

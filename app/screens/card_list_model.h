@@ -83,6 +83,12 @@ public:
 
     // The loaded record that a row shows.
     [[nodiscard]] int recordAt(int row) const { return m_rows.value(row, -1); }
+    // The section a row is listed under ("" without sections or outside the rows): the keys
+    // walk the section headers between the rows.
+    [[nodiscard]] Q_INVOKABLE QString sectiuneAt(int row) const
+    {
+        return row >= 0 && row < m_rows.size() ? cardAt(row).sectiune : QString();
+    }
     [[nodiscard]] const ListCard &cardAt(int row) const { return m_cards.at(m_rows.at(row)); }
 
 Q_SIGNALS:

@@ -1,6 +1,8 @@
 #include "screens/dashboard_screen.h"
 
 #include "models/app_error.h"
+#include "screens/edit_cycle.h"
+#include "screens/file_screens.h"
 #include "screens/password_rules.h"
 #include "services/auth_service.h"
 
@@ -62,6 +64,11 @@ QString DashboardScreenState::denumire() const
 {
     const auto abonat = AuthService::abonat();
     return abonat ? abonat->denumire : QString();
+}
+
+void DashboardScreenState::recoverEditCopies()
+{
+    EditCycle::recoverLeftCopies(m_ports, {&DocumenteMeleScreenState::editare(), &BibliotecaMeaScreenState::editare()});
 }
 
 void DashboardScreenState::_logout()

@@ -38,6 +38,9 @@ public:
     Q_INVOKABLE bool schimbaParola(const QString &parolaActuala, const QString &parolaNoua, const QString &confirmare);
     // Selects a destination by its page key ("clienti", "module-pv", ...); false when unknown.
     Q_INVOKABLE bool selectKey(const QString &key);
+    // Offers the copies edited in the word processor that an earlier run left with changes the
+    // server never received.
+    Q_INVOKABLE void recoverEditCopies();
 
 Q_SIGNALS:
     void selectedIndexChanged();

@@ -9,6 +9,7 @@
 #include "services/procese_verbale_service.h"
 
 #include <QSet>
+#include <variant>
 
 namespace {
 
@@ -264,6 +265,17 @@ ListChoice alegereModul(const QList<ModulContract> &oferite)
     return alegere;
 }
 
+// The attached modules an answer holds (an empty list when it holds none), or why it holds
+// none that can be trusted.
+std::variant<QJsonArray, QString> moduleDin(const Envelope &answer)
+{
+    const QJsonValue data = answer.data();
+    if (answer.success() && (data.isArray() || data.isNull() || data.isUndefined()))
+        return data.toArray();
+    return !answer.success() && !answer.message().isEmpty() ? answer.message()
+                                                            : QString::fromUtf8("Modulele nu au putut fi încărcate");
+}
+
 QString mesajEroare(const Envelope &answer)
 {
     return answer.message().isEmpty() ? QStringLiteral("Eroare") : answer.message();
@@ -399,8 +411,13 @@ QCoro::Task<> DocumentDetailState::incarcaModule()
         co_return;
     // A change made while this load was on its way has a newer list coming.
     if (generatie == m_generatie) {
-        if (atasate.success())
-            setModule(atasate.data().toArray());
+        std::variant<QJsonArray, QString> module = moduleDin(atasate);
+        if (QJsonArray *lista = std::get_if<QJsonArray>(&module)) {
+            setModule(std::move(*lista));
+            setModuleEroare(std::nullopt);
+        } else {
+            setModuleEroare(std::get<QString>(module));
+        }
         if (catalog)
             m_catalog = std::move(*catalog);
     }
@@ -443,6 +460,17 @@ void DocumentDetailState::setModuleLoading(bool loading)
     emit moduleLoadingChanged();
 }
 
+void DocumentDetailState::setModuleEroare(std::optional<QString> eroare)
+{
+    const bool incarcate = !eroare;
+    const QString text = eroare.value_or(QString());
+    if (m_moduleIncarcate == incarcate && m_moduleEroare == text)
+        return;
+    m_moduleIncarcate = incarcate;
+    m_moduleEroare = text;
+    emit moduleIncarcateChanged();
+}
+
 void DocumentDetailState::setDocumenteLoading(bool loading)
 {
     if (m_documenteLoading == loading)
@@ -471,6 +499,12 @@ QCoro::Task<> DocumentDetailState::ruleazaCoada()
     QPointer<DocumentDetailState> guard(this);
     m_inCurs = true;
     while (!m_coada.isEmpty()) {
+        // A change waiting behind one whose reload failed would send a list the server may no
+        // longer hold.
+        if (!m_moduleIncarcate) {
+            m_coada.clear();
+            break;
+        }
         const Schimbare urmatoarea = m_coada.takeFirst();
         ++m_generatie;
         co_await urmatoarea();
@@ -483,6 +517,8 @@ QCoro::Task<> DocumentDetailState::ruleazaCoada()
 
 void DocumentDetailState::_adaugaModul()
 {
+    if (!m_moduleIncarcate)
+        return;
     // The dialog waits for the change on its way, so that it offers what is really free.
     programeaza([this] { return adaugaModul(); });
 }
@@ -514,7 +550,7 @@ QCoro::Task<> DocumentDetailState::atasaza(int modulId)
 
 void DocumentDetailState::_stergeModul(int pozitie)
 {
-    if (pozitie < 0 || pozitie >= m_module.size())
+    if (!m_moduleIncarcate || pozitie < 0 || pozitie >= m_module.size())
         return;
     const int modulId = modulIdAl(m_module.at(pozitie).toObject());
     programeaza([this, modulId] { return detaseaza(modulId); });
@@ -530,9 +566,26 @@ QCoro::Task<> DocumentDetailState::detaseaza(int modulId)
     return trimiteOrdinea(std::move(module), true);
 }
 
+void DocumentDetailState::eliminaConfirmat(int pozitie)
+{
+    if (pozitie < 0 || pozitie >= m_module.size())
+        return;
+    const QJsonObject modul = m_module.at(pozitie).toObject();
+    // The module is named by its id: the list may change while the question is shown.
+    [](QPointer<DocumentDetailState> screen, Ports ports, int modulId, QString titlu) -> QCoro::Task<> {
+        const bool elimina =
+            co_await ports.dialogs->confirm(QString::fromUtf8("Elimină modul"),
+                                            QString::fromUtf8("Sigur doriți să eliminați modulul \"%1\"?").arg(titlu),
+                                            QStringLiteral("Nu"), QString::fromUtf8("Da, elimină"), true);
+        if (!screen || !elimina)
+            co_return;
+        screen->programeaza([screen, modulId] { return screen->detaseaza(modulId); });
+    }(QPointer<DocumentDetailState>(this), m_ports, modulIdAl(modul), modul.value(QStringLiteral("titlu")).toString());
+}
+
 void DocumentDetailState::_reordoneazaModule(int pozitieVeche, int pozitieNoua)
 {
-    if (pozitieVeche < 0 || pozitieVeche >= m_module.size())
+    if (!m_moduleIncarcate || pozitieVeche < 0 || pozitieVeche >= m_module.size())
         return;
     const int tinta = pozitieVeche < pozitieNoua ? pozitieNoua - 1 : pozitieNoua;
     if (tinta == pozitieVeche)

@@ -55,6 +55,8 @@ class DocumentDetailState : public QObject {
     Q_PROPERTY(QVariantList randuri READ randuri NOTIFY recordChanged)
     Q_PROPERTY(QVariantList module READ module NOTIFY moduleChanged)
     Q_PROPERTY(bool moduleLoading READ moduleLoading NOTIFY moduleLoadingChanged)
+    Q_PROPERTY(bool moduleIncarcate READ moduleIncarcate NOTIFY moduleIncarcateChanged)
+    Q_PROPERTY(QString moduleEroare READ moduleEroare NOTIFY moduleIncarcateChanged)
     Q_PROPERTY(bool moduleOcupat READ moduleOcupat NOTIFY moduleOcupatChanged)
     Q_PROPERTY(QVariantList documente READ documente NOTIFY documenteChanged)
     Q_PROPERTY(bool documenteLoading READ documenteLoading NOTIFY documenteLoadingChanged)
@@ -74,6 +76,12 @@ public:
     [[nodiscard]] QVariantList module() const;
     [[nodiscard]] const QJsonArray &moduleAtasate() const { return m_module; }
     [[nodiscard]] bool moduleLoading() const { return m_moduleLoading; }
+    // The list shown is the one the server answered last: only then may it be attached to,
+    // detached from or reordered, since every change sends the whole list and replaces what
+    // the server holds.
+    [[nodiscard]] bool moduleIncarcate() const { return m_moduleIncarcate; }
+    // Why the last load of the modules failed; empty once one succeeds.
+    [[nodiscard]] QString moduleEroare() const { return m_moduleEroare; }
     // A module change is on its way; further changes wait for it.
     [[nodiscard]] bool moduleOcupat() const { return m_inCurs || !m_coada.isEmpty(); }
     // The attached documents as shown: `titlu`, `subtitlu`, `icon`, `finalizat`.
@@ -95,6 +103,9 @@ public:
     // A dragged module dropped: `pozitieNoua` counts the dragged module's old place, so a move
     // down lands at pozitieNoua - 1.
     Q_INVOKABLE void _reordoneazaModule(int pozitieVeche, int pozitieNoua);
+    // The Delete key on a module card: asks first, as a key pressed by mistake loses more than
+    // a button that had to be found and pressed.
+    Q_INVOKABLE void eliminaConfirmat(int pozitie);
     Q_INVOKABLE void _adaugaDocument();
     Q_INVOKABLE void _stergeDocument(int index);
     Q_INVOKABLE void _previzualizeaza();
@@ -111,6 +122,7 @@ Q_SIGNALS:
     void recordChanged();
     void moduleChanged();
     void moduleLoadingChanged();
+    void moduleIncarcateChanged();
     void moduleOcupatChanged();
     void documenteChanged();
     void documenteLoadingChanged();
@@ -142,6 +154,8 @@ private:
     [[nodiscard]] QVariantMap argumenteFormular() const;
     void setModule(QJsonArray module);
     void setModuleLoading(bool loading);
+    // The outcome of a load: nothing when it succeeded, else why it failed.
+    void setModuleEroare(std::optional<QString> eroare);
     void setDocumenteLoading(bool loading);
     void refuzat(const Envelope &answer);
 
@@ -153,6 +167,8 @@ private:
     QList<ModulContract> m_catalog;
     QList<DocumentConex> m_documente;
     bool m_moduleLoading = true;
+    bool m_moduleIncarcate = false;
+    QString m_moduleEroare;
     bool m_documenteLoading = true;
     // Raised by every module change: a load started before it is out of date.
     int m_generatie = 0;

@@ -1,6 +1,7 @@
 #include "screens/document_form.h"
 
 #include "document/value_formats.h"
+#include "models/stored_date.h"
 #include "services/contracte_service.h"
 
 #include <QJsonObject>
@@ -140,10 +141,7 @@ std::optional<double> DocumentFormState::valoare(const QString &cheie) const
 
 std::optional<QDate> DocumentFormState::dataDin(const std::optional<QString> &text)
 {
-    if (!text)
-        return std::nullopt;
-    const QDate data = QDate::fromString(text->left(10), QStringLiteral("yyyy-MM-dd"));
-    return data.isValid() ? std::optional(data) : std::nullopt;
+    return text ? StoredDate::dayOf(*text) : std::nullopt;
 }
 
 QString DocumentFormState::iso(QDate data)

@@ -119,7 +119,7 @@ protected:
     virtual QDate inceputPicker(const QString &cheie) const;
     // The value field's number, or nothing; only after verifica() accepted it.
     [[nodiscard]] std::optional<double> valoare(const QString &cheie) const;
-    // A date the record holds, read as "yyyy-MM-dd" (a date-time's date part counts).
+    // The day of a date the record holds (StoredDate).
     [[nodiscard]] static std::optional<QDate> dataDin(const std::optional<QString> &text);
     [[nodiscard]] static QString iso(QDate data);
 

@@ -246,15 +246,16 @@ AdresaFormScreenState::AdresaFormScreenState(Ports ports, QObject *parent) : Doc
 void AdresaFormScreenState::umple(const QJsonObject &editat)
 {
     const Adresa a = Adresa::fromJson(editat);
+    // The stored client is selected first: selecting it fills an empty recipient, and the
+    // stored recipient, even an empty one, is the user's own until the user changes the client.
+    m_client.selecteaza(a.clientId);
+    m_categorie.selecteaza(a.categorieId);
     seteaza(QStringLiteral("numar"), a.numarAdresa);
     seteaza(QStringLiteral("subiect"), a.subiect);
     seteaza(QStringLiteral("destinatar"), a.destinatar.value_or(QString()));
     seteaza(QStringLiteral("observatii"), a.observatii.value_or(QString()));
     seteaza(QStringLiteral("status"), a.status);
     seteazaData(QStringLiteral("data_adresa"), dataDin(a.dataAdresa).value_or(m_ports.today()));
-    m_client.selecteaza(a.clientId);
-    m_categorie.selecteaza(a.categorieId);
-    // A stored recipient is the user's own, whoever the client.
     m_destinatarDinClient.clear();
 }
 

@@ -2,6 +2,7 @@
 
 #include "models/adresa.h"
 #include "models/contract.h"
+#include "models/edited_text.h"
 #include "models/proces_verbal.h"
 #include "services/adrese_service.h"
 #include "services/contracte_service.h"
@@ -299,9 +300,13 @@ void DocumentPreviewState::setContinut(int pozitie, const QString &text)
     if (pozitie < 0 || pozitie >= m_continut.sections.size())
         return;
     ContentSection &section = m_continut.sections[pozitie];
-    if (ContentSectionText::body(section) == text)
+    // The field reports its normalised copy of the text, also when it merely shows it: only
+    // what the user changed is taken from it.
+    const QString stored = ContentSectionText::body(section);
+    const QString merged = EditedText::merge(stored, text);
+    if (merged == stored)
         return;
-    section.insert(QStringLiteral("continut"), text);
+    section.insert(QStringLiteral("continut"), merged);
     modificare();
 }
 
@@ -403,8 +408,9 @@ QCoro::Task<> DocumentPreviewState::printeaza()
         m_ports.messenger->show(QString::fromUtf8("Eroare print: ") + error.text(), MessageKind::Error);
         co_return;
     }
-    // Whether a viewer opened is not something the user can act on here.
-    co_await platform.openWithDefault(cale);
+    // Whether a viewer opened is not something the user can act on here; the viewer is never
+    // waited for.
+    (void)platform.openWithDefault(cale);
     if (guard)
         m_ports.messenger->show(QString::fromUtf8("PDF deschis — folosiți Cmd+P pentru print"), MessageKind::Success);
 }
@@ -423,6 +429,9 @@ void DocumentPreviewState::_exportaWord()
 
 void DocumentPreviewState::alegeSemnatura(const QString &valoare)
 {
+    // The content on its way brings its own flags, which would replace a flip made meanwhile.
+    if (m_loading || !m_eroare.isEmpty())
+        return;
     SignatureBlock &block = m_continut.semnatari;
     if (valoare == QStringLiteral("semnatura")) {
         if (m_imagini.semnatura.isEmpty()) {

@@ -98,7 +98,9 @@ public:
     Q_INVOKABLE void _incarca();
     // Tries the content again after a failed load.
     Q_INVOKABLE void _reincarcaContinut();
-    // A section's text as typed.
+    // A section's text as its field holds it, whenever the field reports a change (also when
+    // it merely starts showing the text): characters the user did not touch keep their stored
+    // form, and only a real change marks the content modified.
     Q_INVOKABLE void setContinut(int pozitie, const QString &text);
     // A signature block text as typed: `prestator`, `beneficiar`, `beneficiar_functie`,
     // `semnatar` or `functie`.
@@ -107,7 +109,7 @@ public:
     Q_INVOKABLE void _salveaza();
     Q_INVOKABLE void _printeaza();
     Q_INVOKABLE void _exportaWord();
-    // The signature menu: "semnatura" or "stampila".
+    // The signature menu: "semnatura" or "stampila"; nothing while the content is not loaded.
     Q_INVOKABLE void alegeSemnatura(const QString &valoare);
     // The back arrow: asks first when edits are not saved.
     Q_INVOKABLE void _inapoi();

@@ -2,6 +2,12 @@
 
 #include "models/app_error.h"
 #include "screens/list_screen_state.h"
+#include "services/auth_service.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
 
 namespace {
 
@@ -33,20 +39,90 @@ ActionChoice intrebareInchidere()
 }
 enum InchidereAnswer { IncarcaAcum, InchideFaraIncarcare };
 
+// Deleting a copy the word processor still has open loses whatever the user saves there next.
+ActionChoice intrebareCopieDeschisa()
+{
+    using Style = ActionChoice::Action::Style;
+    return {.title = QStringLiteral("Fișierul este încă deschis"),
+            .icon = QStringLiteral("warning"),
+            .iconColor = QStringLiteral("orange"),
+            .text = QStringLiteral("Editorul are încă deschisă copia fișierului. Dacă o ștergeți acum, ce "
+                                   "salvați după aceea în editor nu mai ajunge în aplicație."),
+            .actions = {{QStringLiteral("Anulează")},
+                        {QStringLiteral("Șterge copia")},
+                        {QStringLiteral("Păstrează copia"), QString(), Style::Filled}}};
+}
+enum CopieDeschisaAnswer { RamaneDeschis, StergeCopia, PastreazaCopia };
+
+ActionChoice intrebareCopieRamasa(const EditCopyRecord &record, const QString &path)
+{
+    using Style = ActionChoice::Action::Style;
+    const QString text =
+        QStringLiteral("O copie a fișierului „%1” a rămas dintr-o sesiune anterioară, cu modificări care nu au "
+                       "fost încărcate în aplicație:\n%2")
+            .arg(record.antet, path);
+    return {.title = QStringLiteral("Modificări neîncărcate"),
+            .icon = QStringLiteral("warning"),
+            .iconColor = QStringLiteral("orange"),
+            .text = text.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>")),
+            .width = 480,
+            .actions = {{QStringLiteral("Aruncă copia")},
+                        {QStringLiteral("Deschide"), QStringLiteral("openInNew"), Style::Outlined},
+                        {QStringLiteral("Încarcă"), QStringLiteral("upload"), Style::Filled}}};
+}
+enum CopieRamasaAnswer { AruncaCopia, Deschide, Incarca };
+
 QString eroare(const QString &text)
 {
     return QStringLiteral("Eroare: %1").arg(text);
 }
 
+// The cycles that are open, by item, with their session once its dialog is up.
+QHash<QString, QPointer<EditSession>> &openCycles()
+{
+    static QHash<QString, QPointer<EditSession>> cycles;
+    return cycles;
+}
+
+QString cycleKey(const QString &kind, int id)
+{
+    return kind + u'/' + QString::number(id);
+}
+
+// Holds an item's place among the open cycles for as long as its cycle runs.
+class OpenCycle {
+public:
+    explicit OpenCycle(QString key) : m_key(std::move(key)) { openCycles().insert(m_key, nullptr); }
+    ~OpenCycle() { openCycles().remove(m_key); }
+    OpenCycle(const OpenCycle &) = delete;
+    OpenCycle &operator=(const OpenCycle &) = delete;
+
+    void setSession(EditSession *session) const { openCycles().insert(m_key, session); }
+
+private:
+    QString m_key;
+};
+
+// Shows the synchronisation dialog until the session ends, then deletes the copy unless the
+// user kept it. A session that did not end (the application is closing) leaves its copy.
+QCoro::Task<> synchronise(Ports ports, QPointer<ListScreenState> screen, const EditCycleKind &kind,
+                          const OpenCycle &cycle, EditCopyRecord record, QString path, EditProgram program)
+{
+    auto *session = new EditSession(ports, kind, std::move(record), path, program, screen);
+    cycle.setSession(session);
+    co_await ports.dialogs->showEditSession(session);
+    if (session->terminata() && !session->keepsCopy())
+        WordProcessorBridge(ports.platform()).cleanup(path);
+    session->deleteLater();
+}
+
 } // namespace
 
-EditSession::EditSession(Ports ports, const EditCycleKind &kind, EditedFile file, QString path, EditProgram program,
-                         QPointer<ListScreenState> screen)
-    : m_ports(ports), m_kind(kind), m_file(std::move(file)), m_path(std::move(path)), m_program(program),
+EditSession::EditSession(Ports ports, const EditCycleKind &kind, EditCopyRecord record, QString path,
+                         EditProgram program, QPointer<ListScreenState> screen)
+    : m_ports(ports), m_kind(kind), m_record(std::move(record)), m_path(std::move(path)), m_program(program),
       m_screen(std::move(screen)), m_bridge(ports.platform())
-{
-    m_baseline = m_bridge.lastModified(m_path);
-}
+{}
 
 void EditSession::setSeIncarca(bool value)
 {
@@ -64,21 +140,21 @@ QCoro::Task<bool> EditSession::salveaza()
 {
     if (m_seIncarca || m_terminata)
         co_return false;
-    const qint64 modificat = m_bridge.lastModified(m_path);
-    if (modificat == m_baseline) {
+    const std::optional<CopySnapshot> copy = m_bridge.snapshot(m_path);
+    if (!copy) {
+        m_ports.messenger->show(QString::fromUtf8("Eroare la citirea fișierului"), MessageKind::Error, 4000);
+        co_return false;
+    }
+    if (copy->fingerprint == m_record.baseline) {
         m_ports.messenger->show(QString::fromUtf8("Fișierul nu a fost modificat. Apasă Cmd+S în Word mai întâi."),
                                 MessageKind::Warning, 4000);
         co_return false;
     }
-    const std::optional<QByteArray> bytes = m_bridge.readBytes(m_path);
-    if (!bytes) {
-        m_ports.messenger->show(QString::fromUtf8("Eroare la citirea fișierului"), MessageKind::Error, 4000);
-        co_return false;
-    }
     // A copy that changed while it was read, or that is not yet a whole file, is still being
     // written by the word processor: sending it would replace the stored file with a broken one.
-    const QString extension = WordProcessorBridge::copyExtension(m_file.fisierNume);
-    if (m_bridge.lastModified(m_path) != modificat || !WordProcessorBridge::looksComplete(extension, *bytes)) {
+    const QString extension = WordProcessorBridge::copyExtension(m_record.fisierNume);
+    if (m_bridge.lastModified(m_path) != copy->fingerprint.modified ||
+        !WordProcessorBridge::looksComplete(extension, copy->bytes)) {
         m_ports.messenger->show(QString::fromUtf8("Fișierul nu este încă un document complet. Salvează-l din nou "
                                                   "în editor, apoi încearcă din nou."),
                                 MessageKind::Warning, 4000);
@@ -89,7 +165,7 @@ QCoro::Task<bool> EditSession::salveaza()
     setSeIncarca(true);
     Envelope answer;
     try {
-        answer = co_await m_kind.uploadBlob(m_file.id, m_file.fisierNume, *bytes);
+        answer = co_await m_kind.uploadBlob(m_record.id, m_record.fisierNume, copy->bytes);
     } catch (const AppError &error) {
         answer = Envelope::failure(eroare(error.text()));
     }
@@ -101,8 +177,13 @@ QCoro::Task<bool> EditSession::salveaza()
         m_ports.messenger->show(message.isEmpty() ? QString::fromUtf8("Eroare") : message, MessageKind::Error);
         co_return false;
     }
-    // What the server now holds is the copy as it was when read.
-    m_baseline = modificat;
+    // What the server now holds is the copy as it was read.
+    m_record.baseline = copy->fingerprint;
+    try {
+        m_bridge.writeRecord(m_path, m_record);
+    } catch (const AppError &) {
+        // The older record only makes a later start offer a copy the server already has.
+    }
     m_salvat = true;
     Q_EMIT changed();
     if (m_screen)
@@ -117,7 +198,8 @@ QCoro::Task<bool> EditSession::inchide()
     if (m_seIncarca)
         co_return false;
     QPointer<EditSession> self(this);
-    if (m_bridge.lastModified(m_path) != m_baseline) {
+    const std::optional<CopySnapshot> copy = m_bridge.snapshot(m_path);
+    if (copy && copy->fingerprint != m_record.baseline) {
         // g++ 12 loses a temporary inside co_await: the question is asked first.
         QCoro::Task<std::optional<int>> intrebare = m_ports.dialogs->chooseAction(intrebareInchidere());
         const std::optional<int> ales = co_await std::move(intrebare);
@@ -129,15 +211,20 @@ QCoro::Task<bool> EditSession::inchide()
                 co_return false;
         }
     }
+    if (m_bridge.heldByEditor(m_path)) {
+        QCoro::Task<std::optional<int>> intrebare = m_ports.dialogs->chooseAction(intrebareCopieDeschisa());
+        const std::optional<int> ales = co_await std::move(intrebare);
+        if (!self || !ales || *ales == RamaneDeschis)
+            co_return false;
+        m_keepsCopy = *ales == PastreazaCopia;
+    }
     termina();
     co_return true;
 }
 
-QCoro::Task<> EditSession::redeschide()
+void EditSession::redeschide()
 {
-    QPointer<EditSession> self(this);
-    const std::optional<QString> problema = co_await EditCycle::open(m_ports.platform(), m_program, m_path);
-    if (self && problema)
+    if (const std::optional<QString> problema = EditCycle::open(m_ports.platform(), m_program, m_path))
         m_ports.messenger->show(eroare(*problema), MessageKind::Error);
 }
 
@@ -158,27 +245,34 @@ void EditSession::_redeschide()
 
 namespace EditCycle {
 
-QCoro::Task<std::optional<QString>> open(DesktopPlatform &platform, EditProgram program, QString path)
+std::optional<QString> open(DesktopPlatform &platform, EditProgram program, const QString &path)
 {
     const WordProcessorBridge bridge(platform);
-    std::optional<QString> problema;
     try {
         if (program == EditProgram::Word) {
             bridge.openInWord(path);
         } else if (program == EditProgram::LibreOffice) {
             // A missing LibreOffice opens nothing; the user can still open the copy by hand.
             bridge.openInLibreOffice(path);
-        } else {
-            co_await platform.openWithDefault(path);
+        } else if (!platform.openWithDefault(path)) {
+            return QStringLiteral("Programul %1 nu a putut fi pornit").arg(platform.openCommand(path).program);
         }
     } catch (const AppError &error) {
-        problema = error.text();
+        return error.text();
     }
-    co_return problema;
+    return std::nullopt;
 }
 
 QCoro::Task<> run(Ports ports, QPointer<ListScreenState> screen, const EditCycleKind &kind, EditedFile file)
 {
+    const QString key = cycleKey(kind.key, file.id);
+    if (openCycles().contains(key)) {
+        if (EditSession *session = openCycles().value(key))
+            session->bringForward();
+        co_return;
+    }
+    const OpenCycle cycle(key);
+
     ports.messenger->show(QString::fromUtf8("Se descarcă pentru editare..."), MessageKind::Info, 1000);
     std::optional<QByteArray> bytes;
     try {
@@ -194,14 +288,25 @@ QCoro::Task<> run(Ports ports, QPointer<ListScreenState> screen, const EditCycle
 
     DesktopPlatform &platform = ports.platform();
     const WordProcessorBridge bridge(platform);
+    const std::optional<Abonat> abonat = AuthService::abonat();
+    EditCopyRecord record{.kind = kind.key,
+                          .id = file.id,
+                          .fisierNume = file.fisierNume,
+                          .antet = file.antet,
+                          .abonat = abonat ? abonat->id : 0};
     QString path;
     QString problema;
     try {
         path = bridge.writeTempFile(file.id, file.fisierNume, *bytes);
+        // The baseline is taken before any program can touch the copy.
+        record.baseline = CopyFingerprint::of(*bytes, bridge.lastModified(path));
+        bridge.writeRecord(path, record);
     } catch (const AppError &error) {
         problema = error.text();
     }
-    if (path.isEmpty()) {
+    if (!problema.isEmpty()) {
+        if (!path.isEmpty())
+            bridge.cleanup(path);
         if (screen)
             ports.messenger->show(eroare(problema), MessageKind::Error);
         co_return;
@@ -219,18 +324,62 @@ QCoro::Task<> run(Ports ports, QPointer<ListScreenState> screen, const EditCycle
         }
         program = *ales == Implicit ? EditProgram::Default : EditProgram::LibreOffice;
     }
-    const std::optional<QString> pornire = co_await open(platform, program, path);
+    const std::optional<QString> pornire = open(platform, program, path);
     if (!screen)
         co_return;
     if (pornire)
         ports.messenger->show(eroare(*pornire), MessageKind::Error);
+    co_await synchronise(ports, screen, kind, cycle, std::move(record), path, program);
+}
 
-    auto *session = new EditSession(ports, kind, std::move(file), path, program, screen);
-    co_await ports.dialogs->showEditSession(session);
-    // A session that did not end (the application is closing) leaves its copy.
-    if (session->terminata())
-        bridge.cleanup(path);
-    session->deleteLater();
+QCoro::Task<> recoverLeftCopies(Ports ports, QList<const EditCycleKind *> kinds)
+{
+    const std::optional<Abonat> abonat = AuthService::abonat();
+    static QSet<int> offeredTo;
+    if (!abonat || offeredTo.contains(abonat->id))
+        co_return;
+    offeredTo.insert(abonat->id);
+
+    DesktopPlatform &platform = ports.platform();
+    const WordProcessorBridge bridge(platform);
+    const QStringList copies = bridge.recordedCopies();
+    for (const QString &path : copies) {
+        const std::optional<EditCopyRecord> record = bridge.readRecord(path);
+        const auto kind = std::find_if(kinds.cbegin(), kinds.cend(),
+                                       [&](const EditCycleKind *k) { return record && k->key == record->kind; });
+        if (kind == kinds.cend() || record->abonat != abonat->id)
+            continue;
+        const QString key = cycleKey(record->kind, record->id);
+        if (openCycles().contains(key) || bridge.heldByEditor(path))
+            continue;
+        const std::optional<CopySnapshot> copy = bridge.snapshot(path);
+        if (!copy)
+            continue;
+        if (copy->fingerprint == record->baseline) {
+            // The server holds exactly this: nothing the user wrote is in it alone.
+            bridge.cleanup(path);
+            continue;
+        }
+        const OpenCycle cycle(key);
+        QCoro::Task<std::optional<int>> intrebare = ports.dialogs->chooseAction(intrebareCopieRamasa(*record, path));
+        const std::optional<int> ales = co_await std::move(intrebare);
+        if (!ales)
+            continue; // asked again at the next start
+        if (*ales == AruncaCopia) {
+            bridge.cleanup(path);
+        } else if (*ales == Incarca) {
+            EditSession session(ports, **kind, *record, path, EditProgram::Default, nullptr);
+            if (co_await session.salveaza()) {
+                bridge.cleanup(path);
+                ports.messenger->show((*kind)->salvat, MessageKind::Success);
+            }
+        } else {
+            const EditProgram program = bridge.wordInstalled() ? EditProgram::Word : EditProgram::Default;
+            if (const std::optional<QString> pornire = open(platform, program, path))
+                ports.messenger->show(eroare(*pornire), MessageKind::Error);
+            co_await synchronise(ports, nullptr, **kind, cycle, *record, path, program);
+        }
+    }
 }
 
 } // namespace EditCycle

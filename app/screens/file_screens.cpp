@@ -1,5 +1,6 @@
 #include "screens/file_screens.h"
 
+#include "models/stored_date.h"
 #include "services/auth_service.h"
 #include "services/documente_service.h"
 #include "services/file_picker_helper.h"
@@ -326,6 +327,7 @@ DocumenteMeleScreenState::DocumenteMeleScreenState(Ports ports, QObject *parent)
 const EditCycleKind &DocumenteMeleScreenState::editare()
 {
     static const EditCycleKind kind{
+        .key = QStringLiteral("documente"),
         .download = &DocumenteService::download,
         .uploadBlob = &DocumenteService::uploadBlob,
         .wordLipsaTitlu = QStringLiteral("Word nu e instalat"),
@@ -357,8 +359,8 @@ QString DocumenteMeleScreenState::_formatInterval(QDate start, QDate end)
 
 QString DocumenteMeleScreenState::_formatDate(const QString &text)
 {
-    const QDate date = QDate::fromString(text.left(10), Qt::ISODate);
-    return date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : text;
+    const std::optional<QDate> date = StoredDate::dayOf(text);
+    return date ? date->toString(QStringLiteral("dd.MM.yyyy")) : text;
 }
 
 void DocumenteMeleScreenState::_incarca()
@@ -546,8 +548,9 @@ void DocumenteMeleScreenState::_formular(int row)
         return;
     const QString tip = d ? d->tip : QStringLiteral("cerere");
     const QString status = d ? d->status : QStringLiteral("draft");
-    const QDate data =
-        d ? QDate::fromString(d->dataDocument.value_or(QString()).left(10), Qt::ISODate) : m_ports.today();
+    // A document without a date starts at today; one whose date cannot be read shows none.
+    const QString stocata = d ? d->dataDocument.value_or(QString()) : QString();
+    const QDate data = stocata.isEmpty() ? m_ports.today() : StoredDate::dayOf(stocata).value_or(QDate());
     const QList<std::pair<QString, QString>> statusuri{{QStringLiteral("draft"), QStringLiteral("Draft")},
                                                        {QStringLiteral("finalizat"), QStringLiteral("Finalizat")}};
     DialogDraft draft{
@@ -704,6 +707,7 @@ BibliotecaMeaScreenState::BibliotecaMeaScreenState(Ports ports, QObject *parent)
 const EditCycleKind &BibliotecaMeaScreenState::editare()
 {
     static const EditCycleKind kind{
+        .key = QStringLiteral("template-uri"),
         .download = &TemplateUriService::download,
         .uploadBlob = &TemplateUriService::uploadBlob,
         .wordLipsaTitlu = QStringLiteral("Microsoft Word nu e instalat"),

@@ -2,6 +2,7 @@
 
 #include "document/value_formats.h"
 #include "models/contract.h"
+#include "models/stored_date.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -52,31 +53,10 @@ QString sugestNumarUrmator(const QString &numar)
     return numar + QStringLiteral("-copie");
 }
 
-std::optional<QDate> citesteData(const QString &text)
-{
-    // Read by hand: a register reads two dates for each of thousands of documents, and the
-    // general date parser is many times slower.
-    if (text.size() != 10 || text[4] != u'-' || text[7] != u'-')
-        return std::nullopt;
-    const auto digits = [&text](int from, int count) {
-        int value = 0;
-        for (int i = from; i < from + count; ++i) {
-            const char16_t c = text[i].unicode();
-            if (c < u'0' || c > u'9')
-                return -1;
-            value = value * 10 + (c - u'0');
-        }
-        return value;
-    };
-    const QDate date(digits(0, 4), digits(5, 2), digits(8, 2));
-    return date.isValid() ? std::optional(date) : std::nullopt;
-}
-
 QString formatData(const QString &text)
 {
-    if (!citesteData(text))
-        return text;
-    return text.mid(8, 2) + u'/' + text.mid(5, 2) + u'/' + text.left(4);
+    const std::optional<QDate> day = StoredDate::dayOf(text);
+    return day ? day->toString(QStringLiteral("dd/MM/yyyy")) : text;
 }
 
 QDate lunaUrmatoare(QDate date)
@@ -95,14 +75,8 @@ QString statusReal(const Contract &contract, const QDateTime &now)
     if (contract.status != activ || !contract.dataSfarsit)
         return contract.status;
     // A plain date is the first moment of that day; a date with a time is that moment.
-    if (const std::optional<QDate> day = citesteData(*contract.dataSfarsit))
-        return day->startOfDay() < now ? QStringLiteral("expirat") : activ;
-    QDateTime end = QDateTime::fromString(*contract.dataSfarsit, Qt::ISODate);
-    if (!end.isValid())
-        end = QDateTime::fromString(*contract.dataSfarsit, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!end.isValid())
-        return activ;
-    return end < now ? QStringLiteral("expirat") : activ;
+    const std::optional<StoredDate> end = StoredDate::read(*contract.dataSfarsit);
+    return end && end->moment < now ? QStringLiteral("expirat") : activ;
 }
 
 QString culoareContract(const QString &status)

@@ -28,9 +28,7 @@ struct NumarOrdonat {
 // number followed by "-copie".
 [[nodiscard]] QString sugestNumarUrmator(const QString &numar);
 
-// A "yyyy-MM-dd" date; nothing for any other text.
-[[nodiscard]] std::optional<QDate> citesteData(const QString &text);
-// A "yyyy-MM-dd" date shown as "dd/MM/yyyy"; any other text is shown unchanged.
+// A stored date (StoredDate) shown as "dd/MM/yyyy"; any other text is shown unchanged.
 [[nodiscard]] QString formatData(const QString &text);
 
 // The same day one month later; a day the month lacks rolls into the next month

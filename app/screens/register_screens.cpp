@@ -1,6 +1,7 @@
 #include "screens/register_screens.h"
 
 #include "models/status_labels.h"
+#include "models/stored_date.h"
 #include "services/adrese_service.h"
 #include "services/contracte_service.h"
 #include "services/procese_verbale_service.h"
@@ -162,7 +163,7 @@ ListCard ContracteListScreenState::buildContract(const Contract &c, const QDateT
     QString perioada = formatData(c.dataInceput);
     if (c.dataSfarsit)
         perioada += QStringLiteral(" → ") + formatData(*c.dataSfarsit);
-    const std::optional<QDate> inceput = citesteData(c.dataInceput);
+    const std::optional<QDate> inceput = StoredDate::dayOf(c.dataInceput);
     QStringList grupuri{toate, stare};
     if (lunara)
         grupuri.append(QStringLiteral("lunare"));
@@ -181,8 +182,8 @@ ListCard ContracteListScreenState::buildContract(const Contract &c, const QDateT
 
 std::variant<Duplicare<Contract>, QString> ContracteListScreenState::duplicare(const Contract &sursa, QDate azi)
 {
-    const std::optional<QDate> inceput = citesteData(sursa.dataInceput);
-    const std::optional<QDate> sfarsit = sursa.dataSfarsit ? citesteData(*sursa.dataSfarsit) : std::nullopt;
+    const std::optional<QDate> inceput = StoredDate::dayOf(sursa.dataInceput);
+    const std::optional<QDate> sfarsit = sursa.dataSfarsit ? StoredDate::dayOf(*sursa.dataSfarsit) : std::nullopt;
     if (!inceput || (sursa.dataSfarsit && !sfarsit))
         return QStringLiteral("Datele contractului nu pot fi citite; contractul nu poate fi duplicat");
 
@@ -300,7 +301,7 @@ std::variant<Duplicare<ProcesVerbal>, QString> ProceseVerbaleListScreenState::du
             luna = *luna + 1;
         }
         // The source's day in the new month; a day the month lacks rolls into the next one.
-        const int zi = citesteData(sursa.dataPv).value_or(azi).day();
+        const int zi = StoredDate::dayOf(sursa.dataPv).value_or(azi).day();
         const QDate oferita = QDate(*an, *luna, 1).addDays(zi - 1);
         if (oferita.isValid())
             data = oferita;

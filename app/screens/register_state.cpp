@@ -6,6 +6,23 @@ RegisterListState::RegisterListState(Ports ports, Texte texte, QObject *parent)
     : ListScreenState(ports, parent), m_texte(std::move(texte))
 {
     m_model.setGrup(m_filtru);
+    m_ziNoua.setSingleShot(true);
+    connect(&m_ziNoua, &QTimer::timeout, this, [this] {
+        if (m_ports.today() != m_ziCardurilor)
+            refaCardurile();
+        else
+            urmaresteZiua();
+    });
+}
+
+void RegisterListState::urmaresteZiua()
+{
+    const QDateTime now = m_ports.now();
+    m_ziCardurilor = now.date();
+    // Looked at again within the hour: a timer stands still while the machine sleeps and does
+    // not follow a clock that is set anew.
+    const qint64 panaLaMiezulNoptii = now.msecsTo(now.date().addDays(1).startOfDay());
+    m_ziNoua.start(int(std::clamp<qint64>(panaLaMiezulNoptii, 1, qint64(60) * 60 * 1000)));
 }
 
 QVariantList RegisterListState::chips() const

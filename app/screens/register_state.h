@@ -5,6 +5,7 @@
 #include "screens/register_rules.h"
 #include "services/register_endpoints.h"
 
+#include <QTimer>
 #include <QVariantList>
 #include <algorithm>
 #include <variant>
@@ -65,10 +66,17 @@ protected:
     void incarcareEsuata(const QString &eroare) override;
     // Opens a page and reloads when it closes with a result that asks for it.
     void deschidePagina(QString pagina, QVariantMap argumente, bool doarLaSalvare);
+    // Builds the cards of the loaded records again, as of the clock's moment.
+    virtual void refaCardurile() = 0;
+    // The cards were just built as of the clock's day: they are built again once the clock
+    // reaches the next one, since a contract's derived status changes with the day.
+    void urmaresteZiua();
 
 private:
     Texte m_texte;
     QString m_filtru = QStringLiteral("toate");
+    QTimer m_ziNoua;
+    QDate m_ziCardurilor;
 };
 
 // What a duplicate dialog offers and how its answer becomes the copy.
@@ -115,6 +123,7 @@ public:
     [[nodiscard]] const Record &recordAt(int row) const { return m_records.at(m_model.recordAt(row)); }
     // Replaces the records, as a load does, in the register's order.
     void setRecords(QList<Record> records);
+    void refaCardurile() override;
 
     void _incarca() override
     {
@@ -167,12 +176,19 @@ void RegisterOf<Record>::setRecords(QList<Record> records)
     m_records.reserve(records.size());
     for (const Cheie &cheie : chei)
         m_records.append(std::move(records[cheie.index]));
+    refaCardurile();
+}
+
+template<typename Record>
+void RegisterOf<Record>::refaCardurile()
+{
     const QDateTime now = m_ports.now();
     QList<ListCard> cards;
     cards.reserve(m_records.size());
     for (const Record &record : std::as_const(m_records))
         cards.append(m_kind.card(record, now));
     m_model.setCards(std::move(cards));
+    urmaresteZiua();
 }
 
 template<typename Record>

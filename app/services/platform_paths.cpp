@@ -2,7 +2,6 @@
 
 #include "models/app_error.h"
 
-#include <QCoroSignal>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -88,22 +87,9 @@ qint64 HostSystem::currentTimeMs() const
     return QDateTime::currentMSecsSinceEpoch();
 }
 
-QCoro::Task<std::optional<int>> HostSystem::runToEnd(ProgramCall call)
+QStringList HostSystem::fileNames(const QString &folder) const
 {
-    QProcess process;
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    // Starting settles within milliseconds (the new process reports whether it could run the
-    // program); only the run itself, which may take long, is awaited.
-    process.start(call.program, call.arguments);
-    if (!process.waitForStarted(-1))
-        co_return std::nullopt;
-    while (process.state() == QProcess::Running)
-        co_await qCoro(&process, &QProcess::finished);
-    if (process.error() == QProcess::FailedToStart || process.exitStatus() != QProcess::NormalExit)
-        co_return std::nullopt;
-    co_return process.exitCode();
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
 }
 
 bool HostSystem::startDetached(const ProgramCall &call)
@@ -134,10 +120,9 @@ QString DesktopPlatform::saveOnDesktop(const QString &fileName, const QByteArray
     return path;
 }
 
-QCoro::Task<bool> DesktopPlatform::openWithDefault(QString path) const
+bool DesktopPlatform::openWithDefault(const QString &path) const
 {
-    const std::optional<int> exitCode = co_await m_system.runToEnd(openCommand(path));
-    co_return exitCode == 0;
+    return m_system.startDetached(openCommand(path));
 }
 
 // --- WindowsDesktop --------------------------------------------------------------------

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QCoroTask>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -40,10 +39,10 @@ public:
     virtual bool removeFile(const QString &path) = 0;
     [[nodiscard]] virtual qint64 currentTimeMs() const = 0;
 
-    // Runs a program to its end without a console or input: its exit code, or nothing when it
-    // could not be started at all.
-    [[nodiscard]] virtual QCoro::Task<std::optional<int>> runToEnd(ProgramCall call) = 0;
-    // Starts a program that lives on its own; false when it could not be started.
+    // The names of the files in the folder, hidden ones included; empty when it cannot be read.
+    [[nodiscard]] virtual QStringList fileNames(const QString &folder) const = 0;
+    // Starts a program that lives on its own, never waiting for it to end; false when it could
+    // not be started.
     [[nodiscard]] virtual bool startDetached(const ProgramCall &call) = 0;
 };
 
@@ -61,7 +60,7 @@ public:
     std::optional<qint64> modificationTime(const QString &path) const override;
     bool removeFile(const QString &path) override;
     qint64 currentTimeMs() const override;
-    QCoro::Task<std::optional<int>> runToEnd(ProgramCall call) override;
+    QStringList fileNames(const QString &folder) const override;
     bool startDetached(const ProgramCall &call) override;
 };
 
@@ -90,9 +89,11 @@ public:
     QString ensureDesktop() const;
     // Writes the file on the Desktop (creating or replacing it) and answers its path.
     QString saveOnDesktop(const QString &fileName, const QByteArray &bytes) const;
-    // Opens the file with its associated application: true when the opener ended with exit
-    // code 0, false otherwise, also when it could not be run. It never fails.
-    [[nodiscard]] QCoro::Task<bool> openWithDefault(QString path) const;
+    // Opens the file with its associated application, started detached: on desktops that
+    // xdg-open does not recognise, and with `start` for some programs, the opener runs as long
+    // as the program it opened, and nothing the user does next may wait for that. False when
+    // the opener could not be started; it never fails otherwise.
+    [[nodiscard]] bool openWithDefault(const QString &path) const;
 
 private:
     PlatformSystem &m_system;
@@ -141,8 +142,5 @@ public:
     {
         return host().saveOnDesktop(fileName, bytes);
     }
-    [[nodiscard]] static QCoro::Task<bool> openWithDefault(QString path)
-    {
-        return host().openWithDefault(std::move(path));
-    }
+    [[nodiscard]] static bool openWithDefault(const QString &path) { return host().openWithDefault(path); }
 };

@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 std::optional<QString> WordProcessorBridge::firstExisting(const QStringList &executables) const
 {
     for (const QString &executable : executables) {
@@ -38,7 +40,9 @@ QString WordProcessorBridge::copyExtension(const QString &fileName)
 
 bool WordProcessorBridge::looksComplete(const QString &extension, const QByteArray &bytes)
 {
-    if (extension != QLatin1String("docx"))
+    static const QStringList zipKinds{QStringLiteral("docx"), QStringLiteral("xlsx"), QStringLiteral("pptx"),
+                                      QStringLiteral("odt"),  QStringLiteral("ods"),  QStringLiteral("odp")};
+    if (!zipKinds.contains(extension))
         return true;
     if (!bytes.startsWith("PK"))
         return false;
@@ -113,9 +117,74 @@ std::optional<QByteArray> WordProcessorBridge::readBytes(const QString &path) co
     return m_platform.system().readFile(path);
 }
 
+std::optional<CopySnapshot> WordProcessorBridge::snapshot(const QString &path) const
+{
+    PlatformSystem &system = m_platform.system();
+    const std::optional<qint64> modified = system.modificationTime(path);
+    std::optional<QByteArray> bytes = system.readFile(path);
+    if (!modified || !bytes)
+        return std::nullopt;
+    return CopySnapshot{*bytes, CopyFingerprint::of(*bytes, *modified)};
+}
+
+QString WordProcessorBridge::besideCopy(const QString &path, const QString &name)
+{
+    const qsizetype separator = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+    return path.left(separator + 1) + name;
+}
+
+QString WordProcessorBridge::copyName(const QString &path)
+{
+    return path.mid(std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\')) + 1);
+}
+
+QString WordProcessorBridge::recordPath(const QString &path)
+{
+    return besideCopy(path, u'.' + copyName(path) + QStringLiteral(".json"));
+}
+
+bool WordProcessorBridge::heldByEditor(const QString &path) const
+{
+    const QString name = copyName(path);
+    const QStringList ownerFiles{QStringLiteral(".~lock.%1#").arg(name), QStringLiteral("~$") + name,
+                                 QStringLiteral("~$") + name.mid(2)};
+    const PlatformSystem &system = m_platform.system();
+    return std::any_of(ownerFiles.cbegin(), ownerFiles.cend(),
+                       [&](const QString &owner) { return system.isFile(besideCopy(path, owner)); });
+}
+
 void WordProcessorBridge::cleanup(const QString &path) const
 {
-    m_platform.system().removeFile(path);
+    // The record goes only with its copy: a copy that could not be deleted stays recoverable.
+    if (m_platform.system().removeFile(path) || !m_platform.system().isFile(path))
+        m_platform.system().removeFile(recordPath(path));
+}
+
+void WordProcessorBridge::writeRecord(const QString &path, const EditCopyRecord &record) const
+{
+    m_platform.system().writeFile(recordPath(path), record.toJson());
+}
+
+std::optional<EditCopyRecord> WordProcessorBridge::readRecord(const QString &path) const
+{
+    const std::optional<QByteArray> bytes = m_platform.system().readFile(recordPath(path));
+    return bytes ? EditCopyRecord::fromJson(*bytes) : std::nullopt;
+}
+
+QStringList WordProcessorBridge::recordedCopies() const
+{
+    static const QRegularExpression recordName(
+        QStringLiteral("^\\.(contracte_edit_\\d+_\\d+\\.[a-z0-9]{1,16})\\.json$"));
+    const PlatformSystem &system = m_platform.system();
+    QStringList copies;
+    for (const QString &name : system.fileNames(tempFolder())) {
+        const QRegularExpressionMatch match = recordName.match(name);
+        const QString copy = match.hasMatch() ? m_platform.joinPath(tempFolder(), match.captured(1)) : QString();
+        if (!copy.isEmpty() && system.isFile(copy))
+            copies.append(copy);
+    }
+    copies.sort();
+    return copies;
 }
 
 WordProcessorBridge &WordEditor::bridge()

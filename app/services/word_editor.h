@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/edit_copy.h"
 #include "services/platform_paths.h"
 
 #include <QByteArray>
@@ -28,20 +29,36 @@ public:
     // Milliseconds since the Unix epoch; 0 when the file cannot be read.
     [[nodiscard]] qint64 lastModified(const QString &path) const;
     [[nodiscard]] std::optional<QByteArray> readBytes(const QString &path) const;
-    // Deletes the copy; a copy that is missing or still held open is left alone.
+    // The copy's content and fingerprint; nothing when it is missing or cannot be read.
+    [[nodiscard]] std::optional<CopySnapshot> snapshot(const QString &path) const;
+    // Whether a word processor still has the copy open: LibreOffice keeps ".~lock.NAME#" and
+    // Word "~$NAME" (the name's first two letters replaced when it is long) beside it.
+    [[nodiscard]] bool heldByEditor(const QString &path) const;
+    // Deletes the copy and its record; a copy that is missing or still held open is left alone.
     void cleanup(const QString &path) const;
+
+    // The record that ties a copy to its item, kept beside the copy.
+    void writeRecord(const QString &path, const EditCopyRecord &record) const;
+    [[nodiscard]] std::optional<EditCopyRecord> readRecord(const QString &path) const;
+    // The copies in the edit folder that have a record: those a quit or a crash left behind,
+    // and those whose cycle is still open.
+    [[nodiscard]] QStringList recordedCopies() const;
 
     [[nodiscard]] QString tempFolder() const;
     // The copy's extension: the last dot-separated piece of the server-given name in lower
     // case when it is made of letters and digits only; "docx" otherwise. Nothing of the name
     // can thus turn the copy's path into another folder.
     [[nodiscard]] static QString copyExtension(const QString &fileName);
-    // Whether the bytes of a copy hold a whole file as far as its kind tells: a .docx is a ZIP
-    // archive, so it starts with "PK" and ends with the archive's closing record, which a word
-    // processor still writing the file has not written yet. Other kinds are taken as they are.
+    // Whether the bytes of a copy hold a whole file as far as its kind tells: .docx, .xlsx,
+    // .pptx, .odt, .ods and .odp are ZIP archives, so they start with "PK" and end with the
+    // archive's closing record, which a program still writing the file has not written yet.
+    // Other kinds are taken as they are.
     [[nodiscard]] static bool looksComplete(const QString &extension, const QByteArray &bytes);
 
 private:
+    [[nodiscard]] static QString copyName(const QString &path);
+    [[nodiscard]] static QString besideCopy(const QString &path, const QString &name);
+    [[nodiscard]] static QString recordPath(const QString &path);
     [[nodiscard]] std::optional<QString> firstExisting(const QStringList &executables) const;
     bool startOn(const std::optional<QString> &executable, const QString &path) const;
 

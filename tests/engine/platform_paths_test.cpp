@@ -1,7 +1,6 @@
 // The user's folders and opening files: the Windows conventions on a scripted machine, and
 // the freedesktop ones on this machine.
 
-#include "await.h"
 #include "document/export_file_name.h"
 #include "models/app_error.h"
 #include "scripted_system.h"
@@ -132,22 +131,20 @@ private slots:
 
     void windowsOpenWithDefault_data()
     {
-        QTest::addColumn<std::optional<int>>("exitCode");
-        QTest::addColumn<bool>("opened");
-        QTest::newRow("exit code 0") << std::optional<int>(0) << true;
-        QTest::newRow("exit code 1") << std::optional<int>(1) << false;
-        QTest::newRow("no command interpreter") << std::optional<int>() << false;
+        QTest::addColumn<bool>("interpreterStarts");
+        QTest::newRow("started") << true;
+        QTest::newRow("no command interpreter") << false;
     }
     void windowsOpenWithDefault()
     {
-        QFETCH(std::optional<int>, exitCode);
-        QFETCH(bool, opened);
+        QFETCH(bool, interpreterStarts);
         ScriptedSystem system;
-        system.exitCode = exitCode;
+        system.detachedStartWorks = interpreterStarts;
         const WindowsDesktop windows(system);
         const QString path = "C:\\Users\\office\\Desktop\\Contract 12 2025.pdf";
-        QCOMPARE(await(windows.openWithDefault(path)), opened);
-        QCOMPARE(system.ranToEnd, (QList<ProgramCall>{{"cmd", {"/c", "start", "", path}}}));
+        QCOMPARE(windows.openWithDefault(path), interpreterStarts);
+        const QList<ProgramCall> started{{"cmd", {"/c", "start", "", path}}};
+        QCOMPARE(system.startedDetached, interpreterStarts ? started : QList<ProgramCall>());
     }
 
     void aDocumentNumberCannotRunACommandThroughTheOpener()
@@ -157,8 +154,8 @@ private slots:
         const WindowsDesktop windows(system);
         const QString path = windows.desktopFile(
             ExportFileName::forDocument(DocumentKind::Contract, "1&calc|x^y%PATH%!z!<a>(b)", "pdf"));
-        QVERIFY(await(windows.openWithDefault(path)));
-        const QString handed = system.ranToEnd.constFirst().arguments.constLast();
+        QVERIFY(windows.openWithDefault(path));
+        const QString handed = system.startedDetached.constFirst().arguments.constLast();
         QCOMPARE(handed, QStringLiteral("C:\\Users\\office\\Desktop\\Contract_1_calc_x_y_PATH__z__a_(b).pdf"));
         for (const QChar special : QStringLiteral("&|^%!<>"))
             QVERIFY2(!handed.contains(special), qPrintable(handed));
@@ -223,56 +220,63 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(AppError, xdg.saveOnDesktop("Contract_1.pdf", "x"));
     }
 
-    void xdgOpenWithDefault_data()
+    // On a desktop it does not recognise, xdg-open runs the viewer in the foreground and ends
+    // with it; opening must not wait for that.
+    void xdgOpenWithDefaultNeverWaitsForTheOpener_data()
     {
-        QTest::addColumn<QByteArray>("opener");
-        QTest::addColumn<bool>("opened");
-        QTest::newRow("opener succeeds") << QByteArray("exit 0") << true;
-        QTest::newRow("opener fails") << QByteArray("exit 4") << false;
-        QTest::newRow("no opener installed") << QByteArray() << false;
+        QTest::addColumn<bool>("installed");
+        QTest::newRow("opener installed") << true;
+        QTest::newRow("no opener installed") << false;
     }
-    void xdgOpenWithDefault()
+    void xdgOpenWithDefaultNeverWaitsForTheOpener()
     {
-        QFETCH(QByteArray, opener);
-        QFETCH(bool, opened);
-        // xdg-open would start a viewer; a stand-in on PATH records what it was given.
+        QFETCH(bool, installed);
         QTemporaryDir bin;
-        const QString record = bin.filePath("args");
-        if (!opener.isEmpty())
-            writeExecutable(bin.filePath("xdg-open"),
-                            "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > '" + record.toLocal8Bit() + "'\n" + opener + "\n");
-        qputenv("PATH", bin.path().toLocal8Bit() + ":/usr/bin:/bin");
-        if (opener.isEmpty())
-            qputenv("PATH", bin.path().toLocal8Bit());
+        const QByteArray record = bin.filePath("args").toLocal8Bit();
+        const QByteArray viewerClosed = bin.filePath("viewer-closed").toLocal8Bit();
+        if (installed)
+            writeExecutable(bin.filePath("xdg-open"), "#!/bin/sh\n"
+                                                      "i=0; while [ ! -e '" +
+                                                          viewerClosed +
+                                                          "' ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done\n"
+                                                          "printf '%s|' \"$#\" \"$@\" > '" +
+                                                          record + "'\n");
+        qputenv("PATH", bin.path().toLocal8Bit());
 
         HostSystem system;
         const XdgDesktop xdg(system);
         const QString path = home() + "/Birou/Contract 12 2025.pdf";
-        QCOMPARE(await(xdg.openWithDefault(path)), opened);
-        if (!opener.isEmpty())
-            QCOMPARE(readAll(record), "1|" + path + "|");
+        QCOMPARE(xdg.openWithDefault(path), installed);
+        if (!installed)
+            return;
+        QVERIFY2(!QFile::exists(record), "the opener is still running: nothing waited for it");
+        QFile closing(QString::fromLocal8Bit(viewerClosed));
+        QVERIFY(closing.open(QIODevice::WriteOnly));
+        QTRY_COMPARE_WITH_TIMEOUT(readAll(record), "1|" + path + "|", 30000);
     }
 
-    void hostRunsPrograms_data()
+    void hostStartsPrograms_data()
     {
-        QTest::addColumn<QString>("program");
         QTest::addColumn<QStringList>("arguments");
-        QTest::addColumn<std::optional<int>>("exitCode");
-        QTest::newRow("exit code") << "sh" << QStringList{"-c", "exit 3"} << std::optional<int>(3);
-        QTest::newRow("argument with spaces stays one")
-            << "sh" << QStringList{"-c", "[ \"$#\" = 1 ] && [ \"$1\" = 'C:\\a b\\c.pdf' ]", "sh", "C:\\a b\\c.pdf"}
-            << std::optional<int>(0);
-        QTest::newRow("empty argument stays")
-            << "sh" << QStringList{"-c", "[ \"$#\" = 2 ] && [ -z \"$1\" ]", "sh", "", "x"} << std::optional<int>(0);
-        QTest::newRow("missing program") << "scrivela-no-such-program" << QStringList{} << std::optional<int>();
+        QTest::addColumn<QString>("received");
+        QTest::newRow("argument with spaces stays one") << QStringList{"C:\\a b\\c.pdf"} << "1|C:\\a b\\c.pdf|";
+        QTest::newRow("empty argument stays") << QStringList{"", "x"} << "2||x|";
     }
-    void hostRunsPrograms()
+    void hostStartsPrograms()
     {
-        QFETCH(QString, program);
         QFETCH(QStringList, arguments);
-        QFETCH(std::optional<int>, exitCode);
+        QFETCH(QString, received);
+        QTemporaryDir bin;
+        const QString record = bin.filePath("args");
+        const QString program = bin.filePath("program");
+        writeExecutable(program, "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > '" + record.toLocal8Bit() +
+                                     ".part'\n"
+                                     "mv '" +
+                                     record.toLocal8Bit() + ".part' '" + record.toLocal8Bit() + "'\n");
         HostSystem system;
-        QCOMPARE(await(system.runToEnd({program, arguments})), exitCode);
+        QVERIFY(system.startDetached({program, arguments}));
+        QTRY_COMPARE_WITH_TIMEOUT(readAll(record), received, 30000);
+        QVERIFY(!system.startDetached({"scrivela-no-such-program", {}}));
     }
 
 private:

@@ -32,10 +32,16 @@ std::optional<qint64> ScriptedSystem::modificationTime(const QString &path) cons
     return it == modificationTimes.constEnd() ? std::nullopt : std::optional<qint64>(*it);
 }
 
-QCoro::Task<std::optional<int>> ScriptedSystem::runToEnd(ProgramCall call)
+QStringList ScriptedSystem::fileNames(const QString &folder) const
 {
-    ranToEnd.append(call);
-    co_return exitCode;
+    QStringList names;
+    const QString prefix = folder + u'\\';
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        const QString name = it.key().mid(prefix.size());
+        if (it.key().startsWith(prefix) && !name.contains(u'\\'))
+            names.append(name);
+    }
+    return names;
 }
 
 bool ScriptedSystem::startDetached(const ProgramCall &call)

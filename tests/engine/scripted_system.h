@@ -16,11 +16,8 @@ public:
     QHash<QString, qint64> modificationTimes;
     QSet<QString> uncreatableDirectories;
     qint64 now = 1700000000123;
-    // Exit code of the next program run to its end; nothing: it cannot be started.
-    std::optional<int> exitCode = 0;
     bool detachedStartWorks = true;
 
-    QList<ProgramCall> ranToEnd;
     QList<ProgramCall> startedDetached;
 
     std::optional<QString> environmentVariable(const QString &name) const override;
@@ -34,6 +31,6 @@ public:
     std::optional<qint64> modificationTime(const QString &path) const override;
     bool removeFile(const QString &path) override;
     qint64 currentTimeMs() const override { return now; }
-    QCoro::Task<std::optional<int>> runToEnd(ProgramCall call) override;
+    QStringList fileNames(const QString &folder) const override;
     bool startDetached(const ProgramCall &call) override;
 };

@@ -144,6 +144,34 @@ private slots:
         QCOMPARE(WordProcessorBridge::copyExtension(fileName), extension);
     }
 
+    // A ZIP-based document still being written has no closing record yet; other kinds cannot
+    // be told apart and are taken as they are.
+    void looksComplete_data()
+    {
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("complete");
+        const QByteArray start("PK\3\4 o intrare", 15);
+        const QByteArray closing = QByteArray("PK\5\6", 4) + QByteArray(18, '\0');
+        const QByteArray commented = QByteArray("PK\5\6", 4) + QByteArray(16, '\0') + QByteArray("\3\0abc", 5);
+        for (const char *zip : {"docx", "xlsx", "pptx", "odt", "ods", "odp"}) {
+            QTest::addRow("%s whole", zip) << zip << start + closing << true;
+            QTest::addRow("%s with a comment", zip) << zip << start + commented << true;
+            QTest::addRow("%s without its closing record", zip) << zip << start << false;
+            QTest::addRow("%s cut inside its closing record", zip) << zip << start + closing.left(10) << false;
+            QTest::addRow("%s not an archive", zip) << zip << QByteArray("<html>") + closing << false;
+        }
+        QTest::newRow("pdf cut short") << "pdf" << QByteArray("%PDF-1.7 ") << true;
+        QTest::newRow("txt") << "txt" << QByteArray("text") << true;
+    }
+    void looksComplete()
+    {
+        QFETCH(QString, extension);
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, complete);
+        QCOMPARE(WordProcessorBridge::looksComplete(extension, bytes), complete);
+    }
+
     void windowsTempCopy()
     {
         WindowsMachine machine;

@@ -23,6 +23,7 @@ struct Kind {
     std::function<QJsonObject(int client)> create;
     QCoro::Task<Envelope> (*addModul)(ModulContract);
     QCoro::Task<Envelope> (*attached)(int);
+    QCoro::Task<QList<ModulContract>> (*catalogue)();
     QString previewPage;
     QString formPage;
     QString argument;
@@ -47,8 +48,8 @@ const QHash<QString, Kind> &kinds()
               c.dataInceput = QStringLiteral("2025-01-01");
               return withId(c.toDisplayJson(), idOf(await(ContracteService::addContract(c))));
           },
-          &ContracteService::addModul, &ContracteService::getContractModule, QStringLiteral("contract-previzualizare"),
-          QStringLiteral("contract-formular"), QStringLiteral("contract")}},
+          &ContracteService::addModul, &ContracteService::getContractModule, &ContracteService::getModule,
+          QStringLiteral("contract-previzualizare"), QStringLiteral("contract-formular"), QStringLiteral("contract")}},
         {QStringLiteral("pv"),
          {[](Ports p) { return std::make_unique<ProcesVerbalDetailScreenState>(p); },
           [](int client) {
@@ -59,8 +60,8 @@ const QHash<QString, Kind> &kinds()
               pv.dataPv = QStringLiteral("2025-03-31");
               return withId(pv.toDisplayJson(), idOf(await(ProceseVerbaleService::addProcesVerbal(pv))));
           },
-          &ProceseVerbaleService::addModul, &ProceseVerbaleService::getPvModule, QStringLiteral("pv-previzualizare"),
-          QStringLiteral("pv-formular"), QStringLiteral("pv")}},
+          &ProceseVerbaleService::addModul, &ProceseVerbaleService::getPvModule, &ProceseVerbaleService::getModule,
+          QStringLiteral("pv-previzualizare"), QStringLiteral("pv-formular"), QStringLiteral("pv")}},
         {QStringLiteral("adresa"),
          {[](Ports p) { return std::make_unique<AdresaDetailScreenState>(p); },
           [](int client) {
@@ -71,8 +72,8 @@ const QHash<QString, Kind> &kinds()
               a.dataAdresa = QStringLiteral("2025-04-02");
               return withId(a.toDisplayJson(), idOf(await(AdreseService::addAdresa(a))));
           },
-          &AdreseService::addModul, &AdreseService::getAdresaModule, QStringLiteral("adresa-previzualizare"),
-          QStringLiteral("adresa-formular"), QStringLiteral("adresa")}},
+          &AdreseService::addModul, &AdreseService::getAdresaModule, &AdreseService::getModule,
+          QStringLiteral("adresa-previzualizare"), QStringLiteral("adresa-formular"), QStringLiteral("adresa")}},
     };
     return all;
 }
@@ -334,6 +335,72 @@ private Q_SLOTS:
         QCOMPARE(peer.requests().size(), 3);
         QVERIFY(peer.requests().at(1).target.contains("get_module"));
         QCOMPARE(shownModules(*state), QStringList({"Din server"}));
+    }
+
+    // Every change sends the whole list and replaces what the server holds: a list that did not
+    // load offers no change until a retry loads it, and changes waiting behind one whose reload
+    // failed are dropped.
+    void aModuleListThatDidNotLoadIsNeverChanged_data() { addKindRows(); }
+    void aModuleListThatDidNotLoadIsNeverChanged()
+    {
+        QFETCH(QString, kind);
+        const Kind &k = kinds()[kind];
+        int document = 0;
+        auto first = openOnNewDocument(k, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}, &document);
+        QVERIFY(first->moduleIncarcate());
+        QVERIFY(attach(*first, 0));
+        QVERIFY(attach(*first, 0));
+        QJsonArray catalogue;
+        for (const ModulContract &modul : await(k.catalogue()))
+            catalogue.append(modul.toJson().toObject());
+        const QByteArray catalogueAnswer =
+            QJsonDocument(QJsonObject{{"success", true}, {"data", catalogue}}).toJson(QJsonDocument::Compact);
+
+        RecordingPeer peer;
+        peer.enqueue({.status = 502, .contentType = "text/html", .body = "<html>Bad Gateway</html>"});
+        peer.enqueue({.body = catalogueAnswer});
+        ListStateFixture::usePeer(peer);
+        auto state = k.screen(ports());
+        state->setRecord(first->record());
+        state->_incarcaModule();
+        QVERIFY(settled(*state));
+        m_fixture.useServer();
+        QVERIFY(!state->moduleIncarcate());
+        QVERIFY(!state->moduleEroare().isEmpty());
+        QVERIFY(m_ports.messages.isEmpty()); // said on the tab, not in passing
+
+        const qsizetype dialogs = m_ports.choices.size();
+        m_ports.choiceAnswers.enqueue(0);
+        state->_adaugaModul();
+        state->_stergeModul(0);
+        state->_reordoneazaModule(0, 2);
+        QVERIFY(!state->moduleOcupat());
+        QCOMPARE(m_ports.choices.size(), dialogs);
+        QCOMPARE(serverModules(k, document), QStringList({"A@0", "B@1"}));
+
+        // "Reîncearcă" loads the list, and with it the changes come back.
+        state->_incarcaModule();
+        QVERIFY(settled(*state));
+        QVERIFY(state->moduleIncarcate());
+        QVERIFY(state->moduleEroare().isEmpty());
+        QCOMPARE(shownModules(*state), QStringList({"A", "B"}));
+
+        // A change whose reload fails leaves the list unconfirmed: the change queued behind it
+        // is not sent.
+        m_ports.choiceAnswers.clear();
+        m_ports.choiceAnswers << 0 << 0;
+        RecordingPeer failingReload;
+        failingReload.enqueue({.body = R"({"success":true})"});
+        failingReload.enqueue({.body = R"({"success":false,"message":"Serviciu indisponibil"})"});
+        failingReload.enqueue({.body = catalogueAnswer});
+        ListStateFixture::usePeer(failingReload);
+        state->_adaugaModul();
+        state->_adaugaModul();
+        QVERIFY(settled(*state));
+        m_fixture.useServer();
+        QCOMPARE(failingReload.requests().size(), 3);
+        QCOMPARE(state->moduleEroare(), QStringLiteral("Serviciu indisponibil"));
+        QCOMPARE(shownModules(*state), QStringList({"A", "B"}));
     }
 
     void aScreenClosedWhileItsChangeIsOnItsWayDoesNothingMore()

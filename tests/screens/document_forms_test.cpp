@@ -429,6 +429,54 @@ private Q_SLOTS:
         QCOMPARE(stored.dataAdresa, QStringLiteral("2025-06-10"));
     }
 
+    // Opening a stored letter changes none of its fields: a letter with a client and no
+    // recipient keeps no recipient through a save; the recipient follows only a client the
+    // user chooses.
+    void editingALetterFillsOnlyWhatTheUserChanges_data()
+    {
+        QTest::addColumn<QString>("destinatar"); // "null" for none
+        QTest::addColumn<QString>("afterChoosingBeta");
+        QTest::newRow("no recipient") << "null"
+                                      << "Beta SRL";
+        QTest::newRow("empty recipient") << ""
+                                         << "Beta SRL";
+        QTest::newRow("own recipient") << "Primăria Florești"
+                                       << "Primăria Florești";
+    }
+
+    void editingALetterFillsOnlyWhatTheUserChanges()
+    {
+        QFETCH(QString, destinatar);
+        QFETCH(QString, afterChoosingBeta);
+        Adresa a;
+        a.clientId = m_acme;
+        a.numarAdresa = QStringLiteral("8");
+        a.subiect = QStringLiteral("Ofertă");
+        a.dataAdresa = QStringLiteral("2025-02-03");
+        if (destinatar != "null")
+            a.destinatar = destinatar;
+        a.id = idOf(await(AdreseService::addAdresa(a)));
+        QVERIFY(*a.id > 0);
+        const QString shown = destinatar == "null" ? QString() : destinatar;
+
+        AdresaFormScreenState form(ports());
+        form.setEditat(a.toJson().toObject().toVariantMap());
+        loadForm(form);
+        QVERIFY(form.client()->selectat());
+        QCOMPARE(form.valori().value("destinatar").toString(), shown);
+        form.setValoare("subiect", "Ofertă revizuită");
+        QVERIFY(save(form));
+        const Adresa stored = await(AdreseService::getAdrese()).constFirst();
+        QCOMPARE(stored.subiect, QStringLiteral("Ofertă revizuită"));
+        QCOMPARE(stored.destinatar.value_or(QString()), shown);
+
+        AdresaFormScreenState again(ports());
+        again.setEditat(stored.toJson().toObject().toVariantMap());
+        loadForm(again);
+        QVERIFY(choose(*again.client(), "beta", "Beta SRL"));
+        QCOMPARE(again.valori().value("destinatar").toString(), afterChoosingBeta);
+    }
+
     // A letter whose lists failed to load still shows and saves the record it was opened with.
     void aLetterWhoseListsFailedKeepsItsRecord()
     {

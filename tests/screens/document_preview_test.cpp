@@ -385,6 +385,31 @@ private Q_SLOTS:
         QCOMPARE(stored->last().toObject().value("aplica_semnatura"), QJsonValue(false));
     }
 
+    // The content brings the flags the menu flips, and replaces any flag flipped before it is
+    // in: the menu does nothing until then.
+    void theSignatureMenuWaitsForTheContent()
+    {
+        QVERIFY(await(ContracteService::uploadSemnatura(pngBytes())).success());
+        QVERIFY(await(ContracteService::uploadStampila(pngBytes())).success());
+        const Kind &k = kinds()[QStringLiteral("contract")];
+        const QJsonObject record = k.create(m_client, QStringLiteral("draft"));
+        auto state = k.screen(m_ports.ports());
+        state->setRecord(record.toVariantMap());
+        state->setModuleAtasate(moduleEntries());
+        state->_incarca();
+        QVERIFY(state->loading());
+        state->alegeSemnatura(QStringLiteral("stampila"));
+        state->alegeSemnatura(QStringLiteral("semnatura"));
+        QVERIFY(loaded(*state));
+        QVERIFY(QTest::qWaitFor([&] { return !state->stampilaUrl().isEmpty(); }, 10000));
+        QVERIFY(m_ports.messages.isEmpty());
+        QVERIFY(!state->aplicaStampila() && !state->aplicaSemnatura());
+
+        state->alegeSemnatura(QStringLiteral("stampila"));
+        QVERIFY(state->aplicaStampila());
+        QVERIFY(!state->aplicaSemnatura());
+    }
+
     void pdfAndWordCarryUnsavedEdits_data() { addKindRows(); }
     void pdfAndWordCarryUnsavedEdits()
     {
@@ -397,9 +422,9 @@ private Q_SLOTS:
         opened.state->_printeaza();
         QVERIFY(QTest::qWaitFor([&] { return !m_ports.messages.isEmpty(); }, 10000));
         QCOMPARE(m_ports.lastMessage(), QStringLiteral("PDF deschis — folosiți Cmd+P pentru print"));
-        QCOMPARE(desktop.ranToEnd.size(), 1);
-        const QString pdf = desktop.ranToEnd.constFirst().arguments.constFirst();
-        QCOMPARE(desktop.ranToEnd.constFirst().program, QStringLiteral("xdg-open"));
+        QCOMPARE(desktop.started.size(), 1);
+        const QString pdf = desktop.started.constFirst().arguments.constFirst();
+        QCOMPARE(desktop.started.constFirst().program, QStringLiteral("xdg-open"));
         QVERIFY(pdf.startsWith(desktop.desktopPath() + u'/'));
         QVERIFY(run("pdftotext", {pdf, "-"}).contains(QStringLiteral("Clauză nesalvată încă")));
 
@@ -424,7 +449,7 @@ private Q_SLOTS:
         QVERIFY2(m_ports.lastMessage().startsWith(QStringLiteral("Eroare print: ")), qPrintable(m_ports.lastMessage()));
         opened.state->_exportaWord();
         QVERIFY2(m_ports.lastMessage().startsWith(QStringLiteral("Eroare Word: ")), qPrintable(m_ports.lastMessage()));
-        QVERIFY(desktop.ranToEnd.isEmpty());
+        QVERIFY(desktop.started.isEmpty());
     }
 
     void leavingWithUnsavedEditsAsksFirst()

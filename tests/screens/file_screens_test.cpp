@@ -1,12 +1,14 @@
 #include "desktop_under_test.h"
 #include "list_state_fixture.h"
 
+#include "screens/edit_cycle.h"
 #include "screens/file_screens.h"
 #include "services/documente_service.h"
 #include "services/templates_service.h"
 #include "services/templateuri_service.h"
 
 #include <QCoroTimer>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -61,7 +63,42 @@ class FileScreensTest : public QObject {
         return fixture.ports.ports();
     }
     QString editFolder() const { return QDir(desktop.userFolder(UserFolder::Documents)).filePath("scrivela_edit"); }
-    [[nodiscard]] QStringList copies() const { return QDir(editFolder()).entryList(QDir::Files); }
+    // The copies in the edit folder with their records, which go with them.
+    [[nodiscard]] QStringList copies() const { return QDir(editFolder()).entryList(QDir::Files | QDir::Hidden); }
+    // The stored .docx with a ZIP comment: still a whole archive, and different bytes.
+    [[nodiscard]] QByteArray docxWithComment(const QByteArray &comment) const
+    {
+        QByteArray edited = docx;
+        edited[edited.size() - 2] = char(comment.size());
+        return edited + comment;
+    }
+    static bool overwrite(const QString &path, const QByteArray &bytes)
+    {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    }
+    static QByteArray contentOf(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    // Lets the event loop run inside an edit script until the condition holds (at most 10 s).
+    static QCoro::Task<bool> eventually(std::function<bool()> condition)
+    {
+        for (int i = 0; i < 500 && !condition(); ++i)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+        co_return condition();
+    }
+    // Uploads a document as "Cerere.docx" and opens my documents on it.
+    int uploadDocument(const QString &titlu)
+    {
+        if (!await(DocumenteService::upload("cerere", titlu, "Cerere.docx", docx, {}, {}, {}, "draft")).success())
+            return 0;
+        const QList<DocumentMeu> list = await(DocumenteService::list());
+        const auto found =
+            std::find_if(list.cbegin(), list.cend(), [&](const DocumentMeu &d) { return d.titlu == titlu; });
+        return found == list.cend() ? 0 : found->id;
+    }
 
     // The word processor as a user works in it: a while after it starts, the file it was
     // opened on is saved with new content.
@@ -92,7 +129,9 @@ private Q_SLOTS:
         fixture.ports = ScriptedPorts();
         desktop.installed.clear();
         desktop.launcher = nullptr;
+        desktop.realPrograms = false;
         desktop.started.clear();
+        QDir(editFolder()).removeRecursively();
     }
 
     // Sections in order of first appearance, their subtitles, the chips of the categories
@@ -294,6 +333,35 @@ private Q_SLOTS:
         QCOMPARE(state.recordAt(0)->titlu, QString("Contract nou"));
     }
 
+    // The edit dialog starts at the stored date; a document stored without one starts at today
+    // rather than at no date.
+    void theEditFormStartsFromTheStoredDate_data()
+    {
+        QTest::addColumn<QString>("stored"); // "null" for none
+        QTest::addColumn<QDate>("offered");
+        QTest::newRow("no date") << "null" << QDate(2025, 6, 10);
+        QTest::newRow("empty date") << "" << QDate(2025, 6, 10);
+        QTest::newRow("a date") << "2026-01-02" << QDate(2026, 1, 2);
+    }
+
+    void theEditFormStartsFromTheStoredDate()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QDate, offered);
+        QVERIFY(fixture.logInFresh());
+        QVERIFY(await(DocumenteService::upload("cerere", "Cerere", "cerere.docx", docx, std::nullopt,
+                                               stored == "null" ? std::nullopt : std::optional(stored), std::nullopt,
+                                               "draft"))
+                    .success());
+        fixture.ports.fixedNow = QDateTime(QDate(2025, 6, 10), QTime(9, 0));
+        DocumenteMeleScreenState state(ports());
+        LOAD(state);
+        fixture.ports.draftAnswers.enqueue(std::nullopt);
+        state._formular(0);
+        QCOMPARE(fixture.ports.drafts.size(), 1);
+        QCOMPARE(fixture.ports.drafts.constFirst().initialValues().value("data").toDate(), offered);
+    }
+
     // An own template must be a .docx with the ZIP header; the name proposed keeps an
     // upper-case ending; a file over the limit is refused before it is read.
     void myLibraryUploadChecks_data()
@@ -485,6 +553,193 @@ private Q_SLOTS:
         QCOMPARE(await(DocumenteService::download(id)).value_or(""), docx);
     }
 
+    // An opener like xdg-open on a desktop it does not recognise runs the editor in the
+    // foreground and returns only when the editor closes. The dialog must be up meanwhile, and
+    // what the user saves reaches the server, also a second save of the same size within the
+    // same second as the upload.
+    void editCycleUnderAnOpenerThatBlocks()
+    {
+        QVERIFY(fixture.logInFresh());
+        const int id = uploadDocument("Cerere");
+        QVERIFY(id > 0);
+        DocumenteMeleScreenState state(ports());
+        LOAD(state);
+        const QByteArray edited = docxWithComment("unu1");
+        const QByteArray editedAgain = docxWithComment("doi2");
+        QTemporaryDir bin;
+        const QString editorClosed = bin.filePath("editor-closed");
+        const QString openerEnded = bin.filePath("opener-ended");
+        QVERIFY(overwrite(bin.filePath("edited.docx"), edited));
+        QVERIFY(overwrite(bin.filePath("xdg-open"), "#!/bin/sh\n"
+                                                    "cp '" +
+                                                        bin.filePath("edited.docx").toLocal8Bit() +
+                                                        "' \"$1\"\n"
+                                                        "i=0; while [ ! -e '" +
+                                                        editorClosed.toLocal8Bit() +
+                                                        "' ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done\n"
+                                                        "touch '" +
+                                                        openerEnded.toLocal8Bit() + "'\n"));
+        QFile(bin.filePath("xdg-open")).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", bin.path().toLocal8Bit() + ':' + path);
+        desktop.realPrograms = true;
+        fixture.ports.actionAnswers.enqueue(1); // "Default app"
+
+        bool dialogWhileEditorRuns = false;
+        bool firstSave = false;
+        bool secondSave = false;
+        QByteArray heldAfterFirst;
+        fixture.ports.editScript = [&](EditSession &session) -> QCoro::Task<> {
+            const QString copy = session.path();
+            co_await eventually([&] { return contentOf(copy) == edited; });
+            dialogWhileEditorRuns = !QFile::exists(openerEnded);
+            firstSave = co_await session.salveaza();
+            heldAfterFirst = (co_await DocumenteService::download(id)).value_or("");
+            const QDateTime uploadedTime = QFileInfo(copy).lastModified();
+            QFile again(copy);
+            if (again.open(QIODevice::WriteOnly) && again.write(editedAgain) == editedAgain.size())
+                again.setFileTime(uploadedTime, QFileDevice::FileModificationTime);
+            again.close();
+            secondSave = co_await session.salveaza();
+            overwrite(editorClosed, "");
+            co_await session.inchide();
+        };
+        state._editeazaInWord(0);
+        SCRIVELA_WAIT_FOR(!fixture.ports.editSessions.isEmpty() && copies().isEmpty(), "the cycle ended");
+        qputenv("PATH", path);
+        QVERIFY2(dialogWhileEditorRuns, "the dialog was up while the opener still ran the editor");
+        QVERIFY(firstSave);
+        QCOMPARE(heldAfterFirst, edited);
+        QVERIFY2(secondSave, "a save of the same size and time as the upload is a change");
+        QCOMPARE(await(DocumenteService::download(id)).value_or(""), editedAgain);
+        QTRY_VERIFY(QFile::exists(openerEnded));
+    }
+
+    // "Închide" while a word processor still has the copy open asks before deleting it.
+    void editCycleAsksBeforeDeletingACopyAnEditorHolds_data()
+    {
+        QTest::addColumn<QString>("ownerFile");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("copyKept");
+        QTest::newRow("LibreOffice, kept") << ".~lock.%1#" << 2 << true;
+        QTest::newRow("Word, deleted") << "~$%1" << 1 << false;
+        QTest::newRow("Word with a long name, kept") << "~$%2" << 2 << true;
+    }
+    void editCycleAsksBeforeDeletingACopyAnEditorHolds()
+    {
+        QFETCH(QString, ownerFile);
+        QFETCH(int, answer);
+        QFETCH(bool, copyKept);
+        QVERIFY(fixture.logInFresh());
+        QVERIFY(uploadDocument("Cerere") > 0);
+        DocumenteMeleScreenState state(ports());
+        LOAD(state);
+        desktop.installed.insert("soffice", "/opt/test/soffice");
+        desktop.launcher = [](const ProgramCall &) { return true; };
+        fixture.ports.actionAnswers.enqueue(2); // "LibreOffice"
+        fixture.ports.actionAnswers.enqueue(0); // "Anulează": the dialog stays
+        fixture.ports.actionAnswers.enqueue(answer);
+        bool closedFirst = true;
+        bool closedThen = false;
+        QString copy;
+        fixture.ports.editScript = [&](EditSession &session) -> QCoro::Task<> {
+            copy = session.path();
+            const QString name = QFileInfo(copy).fileName();
+            overwrite(QFileInfo(copy).dir().filePath(ownerFile.arg(name, name.mid(2))), "owner");
+            closedFirst = co_await session.inchide();
+            closedThen = co_await session.inchide();
+        };
+        state._editeazaInWord(0);
+        SCRIVELA_WAIT_FOR(fixture.ports.actionChoices.size() == 3 && fixture.ports.editSessions.size() == 1,
+                          "the session was closed");
+        QTRY_VERIFY(closedThen);
+        QVERIFY2(!closedFirst, "cancelled, the dialog stays");
+        QCOMPARE(fixture.ports.actionChoices.at(1).title, QString("Fișierul este încă deschis"));
+        QTRY_COMPARE(QFile::exists(copy), copyKept);
+    }
+
+    // A second "Editează" on an item whose cycle is open starts no second download over the
+    // same copy: during the download it is ignored, with the dialog up it brings it forward.
+    void editCycleOnePerItem()
+    {
+        QVERIFY(fixture.logInFresh());
+        QVERIFY(uploadDocument("Cerere") > 0);
+        DocumenteMeleScreenState state(ports());
+        LOAD(state);
+        desktop.installed.insert("soffice", "/opt/test/soffice");
+        desktop.launcher = [](const ProgramCall &) { return true; };
+        fixture.ports.actionAnswers.enqueue(2); // "LibreOffice"
+        int forwarded = 0;
+        fixture.ports.editScript = [&](EditSession &session) -> QCoro::Task<> {
+            QObject::connect(&session, &EditSession::forwardRequested, [&] { ++forwarded; });
+            state._editeazaInWord(0);
+            co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+            co_await session.inchide();
+        };
+        state._editeazaInWord(0);
+        state._editeazaInWord(0);
+        SCRIVELA_WAIT_FOR(fixture.ports.editSessions.size() == 1 && copies().isEmpty(), "the cycle ended");
+        QCOMPARE(forwarded, 1);
+        QCOMPARE(desktop.started.size(), 1);
+        QCOMPARE(fixture.ports.actionChoices.size(), 1);
+        // Once the cycle has ended, the item can be edited again.
+        fixture.ports.actionAnswers.enqueue(2);
+        fixture.ports.editScript = nullptr;
+        state._editeazaInWord(0);
+        SCRIVELA_WAIT_FOR(fixture.ports.editSessions.size() == 2 && copies().isEmpty(), "the second cycle ended");
+    }
+
+    // Copies that a killed application left with their records: at the next start, the one
+    // with changes is offered and uploaded to its item; the unchanged one is deleted unasked;
+    // one a word processor still holds is left alone.
+    void leftCopiesAreOfferedAtTheNextStart()
+    {
+        QVERIFY(fixture.logInFresh());
+        const int changedId = uploadDocument("Cerere schimbată");
+        const int unchangedId = uploadDocument("Cerere neschimbată");
+        const int heldId = uploadDocument("Cerere deschisă");
+        QVERIFY(changedId > 0 && unchangedId > 0 && heldId > 0);
+        DocumenteMeleScreenState state(ports());
+        LOAD(state);
+        desktop.installed.insert("soffice", "/opt/test/soffice");
+        desktop.launcher = [](const ProgramCall &) { return true; };
+        const QByteArray edited = docxWithComment("nou!");
+        QHash<QString, QString> copyOf;
+        // The dialog never closes: the application is killed with it open.
+        fixture.ports.editScript = [&](EditSession &session) -> QCoro::Task<> {
+            copyOf.insert(session.antet(), session.path());
+            if (session.antet() == "Cerere schimbată")
+                overwrite(session.path(), edited);
+            if (session.antet() == "Cerere deschisă") {
+                overwrite(session.path(), edited);
+                overwrite(
+                    QFileInfo(session.path()).dir().filePath(".~lock." + QFileInfo(session.path()).fileName() + '#'),
+                    "");
+            }
+            co_return;
+        };
+        for (int row = 0; row < state.cards().rowCount(); ++row) {
+            fixture.ports.actionAnswers.enqueue(2); // "LibreOffice"
+            state._editeazaInWord(row);
+            SCRIVELA_WAIT_FOR(fixture.ports.editSessions.size() == row + 1, "the dialog is up");
+        }
+        QCOMPARE(copyOf.size(), 3);
+        const qsizetype asked = fixture.ports.actionChoices.size();
+
+        fixture.ports.actionAnswers.enqueue(2); // "Încarcă"
+        await(EditCycle::recoverLeftCopies(
+            ports(), {&DocumenteMeleScreenState::editare(), &BibliotecaMeaScreenState::editare()}));
+        QCOMPARE(fixture.ports.actionChoices.size(), asked + 1);
+        QCOMPARE(fixture.ports.actionChoices.constLast().title, QString("Modificări neîncărcate"));
+        QVERIFY(fixture.ports.actionChoices.constLast().text.contains("Cerere schimbată"));
+        QCOMPARE(await(DocumenteService::download(changedId)).value_or(""), edited);
+        QCOMPARE(fixture.ports.messages.constLast().text, QString("Modificările au fost salvate"));
+        QVERIFY(!QFile::exists(copyOf.value("Cerere schimbată")));
+        QVERIFY(!QFile::exists(copyOf.value("Cerere neschimbată")));
+        QVERIFY2(QFile::exists(copyOf.value("Cerere deschisă")), "a copy an editor holds is left alone");
+        QCOMPARE(await(DocumenteService::download(unchangedId)).value_or(""), docx);
+    }
+
     // Cancelling the Word-missing dialog deletes the copy and shows no synchronisation dialog;
     // a personal template without a file name is edited as "template.docx".
     void editCycleCancelledAndTemplateName()
@@ -504,8 +759,8 @@ private Q_SLOTS:
         state._editeaza(0);
         SCRIVELA_WAIT_FOR(fixture.ports.editSessions.size() == 1 && copies().isEmpty(), "the cycle ended");
         QCOMPARE(fixture.ports.editSessions.first(), QString("Template: Model"));
-        QCOMPARE(desktop.ranToEnd.constLast().program, QString("xdg-open"));
-        QVERIFY(desktop.ranToEnd.constLast().arguments.constLast().endsWith(".docx"));
+        QCOMPARE(desktop.started.constLast().program, QString("xdg-open"));
+        QVERIFY(desktop.started.constLast().arguments.constLast().endsWith(".docx"));
     }
 };
 

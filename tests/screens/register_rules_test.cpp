@@ -1,5 +1,7 @@
 // The registers' pure rules: number order, next number, dates, the derived status, the cards
 // and the duplicate dialogs each kind offers, with the copies their answers make.
+#include "document/value_formats.h"
+#include "screens/file_screens.h"
 #include "screens/register_rules.h"
 #include "screens/register_screens.h"
 
@@ -120,8 +122,10 @@ private Q_SLOTS:
                               << "07/03/2025";
         QTest::newRow("impossible date unchanged") << "2025-02-30"
                                                    << "2025-02-30";
-        QTest::newRow("date and time unchanged") << "2025-03-07 10:00:00"
-                                                 << "2025-03-07 10:00:00";
+        QTest::newRow("date and time shows its day") << "2025-03-07 10:00:00"
+                                                     << "07/03/2025";
+        QTest::newRow("date and trailing text unchanged") << "2025-03-07 zi"
+                                                          << "2025-03-07 zi";
         QTest::newRow("empty") << ""
                                << "";
     }
@@ -131,6 +135,57 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, shown);
         QCOMPARE(formatData(text), shown);
+    }
+
+    // Every reader of a record's date takes the same stored forms: a day written with a time of
+    // midnight is listed, compared, badged, duplicated and printed as the day alone.
+    void aStoredDayReadsAlikeEverywhere_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("date") << "2025-01-31" << true;
+        QTest::newRow("date and midnight") << "2025-01-31 00:00:00" << true;
+        QTest::newRow("ISO date-time at midnight") << "2025-01-31T00:00:00" << true;
+        QTest::newRow("day first") << "31/01/2025" << false;
+        QTest::newRow("date and words") << "2025-01-31 seara" << false;
+    }
+
+    void aStoredDayReadsAlikeEverywhere()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, readable);
+        const QString shown = readable ? QStringLiteral("31/01/2025") : stored;
+        QCOMPARE(formatData(stored), shown);
+        QCOMPARE(ValueFormats::documentDate(stored), readable ? QStringLiteral("31.01.2025") : stored);
+        QCOMPARE(DocumenteMeleScreenState::_formatDate(stored), readable ? QStringLiteral("31.01.2025") : stored);
+
+        // The derived status: expired from the first moment of the end day.
+        const Contract ending = contract("activ", stored);
+        QCOMPARE(statusReal(ending, QDate(2025, 1, 30).endOfDay()), QStringLiteral("activ"));
+        QCOMPARE(statusReal(ending, QDateTime(QDate(2025, 1, 31), QTime(0, 0, 1))),
+                 readable ? QStringLiteral("expirat") : QStringLiteral("activ"));
+
+        // A monthly contract starting that day: its month badge, its list line and its copy.
+        Contract monthly = contract("activ", std::nullopt, "lunar");
+        monthly.dataInceput = stored;
+        const ListCard card = ContracteListScreenState::buildContract(monthly, QDateTime(azi, QTime(12, 0)));
+        QCOMPARE(card.eticheta, readable ? QStringLiteral("Ianuarie 2025") : QString());
+        QVERIFY(card.detaliu->endsWith(u'\n' + shown));
+        const auto plan = ContracteListScreenState::duplicare(monthly, azi);
+        QCOMPARE(std::holds_alternative<Duplicare<Contract>>(plan), readable);
+        if (readable)
+            QCOMPARE(field(std::get<Duplicare<Contract>>(plan).dialog, "data_inceput")->value.toDate(),
+                     QDate(2025, 3, 3));
+
+        // A PV of that day duplicated into the next reference month keeps the day.
+        ProcesVerbal pv;
+        pv.numarPv = QStringLiteral("1");
+        pv.dataPv = stored;
+        pv.perioadaReferintaLuna = 1;
+        pv.perioadaReferintaAn = 2025;
+        const auto pvPlan = ProceseVerbaleListScreenState::duplicare(pv, azi);
+        QCOMPARE(field(std::get<Duplicare<ProcesVerbal>>(pvPlan).dialog, "data_pv")->value.toDate(),
+                 readable ? QDate(2025, 3, 3) : QDate(2025, 2, 10));
     }
 
     void nextMonth_data()

@@ -148,6 +148,26 @@ private Q_SLOTS:
         QVERIFY(m_ports.messages.isEmpty());
     }
 
+    // The derived status follows the clock while the register stays open: a contract whose end
+    // day begins is listed as expired from that moment, without a reload.
+    void theDerivedStatusFollowsTheDay()
+    {
+        const int acme = addClient(QStringLiteral("Acme SRL"));
+        addContract(acme, {"1", "2025-05-01", "activ", "2025-06-11"});
+        addContract(acme, {"2", "2025-05-01", "activ", "2025-06-12"});
+        m_ports.fixedNow = QDateTime(QDate(2025, 6, 10), QTime(23, 59, 59, 900));
+        ContracteListScreenState state(m_ports.ports());
+        LOAD(state);
+        state.setFiltru(QStringLiteral("activ"));
+        QCOMPARE(titles(state), (QStringList{"T2", "T1"}));
+
+        m_ports.fixedNow = QDateTime(QDate(2025, 6, 11), QTime(0, 0, 0, 50));
+        QTRY_COMPARE(titles(state), QStringList{"T2"});
+        state.setFiltru(QStringLiteral("expirat"));
+        QCOMPARE(titles(state), QStringList{"T1"});
+        QCOMPARE(state.cards().cardAt(0).stare, QStringLiteral("Expirat"));
+    }
+
     void theChipsOfEachRegister()
     {
         const auto values = [](const RegisterListState &state) {

@@ -17,13 +17,14 @@ public:
     [[nodiscard]] QString desktopPath() const { return m_desktop; }
     [[nodiscard]] XdgDesktop &platform() { return m_platform; }
 
-    QList<ProgramCall> ranToEnd;
     QList<ProgramCall> started;
     // Programs found on PATH, by name, at made-up paths; the launcher stands for a started
     // program (a word processor that edits its file as a user would) and answers whether it
-    // could be started.
+    // could be started. Without a launcher, programs are really started when realPrograms is
+    // set (an opener that behaves like a desktop's own), and refused otherwise.
     QHash<QString, QString> installed;
     std::function<bool(const ProgramCall &)> launcher;
+    bool realPrograms = false;
 
     std::optional<QString> environmentVariable(const QString &name) const override
     {
@@ -45,15 +46,13 @@ public:
     std::optional<qint64> modificationTime(const QString &path) const override { return m_host.modificationTime(path); }
     bool removeFile(const QString &path) override { return m_host.removeFile(path); }
     qint64 currentTimeMs() const override { return m_host.currentTimeMs(); }
-    QCoro::Task<std::optional<int>> runToEnd(ProgramCall call) override
-    {
-        ranToEnd.append(call);
-        co_return 0;
-    }
+    QStringList fileNames(const QString &folder) const override { return m_host.fileNames(folder); }
     bool startDetached(const ProgramCall &call) override
     {
         started.append(call);
-        return launcher && launcher(call);
+        if (launcher)
+            return launcher(call);
+        return realPrograms && m_host.startDetached(call);
     }
 
 private:

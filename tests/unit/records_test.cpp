@@ -10,6 +10,7 @@
 #include "models/modul_contract.h"
 #include "models/proces_verbal.h"
 #include "models/serviciu.h"
+#include "models/stored_date.h"
 #include "models/template_global.h"
 #include "models/template_personal.h"
 #include "models/tipuri_document.h"
@@ -233,6 +234,50 @@ private Q_SLOTS:
         QFETCH(qint64, bytes);
         QFETCH(QString, text);
         QCOMPARE(FisierText::dimensiuneFormatata(bytes), text);
+    }
+
+    // The stored forms of a date: a day, a day with a time after "T" or a space, with a zone or
+    // without; anything else is no date.
+    void storedDates_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDate>("day"); // invalid: not a date
+        QTest::addColumn<QDateTime>("moment");
+        const QDate day(2025, 1, 31);
+        const QDateTime midnight = day.startOfDay();
+        QTest::newRow("day") << "2025-01-31" << day << midnight;
+        QTest::newRow("day and midnight") << "2025-01-31 00:00:00" << day << midnight;
+        QTest::newRow("ISO day and midnight") << "2025-01-31T00:00:00" << day << midnight;
+        QTest::newRow("a time of day") << "2025-01-31 18:30:00" << day << QDateTime(day, QTime(18, 30));
+        QTest::newRow("a time with milliseconds")
+            << "2025-01-31T18:30:00.250" << day << QDateTime(day, QTime(18, 30, 0, 250));
+        QTest::newRow("a zone: the day in UTC")
+            << "2025-03-01T23:30:00-02:00" << QDate(2025, 3, 2) << QDateTime(QDate(2025, 3, 2), QTime(1, 30), Qt::UTC);
+        QTest::newRow("UTC mark") << "2025-12-31T23:59:59Z" << QDate(2025, 12, 31)
+                                  << QDateTime(QDate(2025, 12, 31), QTime(23, 59, 59), Qt::UTC);
+        QTest::newRow("impossible day") << "2025-02-30" << QDate() << QDateTime();
+        QTest::newRow("impossible time") << "2025-01-31 25:00:00" << QDate() << QDateTime();
+        QTest::newRow("trailing text") << "2025-01-31x" << QDate() << QDateTime();
+        QTest::newRow("words after a space") << "2025-01-31 seara" << QDate() << QDateTime();
+        QTest::newRow("day first") << "31/01/2025" << QDate() << QDateTime();
+        QTest::newRow("one-digit month") << "2025-1-31" << QDate() << QDateTime();
+        QTest::newRow("letters for the year") << "abcd-01-31" << QDate() << QDateTime();
+        QTest::newRow("year zero") << "0000-01-31" << QDate() << QDateTime();
+        QTest::newRow("empty") << "" << QDate() << QDateTime();
+    }
+
+    void storedDates()
+    {
+        QFETCH(QString, text);
+        QFETCH(QDate, day);
+        QFETCH(QDateTime, moment);
+        const std::optional<StoredDate> read = StoredDate::read(text);
+        QCOMPARE(read.has_value(), day.isValid());
+        QCOMPARE(StoredDate::dayOf(text), day.isValid() ? std::optional(day) : std::nullopt);
+        if (read) {
+            QCOMPARE(read->day, day);
+            QCOMPARE(read->moment, moment);
+        }
     }
 
     void typeVocabularies()

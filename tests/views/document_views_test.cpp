@@ -9,6 +9,7 @@
 #include <QStyleHints>
 
 #include "models/adresa.h"
+#include "models/edited_text.h"
 #include "models/proces_verbal.h"
 #include "screens/register_state.h"
 #include "services/adrese_service.h"
@@ -272,6 +273,55 @@ private Q_SLOTS:
         const std::optional<QJsonArray> stored = await(ContracteService::getContractContent(contractId));
         QVERIFY(stored);
         QVERIFY(stored->at(0).toObject().value("continut").toString().endsWith(QStringLiteral("cu Acme SRL si anexe")));
+    }
+
+    // A saved text with no-break spaces, CRLF and a line separator, which the section field
+    // shows normalised: opened, nothing counts as modified; saved without typing, the server
+    // holds the same bytes; typed into, only the typed stretch changes.
+    void textNobodyTouchedStaysByteForByte()
+    {
+        const int contractId = m_contract.value("id").toInt();
+        const QString text = u"Suma de 10\u00A0000 RON,\r\nnr.\u00A012.\u2028Semnat"_qs;
+        const QJsonArray saved{QJsonObject{{"titlu", "Plata"}, {"continut", text}},
+                               QJsonObject{{"_semnatari", true},
+                                           {"prestator", u"Firma\u00A0SRL"_qs},
+                                           {"beneficiar", "Acme SRL"},
+                                           {"beneficiar_functie", ""},
+                                           {"aplica_semnatura", false},
+                                           {"aplica_stampila", false}}};
+        QVERIFY(await(ContracteService::saveContractContent(contractId, saved)).success());
+        const auto storedContent = [&] {
+            return await(ContracteService::getContractContent(contractId)).value_or(QJsonArray());
+        };
+        const QJsonArray before = storedContent();
+        QCOMPARE(before.at(0).toObject().value("continut").toString(), text);
+
+        QQuickWindow *window =
+            show("ContractPreviewScreen", {{"contract", m_contract}, {"client", m_client}}, "previewLoading");
+        QVERIFY(window);
+        QQuickItem *section = ViewHarness::find(window, "section_0");
+        QCOMPARE(textOf(section), EditedText::shown(text));
+        QQuickItem *chip = ViewHarness::find(window, "statusChip");
+        QTest::qWait(50);
+        QCOMPARE(ViewHarness::accessibleName(chip), QStringLiteral("Salvat"));
+
+        ViewHarness::click(ViewHarness::find(window, "editButton"));
+        QTRY_COMPARE(section->property("readOnly").toBool(), false);
+        ViewHarness::click(ViewHarness::find(window, "saveButton"));
+        QTRY_COMPARE(ViewHarness::accessibleName(chip), QStringLiteral("Salvat"));
+        QCOMPARE(storedContent(), before);
+
+        ViewHarness::click(ViewHarness::find(window, "editButton"));
+        QTRY_COMPARE(section->property("readOnly").toBool(), false);
+        ViewHarness::click(section);
+        QTRY_VERIFY(section->hasActiveFocus());
+        QTest::keyClick(window, Qt::Key_End, Qt::ControlModifier);
+        ViewHarness::type(window, " azi");
+        ViewHarness::click(ViewHarness::find(window, "saveButton"));
+        QTRY_COMPARE(ViewHarness::accessibleName(chip), QStringLiteral("Salvat"));
+        const QJsonArray after = storedContent();
+        QCOMPARE(after.at(0).toObject().value("continut").toString(), text + " azi");
+        QCOMPARE(after.at(1), before.at(1));
     }
 
     void letterAndPvPreviewsLoad_data()

@@ -12,6 +12,7 @@
 #include "services/auth_service.h"
 #include "services/documente_service.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace {
@@ -308,8 +309,14 @@ private Q_SLOTS:
             return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
         };
         QVERIFY(write("v1"));
-        EditSession session(Ports::current(), DocumenteMeleScreenState::editare(),
-                            {id, QStringLiteral("cerere.txt"), QStringLiteral("Cerere")}, copy, EditProgram::Default,
+        const EditCopyRecord record{.kind = QStringLiteral("documente"),
+                                    .id = id,
+                                    .fisierNume = QStringLiteral("cerere.txt"),
+                                    .antet = QStringLiteral("Cerere"),
+                                    .abonat = AuthService::abonat()->id,
+                                    .baseline =
+                                        CopyFingerprint::of("v1", QFileInfo(copy).lastModified().toMSecsSinceEpoch())};
+        EditSession session(Ports::current(), DocumenteMeleScreenState::editare(), record, copy, EditProgram::Default,
                             nullptr);
         bool closed = false;
         [](QCoro::Task<> shown, bool &closed) -> QCoro::Task<> {
@@ -328,7 +335,6 @@ private Q_SLOTS:
                  QStringLiteral("Redeschide"));
         QVERIFY(!ViewHarness::find(popup, QStringLiteral("savedBanner"))->isVisible());
 
-        QTest::qWait(20);
         QVERIFY(write("v2"));
         ViewHarness::click(ViewHarness::find(popup, QStringLiteral("sessionSave")));
         QTRY_VERIFY(ViewHarness::find(popup, QStringLiteral("savedBanner"))->isVisible());

@@ -24,7 +24,7 @@ QByteArray windowWith(const QString &screen)
         import QtQuick
         import QtQuick.Controls
         import Scrivela
-        ApplicationWindow { width: 1000; height: 720; %1 { anchors.fill: parent } DialogHost {} })")
+        ApplicationWindow { width: 1000; height: 720; %1 { anchors.fill: parent } DialogHost {} FocusRing {} })")
         .arg(screen)
         .toUtf8();
 }
@@ -98,6 +98,40 @@ void addTwoDocuments(const QString &screen)
 QPoint centreOf(QQuickItem *item)
 {
     return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}
+
+// The row of the card that has the focus, -1 when no card has it.
+int focusedRow(QQuickWindow *window)
+{
+    QQuickItem *list = listOf(window);
+    for (int row = 0; list && row < list->property("count").toInt(); ++row)
+        if (QQuickItem *card = cardAt(list, row); card && card->hasActiveFocus())
+            return row;
+    return -1;
+}
+
+// Whether an item lies inside one of the list's cards.
+bool inACard(QQuickItem *item)
+{
+    for (QQuickItem *at = item; at; at = at->parentItem())
+        if (at->objectName() == QLatin1String("card"))
+            return true;
+    return false;
+}
+
+// The texts of the open card menu's entries, in order.
+QStringList cardMenuEntries(QQuickWindow *window)
+{
+    QObject *menu = ViewHarness::waitForDialog(window, QStringLiteral("cardMenu"));
+    QStringList entries;
+    if (!menu)
+        return entries;
+    for (int i = 0; i < menu->property("count").toInt(); ++i) {
+        QQuickItem *entry = nullptr;
+        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, i));
+        entries.append(entry ? entry->property("text").toString() : QString());
+    }
+    return entries;
 }
 
 } // namespace
@@ -454,6 +488,142 @@ private Q_SLOTS:
         QTRY_COMPARE(visibleTitles(window).size(), 3);
         QCOMPARE(messages.constLast().at(0).toString(), QStringLiteral("Contract duplicat pentru Iunie 2025"));
     }
+    // Every list screen by keyboard alone. Tab reaches the list as one stop, on its first card,
+    // with the focus ring round it; the arrows, End and Home move between the cards; Tab goes on
+    // to the focused card's own buttons and then out of the list, never into another card; the
+    // Menu key (or Shift+F10) names the card's actions; Enter opens a register's document and,
+    // once its page has closed and the register reloaded, the focus is back on that card.
+    void keyboardWalksEveryList_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QStringList>("secondCardActions");
+        QTest::addColumn<QString>("page"); // what Enter opens; none where a click opens nothing
+        QTest::newRow("clients") << "ClientiScreen" << QStringList{"Editează", "Șterge"} << "";
+        QTest::newRow("categories") << "CategoriiScreen" << QStringList{"Editează"} << "";
+        QTest::newRow("services") << "ServiciiScreen" << QStringList{"Editează"} << "";
+        QTest::newRow("contract modules") << "ModuleScreen" << QStringList{"Editează", "Șterge"} << "";
+        QTest::newRow("contracts") << "ContracteListScreen" << QStringList{"Duplică pe luna următoare", "Șterge ciornă"}
+                                   << "contract-detalii";
+        QTest::newRow("PVs") << "ProceseVerbaleListScreen" << QStringList{"Duplică", "Șterge ciornă"} << "pv-detalii";
+        QTest::newRow("letters") << "AdreseListScreen" << QStringList{"Duplică", "Șterge ciornă"} << "adresa-detalii";
+    }
+
+    void keyboardWalksEveryList()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QStringList, secondCardActions);
+        QFETCH(QString, page);
+        const bool register_ = !page.isEmpty();
+        if (register_) {
+            QVERIFY(logInFresh());
+            addTwoDocuments(screen);
+        }
+        QQuickWindow *window = show(screen);
+        QVERIFY(window);
+        QSignalSpy pushes(QmlPorts::instance(), &QmlPorts::pushRequested);
+        const int count = listOf(window)->property("count").toInt();
+        QVERIFY(count >= 2);
+
+        QQuickItem *first = ViewHarness::tabTo(window, [&](QQuickItem *item) { return inACard(item); });
+        QVERIFY(first);
+        QCOMPARE(focusedRow(window), 0);
+        QTRY_VERIFY(ViewHarness::ringSurrounds(window, cardAt(listOf(window), 0)));
+
+        QTest::keyClick(window, Qt::Key_Down);
+        QCOMPARE(focusedRow(window), 1);
+        QTRY_VERIFY(ViewHarness::ringSurrounds(window, cardAt(listOf(window), 1)));
+        QTest::keyClick(window, Qt::Key_End);
+        QCOMPARE(focusedRow(window), count - 1);
+        QTest::keyClick(window, Qt::Key_Home);
+        QCOMPARE(focusedRow(window), 0);
+        QTest::keyClick(window, Qt::Key_Up); // nothing above the first card
+        QCOMPARE(focusedRow(window), 0);
+        QTest::keyClick(window, Qt::Key_Down);
+
+        // The card's buttons follow it, named as its menu names them; then the list is left.
+        QQuickItem *second = cardAt(listOf(window), 1);
+        QStringList buttons;
+        QQuickItem *after = ViewHarness::tabTo(window, [&](QQuickItem *item) {
+            if (!inACard(item))
+                return true;
+            buttons.append(ViewHarness::accessibleName(item));
+            return false;
+        });
+        QVERIFY(after);
+        QCOMPARE(buttons, secondCardActions);
+        QVERIFY(!ViewHarness::tabTo(
+            window, [&](QQuickItem *item) { return inACard(item) && item != second; }, int(buttons.size()) + 1, true));
+        QVERIFY(second->hasActiveFocus());
+
+        QTest::keyClick(window, Qt::Key_Menu);
+        QCOMPARE(cardMenuEntries(window), secondCardActions);
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!window->findChild<QObject *>(QStringLiteral("cardMenu")));
+        QTRY_VERIFY(second->hasActiveFocus());
+        QTest::keyClick(window, Qt::Key_F10, Qt::ShiftModifier);
+        QCOMPARE(cardMenuEntries(window), secondCardActions);
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!window->findChild<QObject *>(QStringLiteral("cardMenu")));
+
+        QTest::keyClick(window, Qt::Key_Return);
+        if (!register_) {
+            QTest::qWait(200);
+            QCOMPARE(pushes.count(), 0);
+            QVERIFY(!window->findChild<QObject *>(QStringLiteral("draftDialog")));
+            return;
+        }
+        QTRY_COMPARE(pushes.count(), 1);
+        QCOMPARE(pushes[0][0].toString(), page);
+        QCOMPARE(pushes[0][2].toMap().value(QStringLiteral("titlu")).toString(), QStringLiteral("Doc 1"));
+        // The page closes; the register reloads, its cards made afresh, and the focus is back.
+        const QPointer<QQuickItem> opener(second);
+        QmlPorts::instance()->pop(pushes[0][2].toMap().value("pagina").toInt(), QVariant());
+        QTRY_VERIFY(!opener);
+        QTRY_COMPARE(focusedRow(window), 1);
+        QTRY_VERIFY(ViewHarness::ringSurrounds(window, cardAt(listOf(window), 1)));
+    }
+
+    // A mouse click hides the ring until the next key; a card's menu entry does what its button
+    // does.
+    void theRingFollowsTheKeyboardAndMenusAct()
+    {
+        QQuickWindow *window = show(QStringLiteral("ClientiScreen"));
+        QVERIFY(window);
+        QVERIFY(ViewHarness::tabTo(window, [&](QQuickItem *item) { return inACard(item); }));
+        QTRY_VERIFY(ViewHarness::shownFocusRing(window));
+        ViewHarness::click(ViewHarness::find(window, QStringLiteral("searchField")));
+        QTRY_VERIFY(!ViewHarness::shownFocusRing(window));
+        QTest::keyClick(window, Qt::Key_Tab, Qt::ShiftModifier);
+        QTRY_VERIFY(ViewHarness::shownFocusRing(window));
+
+        QVERIFY(ViewHarness::tabTo(window, [&](QQuickItem *item) { return inACard(item); }));
+        QTest::keyClick(window, Qt::Key_Menu);
+        QVERIFY(ViewHarness::waitForDialog(window, QStringLiteral("cardMenu")));
+        QTest::keyClick(window, Qt::Key_Down);
+        QTest::keyClick(window, Qt::Key_Return);
+        QObject *form = ViewHarness::waitForDialog(window, QStringLiteral("draftDialog"));
+        QVERIFY(form);
+        QCOMPARE(form->property("title").toString(), QStringLiteral("Editează client"));
+        QMetaObject::invokeMethod(form, "close");
+    }
+
+    // Ctrl+Down and Ctrl+Up move a catalogue's focused card as dragging it does; the focus goes
+    // with it.
+    void keysMoveACatalogueCard()
+    {
+        QQuickWindow *window = show(QStringLiteral("ModuleScreen"));
+        QVERIFY(window);
+        const QStringList before = visibleTitles(window);
+        QVERIFY(ViewHarness::tabTo(window, inACard));
+        QTest::keyClick(window, Qt::Key_Down, Qt::ControlModifier);
+        QTRY_COMPARE(visibleTitles(window).mid(0, 3), (QStringList{before.at(1), before.at(0), before.at(2)}));
+        QTRY_COMPARE(focusedRow(window), 1);
+        QCOMPARE(cardAt(listOf(window), 1)->property("titlu").toString(), before.at(0));
+        QTest::keyClick(window, Qt::Key_Up, Qt::ControlModifier);
+        QTRY_COMPARE(visibleTitles(window), before);
+        QTRY_COMPARE(focusedRow(window), 0);
+    }
+
     // Ctrl+F puts the cursor in the screen's search field; Ctrl+N does what "+" does: a list
     // screen's form dialog (once, however often it is pressed; Escape cancels it), a
     // register's page for a new document.

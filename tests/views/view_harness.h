@@ -12,6 +12,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
 #include <QtTest>
+#include <functional>
 
 Q_IMPORT_QML_PLUGIN(ScrivelaPlugin)
 
@@ -147,6 +148,63 @@ public:
         const QString folder = qEnvironmentVariable("SCRIVELA_VIEW_SHOTS");
         if (!folder.isEmpty())
             QVERIFY(window->grabWindow().save(folder + u'/' + name + QStringLiteral(".png")));
+    }
+
+    // Whether the user can see an item: shown, with a size, and at least partly inside the window.
+    static bool isOnScreen(const QQuickItem *item)
+    {
+        if (!item || !item->isVisible() || item->width() <= 0 || item->height() <= 0 || !item->window())
+            return false;
+        const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        return box.intersects(QRectF(QPointF(0, 0), QSizeF(item->window()->size())));
+    }
+
+    // Presses Tab (Shift+Tab backwards) until the focused item is `wanted`, at most `presses`
+    // times, and answers the item reached (null when none was). Every item the focus stops at on
+    // the way must be on screen; one that is not is logged, which fails the test at its cleanup.
+    static QQuickItem *tabTo(QQuickWindow *window, const std::function<bool(QQuickItem *)> &wanted, int presses = 20,
+                             bool backwards = false)
+    {
+        for (int press = 0; press < presses; ++press) {
+            if (backwards)
+                QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+            else
+                QTest::keyClick(window, Qt::Key_Tab);
+            QQuickItem *focused = window->activeFocusItem();
+            qDebug() << "DBG focus" << focused;
+            if (!isOnScreen(focused))
+                qWarning("Tab stopped at %s, which is not on screen",
+                         focused ? qPrintable(focused->objectName()) : "nothing");
+            else if (wanted(focused))
+                return focused;
+        }
+        return nullptr;
+    }
+
+    // The window's focus ring (FocusRing) where it is shown, else null.
+    static QQuickItem *shownFocusRing(QQuickWindow *window)
+    {
+        QQuickItem *ring = window->findChild<QQuickItem *>(QStringLiteral("focusRing"));
+        return ring && ring->isVisible() ? ring : nullptr;
+    }
+    // Whether the shown ring goes round an item (unclipped) with two bands of at least 2 pixels.
+    static bool ringSurrounds(QQuickWindow *window, const QQuickItem *item)
+    {
+        if (!QQuickTest::qWaitForPolish(window))
+            return false;
+        const QQuickItem *ring = shownFocusRing(window);
+        if (!ring || !item)
+            return false;
+        const QRectF around = ring->mapRectToScene(QRectF(0, 0, ring->width(), ring->height()));
+        const QRectF inside = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        const auto *outer = ring->findChild<QQuickItem *>(QStringLiteral("focusRingOuter"));
+        const auto *inner = ring->findChild<QQuickItem *>(QStringLiteral("focusRingInner"));
+        const auto band = [](const QQuickItem *rectangle) {
+            return rectangle->property("border").value<QObject *>()->property("width").toReal();
+        };
+        // Both bands lie outside the item, unless something clips them.
+        return around.contains(inside.adjusted(-3.5, -3.5, 3.5, 3.5)) && outer && inner && band(outer) >= 2 &&
+               band(inner) >= 2;
     }
 
     // Clicks the centre of an item once its layouts have placed it: a delegate a model change
