@@ -13,19 +13,26 @@ add_library(scrivela_document STATIC
   ${SCRIVELA_ENGINE_DIR}/document/document_source.cpp
   ${SCRIVELA_ENGINE_DIR}/document/docx_generator.cpp
   ${SCRIVELA_ENGINE_DIR}/document/export_file_name.cpp
+  ${SCRIVELA_ENGINE_DIR}/document/font_face.cpp
+  ${SCRIVELA_ENGINE_DIR}/document/font_fallback.cpp
   ${SCRIVELA_ENGINE_DIR}/document/page_flow.cpp
   ${SCRIVELA_ENGINE_DIR}/document/pdf_font.cpp
   ${SCRIVELA_ENGINE_DIR}/document/pdf_objects.cpp
   ${SCRIVELA_ENGINE_DIR}/document/pdf_renderer.cpp
+  ${SCRIVELA_ENGINE_DIR}/document/pdf_structure.cpp
   ${SCRIVELA_ENGINE_DIR}/document/pdf_writer.cpp
   ${SCRIVELA_ENGINE_DIR}/document/placeholders.cpp
   ${SCRIVELA_ENGINE_DIR}/document/text_layout.cpp
-  ${SCRIVELA_ENGINE_DIR}/document/truetype_font.cpp
   ${SCRIVELA_ENGINE_DIR}/document/value_formats.cpp
   ${SCRIVELA_ENGINE_DIR}/document/zip_writer.cpp
 )
 target_include_directories(scrivela_document PUBLIC ${SCRIVELA_ENGINE_DIR})
-target_link_libraries(scrivela_document PUBLIC scrivela_models Qt6::Core ZLIB::ZLIB)
+# HarfBuzz shapes the PDF's text and subsets its faces; fontconfig finds the faces that draw
+# what the document's own face lacks.
+pkg_check_modules(HARFBUZZ REQUIRED IMPORTED_TARGET harfbuzz harfbuzz-subset)
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+target_link_libraries(scrivela_document PUBLIC scrivela_models Qt6::Core ZLIB::ZLIB PkgConfig::HARFBUZZ
+                                               PkgConfig::FONTCONFIG)
 
 # The PDF's two faces, read as ":/assets/fonts/Roboto-Regular.ttf" and ":/assets/fonts/Roboto-Bold.ttf",
 # stored uncompressed so that they are read in place, and only the tables a document needs.

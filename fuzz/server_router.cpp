@@ -11,6 +11,7 @@
 #include "passwords.h"
 #include "router.h"
 #include "scripts.h"
+#include "server_secret.h"
 #include "sessions.h"
 #include "storage.h"
 
@@ -72,7 +73,7 @@ public:
             .script = path.starts_with(prefix) ? script : std::string(),
             .target = std::string(target),
             .authorization = "Bearer " + m_token,
-            .body = std::move(body),
+            .body = body,
             .clientAddress = "127.0.0.1",
         };
         return answerRequest(
@@ -111,7 +112,8 @@ private:
     LoginThrottle m_throttle{
         {.maxFailures = 5, .window = std::chrono::minutes(15), .lockout = std::chrono::minutes(15)},
         {.maxFailures = 100, .window = std::chrono::minutes(15), .lockout = std::chrono::minutes(15)}};
-    Backend m_backend{m_storage, m_hasher, m_sessions, m_throttle, m_storage.outbox()};
+    ServerSecret m_secret = ServerSecret::loadOrCreate(m_folder / "data" / "secret.key");
+    Backend m_backend{m_storage, m_hasher, m_sessions, m_throttle, m_storage.outbox(), m_secret};
     Router m_router;
     std::string m_token;
 };

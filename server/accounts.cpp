@@ -32,9 +32,11 @@ std::int64_t insertAccount(Database &db, const NewAccount &account, const std::s
 
 std::optional<Credentials> findCredentials(Database &db, const std::string &email)
 {
-    Statement statement = db.prepare("SELECT id, parola_hash, parola_default FROM abonati WHERE email = ?");
+    Statement statement = db.prepare("SELECT id, parola_hash, parola_default, email FROM abonati WHERE email = ?");
     statement.bindAll(email);
-    if (!statement.step())
+    // PostgreSQL's collation also takes letters of another width, or accents in another case, for
+    // equal; SQLite's only ASCII case. Both answer only what SQLite would.
+    if (!statement.step() || asciiLower(statement.text(3)) != asciiLower(email))
         return std::nullopt;
     return credentialsFrom(statement);
 }
@@ -57,10 +59,10 @@ void storePassword(Database &db, std::int64_t abonatId, const std::string &passw
 
 Json abonatJson(Database &db, std::int64_t abonatId)
 {
-    static constexpr std::string_view flags[] = {"is_superadmin"};
+    static constexpr std::string_view flags[] = {"is_superadmin", "remindere_expirare"};
     Statement statement =
         db.prepare("SELECT id, email, cif, denumire, adresa, cnp_contact, nume_contact, telefon_contact, "
-                   "email_contact, is_superadmin FROM abonati WHERE id = ?");
+                   "email_contact, is_superadmin, remindere_expirare FROM abonati WHERE id = ?");
     statement.bindAll(abonatId);
     if (!statement.step())
         throw ApiError::unauthorized("Contul nu mai există.");

@@ -1,16 +1,19 @@
 #include "api_server.h"
 
 #include "dispatch.h"
+#include "guarded_server.h"
 #include "sessions.h"
 #include "storage.h"
 
 #include <httplib.h>
+#include <openssl/ssl.h>
 
 #include <sys/socket.h>
 
 #include <algorithm>
 #include <cctype>
 #include <iostream>
+#include <regex>
 #include <thread>
 
 namespace {
@@ -56,9 +59,27 @@ std::size_t workerThreadCount()
     return std::max<std::size_t>(64, 8 * cores);
 }
 
+// Room for the request line and headers beside the largest body.
+constexpr std::size_t maxHeaderBytes = 64 * 1024;
+
+// Whether the method carries a body that the library would read.
+bool carriesBody(const std::string &method)
+{
+    return method == "POST" || method == "PUT" || method == "PATCH" || method == "DELETE" || method == "PRI";
+}
+
 // Connections that may wait to be accepted (the library listens with a backlog of 5); the kernel
 // caps it at net.core.somaxconn.
 constexpr int listenBacklog = SOMAXCONN;
+
+// Answers a request whose body, or what is left of it, is never read: the connection cannot serve
+// another request after it.
+bool refuseUnread(httplib::Response &response, int status, const std::string &message)
+{
+    writeEnvelope(response, status, Reply::refusal(status, message).envelope());
+    closeConnectionAfterReply();
+    return true;
+}
 
 std::string hostForUrl(const std::string &host)
 {
@@ -70,14 +91,21 @@ std::string hostForUrl(const std::string &host)
 ApiServer::ApiServer(const Router &router, Storage &storage, const Sessions &sessions, const ListenOptions &options)
     : m_router(router), m_storage(storage), m_sessions(sessions), m_options(options)
 {
+    const ConnectionLimits limits{
+        .requestTimeout = m_options.requestTimeout,
+        .maxRequestBytes = maxBodyBytes + maxHeaderBytes,
+        .maxConnectionsPerAddress = m_options.maxConnectionsPerAddress,
+        .trustedProxy = m_options.trustedProxy,
+    };
     if (m_options.tlsCertificate && m_options.tlsKey) {
-        auto secure =
-            std::make_unique<httplib::SSLServer>(m_options.tlsCertificate->c_str(), m_options.tlsKey->c_str());
-        if (!secure->is_valid())
+        auto secure = std::make_unique<GuardedServer<httplib::SSLServer>>(limits, m_options.tlsCertificate->c_str(),
+                                                                          m_options.tlsKey->c_str());
+        // Chosen here rather than left to the system's OpenSSL settings.
+        if (!secure->is_valid() || SSL_CTX_set_min_proto_version(secure->ssl_context(), TLS1_2_VERSION) != 1)
             throw std::runtime_error("Certificatul sau cheia TLS nu pot fi încărcate.");
         m_server = std::move(secure);
     } else {
-        m_server = std::make_unique<httplib::Server>();
+        m_server = std::make_unique<GuardedServer<httplib::Server>>(limits);
     }
 
     m_server->new_task_queue = [] { return new httplib::ThreadPool(workerThreadCount()); };
@@ -96,6 +124,11 @@ ApiServer::ApiServer(const Router &router, Storage &storage, const Sessions &ses
     m_server->set_tcp_nodelay(true);
     m_server->set_read_timeout(30);
     m_server->set_write_timeout(30);
+    m_server->set_pre_routing_handler([this](const httplib::Request &request, httplib::Response &response) {
+        return refuseForwardedClientOverItsLimit(request, response) || refuseBodyBeforeReading(request, response)
+                   ? httplib::Server::HandlerResponse::Handled
+                   : httplib::Server::HandlerResponse::Unhandled;
+    });
     m_server->Get(apiPattern, [this](const httplib::Request &request, httplib::Response &response) {
         handle(request, response, HttpMethod::Get);
     });
@@ -164,6 +197,43 @@ void ApiServer::stop()
     m_server->stop();
 }
 
+bool ApiServer::refuseForwardedClientOverItsLimit(const httplib::Request &request, httplib::Response &response) const
+{
+    if (holdForwardedClient(clientAddress(request)))
+        return false;
+    return refuseUnread(response, 429,
+                        "Prea multe conexiuni deschise de la aceeași adresă. Încercați din nou mai târziu.");
+}
+
+bool ApiServer::refuseBodyBeforeReading(const httplib::Request &request, httplib::Response &response) const
+{
+    const auto refuse = [&response](int status, const std::string &message) {
+        return refuseUnread(response, status, message);
+    };
+    // The library reads a body without a length, or decodes a compressed one, without any limit.
+    if (request.has_header("Transfer-Encoding"))
+        return refuse(411, "Cererea trebuie să aibă lungimea declarată (Content-Length), fără transmitere "
+                           "fragmentată.");
+    const std::string encoding = request.get_header_value("Content-Encoding");
+    if (!encoding.empty() && encoding != "identity")
+        return refuse(415, "Corpul cererii nu poate fi comprimat.");
+    if (!carriesBody(request.method))
+        return false;
+    const std::string length = request.get_header_value("Content-Length");
+    if (length.empty())
+        return refuse(411, "Cererea trebuie să aibă lungimea declarată (Content-Length).");
+    if (length.size() > 12 || length.find_first_not_of("0123456789") != std::string::npos)
+        return refuse(400, "Lungimea declarată a cererii (Content-Length) nu este validă.");
+    static const std::regex api(apiPattern);
+    std::smatch script;
+    const Route *route = std::regex_match(request.path, script, api)
+                             ? m_router.find(script[1], request.get_param_value("action"))
+                             : nullptr;
+    if (route && route->audience == Audience::Anyone && std::stoull(length) > maxAnonymousBodyBytes)
+        return refuse(413, "Cererea depășește dimensiunea maximă permisă pentru această acțiune (16 KB).");
+    return false;
+}
+
 void ApiServer::handle(const httplib::Request &request, httplib::Response &response, HttpMethod method) const
 {
     Reply reply = dispatch(request, method);
@@ -180,6 +250,11 @@ void ApiServer::handle(const httplib::Request &request, httplib::Response &respo
     writeEnvelope(response, status, reply.envelope());
 }
 
+std::string ApiServer::clientAddress(const httplib::Request &request) const
+{
+    return clientAddressOf(request.remote_addr, request.get_header_value("X-Forwarded-For"), m_options.trustedProxy);
+}
+
 std::optional<Caller> ApiServer::authenticate(const std::string &token) const
 {
     auto access = m_storage.lock();
@@ -194,7 +269,7 @@ Reply ApiServer::dispatch(const httplib::Request &request, HttpMethod method) co
         .target = request.target,
         .authorization = request.get_header_value("Authorization"),
         .body = request.body,
-        .clientAddress = request.remote_addr,
+        .clientAddress = clientAddress(request),
     };
     return answerRequest(
         m_router, [this](const std::string &token) { return authenticate(token); }, incoming);

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "client_address.h"
 #include "router.h"
 
+#include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -21,6 +24,10 @@ struct ListenOptions {
     int port = 8787; // 0: any free port
     std::optional<std::filesystem::path> tlsCertificate;
     std::optional<std::filesystem::path> tlsKey;
+    std::chrono::seconds requestTimeout{120};
+    std::size_t maxConnectionsPerAddress = 32;
+    // The reverse proxy whose X-Forwarded-For names the client (--trusted-proxy).
+    std::optional<AddressRange> trustedProxy;
 };
 
 // The HTTP(S) front: every script under /scrivela/api/, the response envelope, the session
@@ -41,11 +48,20 @@ public:
 
     // Largest request body accepted: a file of the largest size, in base64, inside JSON.
     static constexpr std::size_t maxBodyBytes = 24 * 1024 * 1024;
+    // Largest body of an action that anyone may call (login, password recovery): a few fields.
+    static constexpr std::size_t maxAnonymousBodyBytes = 16 * 1024;
 
 private:
+    // Refuses, before the body is read, a body that could not be bounded or is larger than its
+    // action accepts.
+    [[nodiscard]] bool refuseBodyBeforeReading(const httplib::Request &request, httplib::Response &response) const;
+    // Refuses a request whose client, named by the trusted proxy, holds all its connections already.
+    [[nodiscard]] bool refuseForwardedClientOverItsLimit(const httplib::Request &request,
+                                                         httplib::Response &response) const;
     void handle(const httplib::Request &request, httplib::Response &response, HttpMethod method) const;
     [[nodiscard]] Reply dispatch(const httplib::Request &request, HttpMethod method) const;
     [[nodiscard]] std::optional<Caller> authenticate(const std::string &token) const;
+    [[nodiscard]] std::string clientAddress(const httplib::Request &request) const;
 
     const Router &m_router;
     Storage &m_storage;

@@ -7,6 +7,7 @@
 #include <netinet/in.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -62,6 +63,18 @@ SharedDatabase parseDatabase(const Options &options)
     return SharedDatabase{url};
 }
 
+// A whole number from 1 to `largest`, or `fallback` when the option is not given.
+std::size_t positiveNumber(const Options &options, const std::string &name, std::size_t fallback, std::size_t largest)
+{
+    const auto text = options.get(name);
+    if (!text)
+        return fallback;
+    if (text->empty() || text->size() > 9 || text->find_first_not_of("0123456789") != std::string::npos ||
+        std::stoul(*text) == 0 || std::stoul(*text) > largest)
+        throw std::invalid_argument(name + " așteaptă un număr întreg între 1 și " + std::to_string(largest) + ".");
+    return std::stoul(*text);
+}
+
 ListenOptions parseListen(const Options &options)
 {
     ListenOptions listen;
@@ -86,6 +99,13 @@ ListenOptions parseListen(const Options &options)
         listen.tlsCertificate = *certificate;
         listen.tlsKey = *key;
     }
+    listen.requestTimeout = std::chrono::seconds(positiveNumber(options, "--request-timeout", 120, 3600));
+    listen.maxConnectionsPerAddress = positiveNumber(options, "--max-connections-per-address", 32, 100000);
+    if (const auto proxy = options.get("--trusted-proxy")) {
+        listen.trustedProxy = AddressRange::parse(*proxy);
+        if (!listen.trustedProxy)
+            throw std::invalid_argument("--trusted-proxy așteaptă o adresă sau un bloc CIDR, de exemplu 10.0.0.0/8.");
+    }
     // Every request carries a bearer token: in clear it may only travel inside this machine.
     if (!certificate && !isLoopbackHost(listen.host))
         throw std::invalid_argument(
@@ -109,6 +129,47 @@ StorageLocation parseStorage(const Options &options)
     return DataFolder{*folder};
 }
 
+// The options of WorkOptions, in every command that takes them.
+const std::vector<std::string> workOptionNames{"--smtp", "--sendmail", "--mail-from", "--smtp-credentials",
+                                               "--time-zone"};
+
+std::vector<std::string> withWorkOptions(std::vector<std::string> names)
+{
+    names.insert(names.end(), workOptionNames.begin(), workOptionNames.end());
+    return names;
+}
+
+WorkOptions parseWork(const Options &options)
+{
+    WorkOptions work;
+    work.timeZone = options.get("--time-zone");
+    const auto smtp = options.get("--smtp");
+    const auto sendmail = options.get("--sendmail");
+    const auto from = options.get("--mail-from");
+    if (smtp && sendmail)
+        throw std::invalid_argument("Se dă fie --smtp, fie --sendmail, nu amândouă.");
+    if (!smtp && !sendmail) {
+        if (from || options.has("--smtp-credentials"))
+            throw std::invalid_argument("--mail-from și --smtp-credentials merg doar cu --smtp sau --sendmail.");
+        return work;
+    }
+    if (!from || !isPlausibleEmail(*from))
+        throw std::invalid_argument("Livrarea e-mailului are nevoie de --mail-from ADRESĂ (expeditorul mesajelor).");
+    if (sendmail && options.has("--smtp-credentials"))
+        throw std::invalid_argument("--smtp-credentials merge doar cu --smtp.");
+    MailOptions mail{.transport = SendmailChoice{}, .from = *from};
+    if (smtp) {
+        std::optional<std::filesystem::path> credentials;
+        if (const auto file = options.get("--smtp-credentials"))
+            credentials = *file;
+        mail.transport = SmtpChoice{*smtp, credentials};
+    } else {
+        mail.transport = SendmailChoice{*sendmail};
+    }
+    work.mail = std::move(mail);
+    return work;
+}
+
 } // namespace
 
 bool isLoopbackHost(const std::string &host)
@@ -130,8 +191,12 @@ Command parseCommandLine(const std::vector<std::string> &arguments)
         throw std::invalid_argument("Lipsește comanda.");
     const std::string &command = arguments.front();
     if (command == "serve") {
-        const Options options(arguments, {"--data", "--database", "--listen", "--tls-cert", "--tls-key"}, {});
-        return ServeCommand{parseStorage(options), parseListen(options)};
+        const Options options(
+            arguments,
+            withWorkOptions({"--data", "--database", "--listen", "--tls-cert", "--tls-key", "--request-timeout",
+                             "--max-connections-per-address", "--trusted-proxy"}),
+            {});
+        return ServeCommand{parseStorage(options), parseListen(options), parseWork(options)};
     }
     if (command == "create-account") {
         const Options options(arguments, {"--data", "--database", "--email", "--denumire"}, {"--superadmin"});
@@ -146,6 +211,10 @@ Command parseCommandLine(const std::vector<std::string> &arguments)
         const Options options(arguments, {"--database", "--to"}, {});
         return MoveOutboxCommand{parseDatabase(options), options.required("--to")};
     }
+    if (command == "daily") {
+        const Options options(arguments, withWorkOptions({"--data", "--database", "--date"}), {});
+        return DailyCommand{parseStorage(options), parseWork(options), options.get("--date")};
+    }
     throw std::invalid_argument("Comandă necunoscută: " + command);
 }
 
@@ -153,11 +222,21 @@ std::string usageText()
 {
     return "Utilizare:\n"
            "  scrivela-server serve DATE [--listen HOST:PORT] [--tls-cert FILE --tls-key FILE]\n"
+           "        [--request-timeout SECUNDE (120)] [--max-connections-per-address N (32)] [--trusted-proxy CIDR]\n"
+           "        [EMAIL] [--time-zone ZONĂ]\n"
            "  scrivela-server create-account DATE --email EMAIL [--denumire NAME] [--superadmin]\n"
            "  scrivela-server seed-demo DATE\n"
            "  scrivela-server move-outbox --database postgresql://USER@HOST/DB --to DIR\n"
+           "  scrivela-server daily DATE [--date YYYY-MM-DD] [EMAIL] [--time-zone ZONĂ]\n"
            "  scrivela-server --help | --version\n"
+           "serve și daily primesc și EMAIL: --smtp smtp[s]://GAZDĂ[:PORT] [--smtp-credentials FIȘIER] sau\n"
+           "--sendmail PROGRAM, cu --mail-from ADRESĂ; fără ele mesajele rămân în outbox. Utilizatorul și parola\n"
+           "SMTP vin din FIȘIER (două rânduri, chmod 600) sau din SCRIVELA_SMTP_USER și SCRIVELA_SMTP_PASSWORD.\n"
+           "serve face singur, la pornire și după fiecare miezul nopții (--time-zone ZONĂ, altfel fusul\n"
+           "sistemului), ce face daily: copiile lunare ale contractelor și remindere de expirare.\n"
            "DATE este --data DIR (SQLite, un singur proces) sau --database postgresql://USER@HOST/DB (PostgreSQL,\n"
            "oricâte procese); parola vine din adresă, dintr-un fișier de serviciu libpq sau din variabilele PG*.\n"
-           "Fără TLS, serve ascultă doar pe adrese locale (127.x.x.x, ::1, localhost).\n";
+           "Fără TLS, serve ascultă doar pe adrese locale (127.x.x.x, ::1, localhost). În spatele unui proxy,\n"
+           "--trusted-proxy CIDR ia adresa clientului din X-Forwarded-For, doar pentru conexiunile din acel bloc.\n"
+           "Cu --database, SCRIVELA_SECRET_FILE numește fișierul cheii serverului, același pentru toate procesele.\n";
 }

@@ -11,6 +11,10 @@ namespace {
 
 // Refuses bodies nested deeper than any request of ours needs, before they can exhaust the stack.
 struct TooDeep {};
+// Refuses bodies of more values than any request of ours sends, before their tree takes many
+// times the body's size in memory (a 24 MB "[[],[],...]" holds millions).
+struct TooManyValues {};
+constexpr std::size_t maxBodyValues = 100000;
 
 // The refusal of a number too large for a double (1e400), naming the key it came under when
 // that key is a plain field name.
@@ -74,22 +78,29 @@ bool isPlainName(const std::string &text)
     return std::regex_match(text, plain);
 }
 
-Json readBody(const std::string &text)
+Json readBody(std::string_view text)
 {
     if (text.empty())
         throw ApiError::badRequest("Corpul cererii lipsește; se așteaptă un obiect JSON.");
     Json body;
     std::string lastKey;
+    std::size_t values = 0;
     try {
-        body = Json::parse(text, [&lastKey](int depth, Json::parse_event_t event, Json &parsed) {
+        body = Json::parse(text, [&lastKey, &values](int depth, Json::parse_event_t event, Json &parsed) {
             if (depth > 64)
                 throw TooDeep{};
+            if ((event == Json::parse_event_t::value || event == Json::parse_event_t::object_start ||
+                 event == Json::parse_event_t::array_start) &&
+                ++values > maxBodyValues)
+                throw TooManyValues{};
             if (event == Json::parse_event_t::key)
                 lastKey = parsed.get<std::string>();
             return true;
         });
     } catch (const TooDeep &) {
         throw ApiError::badRequest("Corpul cererii are o structură JSON prea adâncă.");
+    } catch (const TooManyValues &) {
+        throw ApiError::badRequest("Corpul cererii conține prea multe valori JSON.");
     } catch (const Json::parse_error &) {
         throw ApiError::badRequest("Corpul cererii nu este JSON valid.");
     } catch (const Json::out_of_range &) {

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // One request under /scrivela/api/ as the HTTP front received it, before any of it is read.
 struct IncomingRequest {
@@ -14,7 +15,7 @@ struct IncomingRequest {
     std::string script;        // the name after /scrivela/api/
     std::string target;        // path and query, still percent-encoded
     std::string authorization; // the Authorization header
-    std::string body;
+    std::string_view body;     // up to 24 MB, not copied
     std::string clientAddress;
 };
 
@@ -32,7 +33,7 @@ using Authenticator = std::function<std::optional<Caller>(const std::string &tok
 [[nodiscard]] std::multimap<std::string, std::string> readQuery(const std::string &target);
 
 // A POST body: a JSON object. Throws ApiError (400) for anything else.
-[[nodiscard]] Json readBody(const std::string &text);
+[[nodiscard]] Json readBody(std::string_view text);
 
 // Only plain names (of actions, parameters and body keys) are echoed in messages and logs.
 [[nodiscard]] bool isPlainName(const std::string &text);

@@ -68,11 +68,15 @@ LoginThrottle::LoginThrottle(Limits perAccount, Limits perAddress, std::unique_p
     : m_perAccount(perAccount), m_perAddress(perAddress), m_counters(std::move(counters))
 {}
 
-std::optional<std::chrono::seconds> LoginThrottle::lockedFor(const std::string &account, const std::string &address)
+std::optional<std::chrono::seconds> LoginThrottle::lockedFor(const std::vector<std::string> &accounts,
+                                                             const std::string &address)
 {
     const std::int64_t now = nowMilliseconds();
     std::int64_t until = now;
-    for (const std::string &key : {"cont:" + account, "adresa:" + address})
+    std::vector<std::string> keys{"adresa:" + address};
+    for (const std::string &account : accounts)
+        keys.push_back("cont:" + account);
+    for (const std::string &key : keys)
         if (const auto counter = m_counters->find(key))
             until = std::max(until, counter->lockedUntil);
     if (until <= now)
@@ -80,8 +84,10 @@ std::optional<std::chrono::seconds> LoginThrottle::lockedFor(const std::string &
     return std::chrono::ceil<std::chrono::seconds>(std::chrono::milliseconds(until - now));
 }
 
-void LoginThrottle::count(Counter &counter, const Limits &limits, std::int64_t now)
+bool LoginThrottle::count(Counter &counter, const Limits &limits, std::int64_t now)
 {
+    if (counter.lockedUntil > now)
+        return false;
     if (now - counter.windowStart > milliseconds(limits.window)) {
         counter.failures = 0;
         counter.windowStart = now;
@@ -91,19 +97,31 @@ void LoginThrottle::count(Counter &counter, const Limits &limits, std::int64_t n
         counter.failures = 0;
         counter.windowStart = now;
     }
+    return true;
 }
 
-void LoginThrottle::recordFailure(const std::string &account, const std::string &address)
+bool LoginThrottle::recordFailure(const std::vector<std::string> &accounts, const std::string &address)
 {
     const std::int64_t now = nowMilliseconds();
     m_counters->forgetStale(now, now - milliseconds(std::max(m_perAccount.window, m_perAddress.window)));
-    m_counters->update("cont:" + account, [&](Counter &counter) { count(counter, m_perAccount, now); });
-    m_counters->update("adresa:" + address, [&](Counter &counter) { count(counter, m_perAddress, now); });
+    bool counted = true;
+    for (const std::string &account : accounts)
+        m_counters->update("cont:" + account,
+                           [&](Counter &counter) { counted = count(counter, m_perAccount, now) && counted; });
+    m_counters->update("adresa:" + address,
+                       [&](Counter &counter) { counted = count(counter, m_perAddress, now) && counted; });
+    return counted;
 }
 
-void LoginThrottle::recordSuccess(const std::string &account)
+void LoginThrottle::recordSuccess(const std::vector<std::string> &accounts, const std::string &address)
 {
-    m_counters->forgetUnlocked("cont:" + account, nowMilliseconds());
+    const std::int64_t now = nowMilliseconds();
+    for (const std::string &account : accounts)
+        m_counters->forgetUnlocked("cont:" + account, now);
+    m_counters->update("adresa:" + address, [](Counter &counter) {
+        if (counter.failures > 0)
+            --counter.failures;
+    });
 }
 
 std::optional<LoginThrottle::Counter> DatabaseThrottleCounters::find(const std::string &key)

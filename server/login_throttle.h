@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 class Storage;
 
@@ -49,13 +50,21 @@ public:
 
     LoginThrottle(Limits perAccount, Limits perAddress, std::unique_ptr<Counters> counters = inMemory());
 
-    // How long the account or the address is still locked out, if it is.
-    [[nodiscard]] std::optional<std::chrono::seconds> lockedFor(const std::string &account, const std::string &address);
-    void recordFailure(const std::string &account, const std::string &address);
-    void recordSuccess(const std::string &account);
+    // How long any of the accounts (one person's account under several keys: the text typed, its
+    // id) or the address is still locked out, if it is.
+    [[nodiscard]] std::optional<std::chrono::seconds> lockedFor(const std::vector<std::string> &accounts,
+                                                                const std::string &address);
+    // Counts a failure, or an attempt not yet checked, against each account and the address once.
+    // Answers false when one of them was locked out by the time the attempt came to be counted:
+    // attempts sent side by side are counted one at a time, and those past the limit are refused.
+    bool recordFailure(const std::vector<std::string> &accounts, const std::string &address);
+    // An attempt counted before its check turned out right: the accounts start afresh and the
+    // address gets its attempt back.
+    void recordSuccess(const std::vector<std::string> &accounts, const std::string &address);
 
 private:
-    static void count(Counter &counter, const Limits &limits, std::int64_t now);
+    // Counts one attempt unless the counter is locked out already; answers whether it counted.
+    static bool count(Counter &counter, const Limits &limits, std::int64_t now);
 
     Limits m_perAccount;
     Limits m_perAddress;

@@ -1,14 +1,18 @@
 #include "accounts.h"
 #include "api_error.h"
 #include "api_server.h"
+#include "calendar.h"
 #include "command_line.h"
+#include "daily_work.h"
 #include "demo_seed.h"
 #include "login_throttle.h"
+#include "mail_setup.h"
 #include "outbox.h"
 #include "passwords.h"
 #include "router.h"
 #include "scripts.h"
 #include "secrets.h"
+#include "server_secret.h"
 #include "sessions.h"
 #include "storage.h"
 #include "text.h"
@@ -29,6 +33,14 @@
 
 namespace {
 
+// The cheap password hashing of the test suites is accepted only by the program built for them
+// (scrivela-server-test); the program users run refuses it rather than store weak hashes.
+#ifdef SCRIVELA_ACCEPT_TEST_HASH_COST
+constexpr bool testHashCostAccepted = true;
+#else
+constexpr bool testHashCostAccepted = false;
+#endif
+
 // One serving process per data folder: a second one would fight the first over its port and
 // its housekeeping.
 class FolderLock {
@@ -48,6 +60,12 @@ private:
     int m_fd = -1;
 };
 
+void reportDailyWork(std::ostream &out, const DailyReport &report, const DuplicateRules::Day &day)
+{
+    out << "Ziua " << day.text() << ": contracte regenerate " << report.regeneration.copies << " (recuperate "
+        << report.regeneration.caughtUp << "), remindere trimise " << report.reminders << std::endl;
+}
+
 int serve(const ServeCommand &command)
 {
     // SIGINT and SIGTERM are taken by one thread that stops the server; every other thread,
@@ -60,12 +78,16 @@ int serve(const ServeCommand &command)
     std::signal(SIGPIPE, SIG_IGN);
 
     // The hashing cost is settled first: a refused setting leaves the data folder untouched.
-    PasswordHasher hasher(PasswordHasher::costFromEnvironment());
+    PasswordHasher hasher(PasswordHasher::costFromEnvironment(testHashCostAccepted));
+    if (command.work.timeZone)
+        Calendar::useTimeZone(*command.work.timeZone);
+    const std::filesystem::path secretFile = ServerSecret::fileFor(command.storage);
     Storage storage(command.storage);
     // Any number of processes share a PostgreSQL database; a data folder has one.
     std::optional<FolderLock> folderLock;
     if (const auto *folder = std::get_if<DataFolder>(&command.storage))
         folderLock.emplace(folder->path);
+    const ServerSecret secret = ServerSecret::loadOrCreate(secretFile);
     storage.tidyUp();
 
     if (hasher.cost() == PasswordHasher::Cost::TestMinimal)
@@ -76,16 +98,27 @@ int serve(const ServeCommand &command)
         {.maxFailures = 5, .window = std::chrono::minutes(15), .lockout = std::chrono::minutes(15)},
         {.maxFailures = 100, .window = std::chrono::minutes(15), .lockout = std::chrono::minutes(15)},
         storage.throttleCounters());
-    Backend backend{storage, hasher, sessions, throttle, storage.outbox()};
+    MailSetup mail(storage, command.storage, command.work.mail, true);
+    std::clog << mail.description() << std::endl;
+    Backend backend{storage, hasher, sessions, throttle, mail.outbox(), secret};
 
     Router router;
     registerAuthScript(router, backend);
+    registerSettingsActions(router, backend);
     registerReferenceScripts(router, backend);
     registerDocumentScripts(router, backend);
     registerFileScripts(router, backend);
 
     ApiServer server(router, storage, sessions, command.listen);
     server.bind();
+    const DailySchedule dailyWork([&storage, &mail](const DuplicateRules::Day &day) {
+        try {
+            reportDailyWork(std::clog, runDailyWork(storage, mail.outbox(), day, std::clog), day);
+        } catch (const std::exception &error) {
+            // Nothing half-made stays behind: the next run (tomorrow, or the next start) redoes it.
+            std::clog << "Lucrul zilei " << day.text() << " a eșuat: " << error.what() << std::endl;
+        }
+    });
 
     std::atomic<bool> served = false;
     std::thread signalWaiter([&server, &served, stopSignals] {
@@ -108,11 +141,31 @@ int serve(const ServeCommand &command)
     return 0;
 }
 
+int dailyCommand(const DailyCommand &command)
+{
+    if (command.work.timeZone)
+        Calendar::useTimeZone(*command.work.timeZone);
+    std::optional<DuplicateRules::Day> day = Calendar::today();
+    if (command.date) {
+        day = DuplicateRules::Day::read(*command.date);
+        if (!day || command.date->size() != 10)
+            throw std::invalid_argument("--date așteaptă o zi de forma AAAA-LL-ZZ, de exemplu 2025-03-01.");
+    }
+    Storage storage(command.storage);
+    MailSetup mail(storage, command.storage, command.work.mail, false);
+    reportDailyWork(std::cout, runDailyWork(storage, mail.outbox(), *day, std::clog), *day);
+    if (const auto pass = mail.deliverNow())
+        std::cout << "E-mail livrat: " << pass->delivered << ", nelivrat: " << pass->failed << std::endl;
+    else
+        std::cout << mail.description() << std::endl;
+    return 0;
+}
+
 int createAccount(const CreateAccountCommand &command)
 {
     if (!isPlausibleEmail(command.email))
         throw std::invalid_argument("Adresa de email nu este validă: " + command.email);
-    PasswordHasher hasher(PasswordHasher::costFromEnvironment());
+    PasswordHasher hasher(PasswordHasher::costFromEnvironment(testHashCostAccepted));
     Storage storage(command.storage);
     const std::string password = newPassword();
     const std::string hash = hasher.hash(password, HashPurpose::OtherWork);
@@ -136,7 +189,7 @@ int createAccount(const CreateAccountCommand &command)
 
 int seedDemoCommand(const SeedDemoCommand &command)
 {
-    PasswordHasher hasher(PasswordHasher::costFromEnvironment());
+    PasswordHasher hasher(PasswordHasher::costFromEnvironment(testHashCostAccepted));
     Storage storage(command.storage);
     const DemoCredentials credentials = seedDemo(storage, hasher);
     // The demo subscriber's login comes last: scripts read it from the last two lines.
@@ -205,6 +258,8 @@ int main(int argc, char **argv)
                     return createAccount(chosen);
                 else if constexpr (std::is_same_v<Chosen, SeedDemoCommand>)
                     return seedDemoCommand(chosen);
+                else if constexpr (std::is_same_v<Chosen, DailyCommand>)
+                    return dailyCommand(chosen);
                 else
                     return moveOutbox(chosen);
             },

@@ -8,18 +8,6 @@
 #include <stdexcept>
 #include <string_view>
 
-namespace {
-
-// Weak test hashes must never reach a production database; only builds with assertions (the
-// ones the test suites run) accept them.
-#ifdef NDEBUG
-constexpr bool testCostAllowedInThisBuild = false;
-#else
-constexpr bool testCostAllowedInThisBuild = true;
-#endif
-
-} // namespace
-
 HashingSlots::HashingSlots(Limits limits) : m_limits(limits) {}
 
 bool HashingSlots::admits(const Limits &limits, int busy, int busyOtherWork, HashPurpose purpose)
@@ -62,9 +50,9 @@ PasswordHasher::PasswordHasher(Cost cost, HashingSlots::Limits limits)
     initialiseSodium();
 }
 
-PasswordHasher::Cost PasswordHasher::costFromEnvironment()
+PasswordHasher::Cost PasswordHasher::costFromEnvironment(bool testCostAllowed)
 {
-    return costFor(std::getenv("SCRIVELA_TEST_FAST_PWHASH"), testCostAllowedInThisBuild);
+    return costFor(std::getenv("SCRIVELA_TEST_FAST_PWHASH"), testCostAllowed);
 }
 
 PasswordHasher::Cost PasswordHasher::costFor(const char *setting, bool testCostAllowed)

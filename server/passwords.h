@@ -65,8 +65,9 @@ public:
     explicit PasswordHasher(Cost cost, HashingSlots::Limits limits = {});
 
     // Cost::TestMinimal when SCRIVELA_TEST_FAST_PWHASH=1 is set (test suites), else Interactive.
-    // A release build refuses the setting (std::runtime_error) rather than store weak hashes.
-    static Cost costFromEnvironment();
+    // Unless `testCostAllowed` (the program built for the test suites), the setting is refused
+    // (std::runtime_error) rather than store weak hashes.
+    static Cost costFromEnvironment(bool testCostAllowed);
     // The rule behind costFromEnvironment: `setting` is the variable's value (null when unset).
     static Cost costFor(const char *setting, bool testCostAllowed);
 

@@ -56,6 +56,12 @@ constexpr std::string_view clientAndCategoryJoins =
     "LEFT JOIN clienti cl ON cl.id = t.client_id AND cl.abonat_id = t.abonat_id "
     "LEFT JOIN categorii cat ON cat.id = t.categorie_id AND cat.abonat_id = t.abonat_id";
 
+// A contract the server regenerated names its source: fields of ours that readers of the record
+// ignore when they do not know them.
+constexpr std::string_view contractColumns =
+    ", cl.denumire AS client_denumire, cat.tip AS categorie_tip, cat.obiect AS categorie_obiect, "
+    "t.regenerat_din_id, t.regenerat_din_numar";
+
 } // namespace
 
 const RecordTable &clientTable()
@@ -126,7 +132,7 @@ const RecordTable &contractTable()
                    integer("luna_regenerare", 1, 12), integer("an_regenerare", 1900, 2999), decimal("valoare_totala"),
                    currency(), vocabulary("status", "draft", {"draft", "activ", "expirat", "reziliat", "suspendat"}),
                    text("observatii", longText), flag("aplica_semnatura")},
-        .joinedColumns = clientAndCategoryColumns,
+        .joinedColumns = contractColumns,
         .joins = clientAndCategoryJoins,
         .orderBy = "COALESCE(t.data_inregistrare, t.data_inceput) DESC, t.id DESC",
         .messages = {"Contract creat", "Contract actualizat", "Contract șters", "Contractul nu a fost găsit."},

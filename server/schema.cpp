@@ -280,10 +280,67 @@ CREATE INDEX )SQL" +
     return sql;
 }
 
+// Sessions end after a while without use as well as at their expiry; a session opened before
+// this step counts as last used when it was opened. Reset codes remember the address that asked
+// for them, so that one address cannot use up an account's requests.
+constexpr const char *sessionUseAndResetAddress = R"SQL(
+ALTER TABLE sesiuni ADD COLUMN folosita_la INTEGER NOT NULL DEFAULT 0;
+UPDATE sesiuni SET folosita_la = expira_la - 2592000;
+ALTER TABLE coduri_resetare ADD COLUMN adresa TEXT NOT NULL DEFAULT '';
+)SQL";
+
+// The month's work done by the server itself. A copy of a monthly contract names its source
+// (regenerat_din_id, and the number it had then); regenerari holds one row per source, the
+// constraint that keeps every source to one copy, and survives the copy's deletion so that a
+// copy the user deleted is not made again. remindere_trimise holds one row per reminder of a
+// contract's end date. zile_rulate holds the days a daily run finished, from which the next run
+// knows which month starts it missed. The outbox table, until now only PostgreSQL's (the SQLite
+// form keeps its messages as files), becomes the delivery queue of both: each message's attempts,
+// its next attempt, the claim of the process delivering it, and the reason of its last failure.
+constexpr const char *monthlyWorkAndDelivery = R"SQL(
+ALTER TABLE contracte ADD COLUMN regenerat_din_id INTEGER;
+ALTER TABLE contracte ADD COLUMN regenerat_din_numar TEXT;
+CREATE TABLE regenerari (
+    sursa_id INTEGER NOT NULL,
+    abonat_id INTEGER NOT NULL,
+    copie_id INTEGER REFERENCES contracte(id) ON DELETE SET NULL,
+    luna INTEGER NOT NULL,
+    an INTEGER NOT NULL,
+    creat_la TEXT NOT NULL DEFAULT (datetime('now')),
+    PRIMARY KEY (sursa_id),
+    FOREIGN KEY (sursa_id, abonat_id) REFERENCES contracte(id, abonat_id) ON DELETE CASCADE
+);
+CREATE INDEX regenerari_copie ON regenerari(copie_id);
+ALTER TABLE abonati ADD COLUMN remindere_expirare INTEGER NOT NULL DEFAULT 1;
+CREATE TABLE remindere_trimise (
+    contract_id INTEGER NOT NULL,
+    abonat_id INTEGER NOT NULL,
+    data_sfarsit TEXT NOT NULL,
+    zile INTEGER NOT NULL,
+    creat_la TEXT NOT NULL DEFAULT (datetime('now')),
+    PRIMARY KEY (contract_id, data_sfarsit, zile),
+    FOREIGN KEY (contract_id, abonat_id) REFERENCES contracte(id, abonat_id) ON DELETE CASCADE
+);
+CREATE TABLE zile_rulate (
+    zi TEXT NOT NULL PRIMARY KEY
+);
+CREATE TABLE IF NOT EXISTS mesaje_iesire (
+    id INTEGER PRIMARY KEY,
+    catre TEXT NOT NULL,
+    subiect TEXT NOT NULL,
+    corp TEXT NOT NULL,
+    creat_la INTEGER NOT NULL
+);
+ALTER TABLE mesaje_iesire ADD COLUMN incercari INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE mesaje_iesire ADD COLUMN urmatoarea_incercare INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE mesaje_iesire ADD COLUMN revendicat_pana INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE mesaje_iesire ADD COLUMN eroare TEXT;
+)SQL";
+
 // Each step is written in SQLite's dialect; PostgresDatabase::schemaStep says it in PostgreSQL's.
-std::array<std::string, 1> migrations()
+std::array<std::string, 3> migrations()
 {
-    return {std::string(version1) + catalogueTables()};
+    return {std::string(version1) + catalogueTables(), sessionUseAndResetAddress, monthlyWorkAndDelivery};
 }
 
 } // namespace

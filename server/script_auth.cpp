@@ -7,6 +7,7 @@
 #include "router.h"
 #include "scripts.h"
 #include "secrets.h"
+#include "server_secret.h"
 #include "sessions.h"
 #include "storage.h"
 #include "text.h"
@@ -14,12 +15,21 @@
 #include <sodium.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr std::int64_t resetCodeLifetime = 15 * 60;
-constexpr int resetCodeAttempts = 5;
-constexpr int resetCodesPerHour = 3;
+// Wrong codes are limited per account and address by the throttle (five, as for logins); this cap
+// on the codes themselves only stops guessing spread over many addresses, so it is set high
+// enough that a stranger's wrong codes from a few addresses do not spend the owner's code.
+constexpr int resetCodeAttempts = 50;
+// Codes asked for in an hour: for one account from one address, for one account in all (each is
+// a message in its owner's mailbox), and by one address for any accounts. A stranger who asks for
+// someone else's codes uses up only what their own address may ask for.
+constexpr std::int64_t resetCodesPerHourForAccountFromAddress = 3;
+constexpr std::int64_t resetCodesPerHourForAccount = 10;
+constexpr std::int64_t resetCodesPerHourFromAddress = 10;
 
 const std::string wrongCredentials = "Email sau parolă incorectă.";
 const std::string invalidResetCode = "Codul de resetare este invalid sau a expirat.";
@@ -39,15 +49,43 @@ ApiError lockedOut(std::chrono::seconds remaining)
                                      (minutes == 1 ? " minut." : " minute."));
 }
 
-void refuseIfLockedOut(LoginThrottle &throttle, const std::string &account, const std::string &address)
+void refuseIfLockedOut(LoginThrottle &throttle, const std::vector<std::string> &accounts, const std::string &address)
 {
-    if (const auto remaining = throttle.lockedFor(account, address))
+    if (const auto remaining = throttle.lockedFor(accounts, address))
         throw lockedOut(*remaining);
+}
+
+void refuseHiddenCharacters(const std::string &email)
+{
+    if (hasHiddenCharacters(email))
+        throw ApiError::badRequest("Adresa de email conține caractere de control sau invizibile.");
 }
 
 bool sameSecret(const std::string &a, const std::string &b)
 {
     return a.size() == b.size() && sodium_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+// Whether `address` may have another reset code for the account, as of `now`.
+bool mayAskForResetCode(Database &db, std::int64_t abonatId, const std::string &address, std::int64_t now)
+{
+    const std::int64_t hourAgo = now - 3600;
+    const auto count = [&db, hourAgo](const std::string &where, const auto &...values) {
+        Statement statement = db.prepare("SELECT COUNT(*) FROM coduri_resetare WHERE creat_la > ? AND " + where);
+        statement.bindAll(hourAgo, values...);
+        statement.step();
+        return statement.integer(0);
+    };
+    return count("abonat_id = ? AND adresa = ?", abonatId, address) < resetCodesPerHourForAccountFromAddress &&
+           count("abonat_id = ?", abonatId) < resetCodesPerHourForAccount &&
+           count("adresa = ?", address) < resetCodesPerHourFromAddress;
+}
+
+// Wrong reset codes count per account and address, so that a stranger's guesses lock out only
+// the stranger.
+std::string resetAttemptKey(const std::string &email, const RequestContext &request)
+{
+    return "resetare:" + asciiLower(email) + " de la " + request.clientAddress();
 }
 
 class AuthScript {
@@ -56,6 +94,7 @@ public:
 
     Reply login(RequestContext &request);
     Reply changePassword(RequestContext &request);
+    Reply logout(RequestContext &request);
     Reply recoverPassword(RequestContext &request);
     Reply resetPassword(RequestContext &request);
 
@@ -75,22 +114,28 @@ Reply AuthScript::login(RequestContext &request)
     const std::string password = request.bodyText("parola", 1024);
     if (email.empty() || password.empty())
         throw ApiError::badRequest("Introduceți emailul și parola.");
-    const std::string account = "login:" + asciiLower(email);
-    refuseIfLockedOut(m_backend.throttle, account, request.clientAddress());
+    refuseHiddenCharacters(email);
 
     std::optional<Credentials> credentials;
     {
         auto access = m_backend.storage.lock();
         credentials = findCredentials(access.db(), email);
     }
+    // The account counts under the text typed and, once found, under its id.
+    std::vector<std::string> accounts{"login:" + asciiLower(email)};
+    if (credentials)
+        accounts.push_back("abonat:" + std::to_string(credentials->abonatId));
+    refuseIfLockedOut(m_backend.throttle, accounts, request.clientAddress());
+    // Counted before the costly check: of guesses sent side by side, those past the limit are
+    // refused here instead of all passing the check above together.
+    if (!m_backend.throttle.recordFailure(accounts, request.clientAddress()))
+        refuseIfLockedOut(m_backend.throttle, accounts, request.clientAddress());
     if (!credentials) {
         m_backend.hasher.verifyDummy(password);
     }
-    if (!credentials || !m_backend.hasher.verify(credentials->passwordHash, password, HashPurpose::Login)) {
-        m_backend.throttle.recordFailure(account, request.clientAddress());
+    if (!credentials || !m_backend.hasher.verify(credentials->passwordHash, password, HashPurpose::Login))
         throw ApiError::unauthorized(wrongCredentials);
-    }
-    m_backend.throttle.recordSuccess(account);
+    m_backend.throttle.recordSuccess(accounts, request.clientAddress());
 
     // A hash made with other limits (an older cost) is brought up to today's on the way in.
     const std::optional<std::string> upgradedHash =
@@ -119,7 +164,7 @@ Reply AuthScript::changePassword(RequestContext &request)
     if (next == current)
         throw ApiError::badRequest("Parola nouă trebuie să fie diferită de cea actuală.");
     const std::string account = "schimbare:" + std::to_string(request.abonatId());
-    refuseIfLockedOut(m_backend.throttle, account, request.clientAddress());
+    refuseIfLockedOut(m_backend.throttle, {account}, request.clientAddress());
 
     std::optional<Credentials> credentials;
     {
@@ -127,7 +172,7 @@ Reply AuthScript::changePassword(RequestContext &request)
         credentials = credentialsOf(access.db(), request.abonatId());
     }
     if (!credentials || !m_backend.hasher.verify(credentials->passwordHash, current, HashPurpose::OtherWork)) {
-        m_backend.throttle.recordFailure(account, request.clientAddress());
+        m_backend.throttle.recordFailure({account}, request.clientAddress());
         throw ApiError::badRequest("Parola actuală este incorectă.");
     }
     const std::string hash = m_backend.hasher.hash(next, HashPurpose::OtherWork);
@@ -140,6 +185,13 @@ Reply AuthScript::changePassword(RequestContext &request)
     m_backend.sessions.closeOthers(db, request.abonatId(), request.sessionToken());
     transaction.commit();
     return Reply::ok("Parola a fost schimbată.");
+}
+
+Reply AuthScript::logout(RequestContext &request)
+{
+    auto access = m_backend.storage.lock();
+    m_backend.sessions.close(access.db(), request.sessionToken());
+    return Reply::ok("Deconectare reușită.");
 }
 
 Reply AuthScript::recoverPassword(RequestContext &request)
@@ -160,14 +212,16 @@ Reply AuthScript::recoverPassword(RequestContext &request)
         if (!credentials)
             return answer;
         Transaction transaction(db);
-        Statement recent = db.prepare("SELECT COUNT(*) FROM coduri_resetare WHERE abonat_id = ? AND creat_la > ?");
-        recent.bindAll(credentials->abonatId, unixNow() - 3600);
-        recent.step();
-        if (recent.integer(0) >= resetCodesPerHour)
+        const std::int64_t now = unixNow();
+        // Codes past their hour count toward no limit any more, and expired long ago.
+        db.prepare("DELETE FROM coduri_resetare WHERE creat_la <= ?").bindAll(now - 3600).run();
+        if (!mayAskForResetCode(db, credentials->abonatId, request.clientAddress(), now))
             return answer;
         code = newResetCode();
-        db.prepare("INSERT INTO coduri_resetare (abonat_id, cod_hash, expira_la, creat_la) VALUES (?, ?, ?, ?)")
-            .bindAll(credentials->abonatId, sha256Hex(code), unixNow() + resetCodeLifetime, unixNow())
+        db.prepare("INSERT INTO coduri_resetare (abonat_id, cod_hash, expira_la, creat_la, adresa) "
+                   "VALUES (?, ?, ?, ?, ?)")
+            .bindAll(credentials->abonatId, m_backend.secret.keyedHash(code), now + resetCodeLifetime, now,
+                     request.clientAddress())
             .run();
         Statement address = db.prepare("SELECT email FROM abonati WHERE id = ?");
         address.bindAll(credentials->abonatId);
@@ -189,11 +243,12 @@ Reply AuthScript::recoverPassword(RequestContext &request)
 Reply AuthScript::resetPassword(RequestContext &request)
 {
     const std::string email = trimmed(request.bodyText("email", 254));
-    const std::string codeHash = sha256Hex(trimmed(request.bodyText("token", 100)));
+    const std::string codeHash = m_backend.secret.keyedHash(trimmed(request.bodyText("token", 100)));
     const std::string next = request.bodyText("parola_noua", 1024);
     checkNewPassword(next);
-    const std::string account = "resetare:" + asciiLower(email);
-    refuseIfLockedOut(m_backend.throttle, account, request.clientAddress());
+    refuseHiddenCharacters(email);
+    const std::string account = resetAttemptKey(email, request);
+    refuseIfLockedOut(m_backend.throttle, {account}, request.clientAddress());
 
     // The code is checked before the costly hash, so that anonymous requests with made-up codes
     // cannot keep the hashing slots busy. It is checked again, and used up, in the transaction
@@ -251,7 +306,7 @@ std::optional<std::int64_t> AuthScript::matchResetCode(Database &db, const std::
 
 void AuthScript::refuseResetCode(const std::string &account, const RequestContext &request)
 {
-    m_backend.throttle.recordFailure(account, request.clientAddress());
+    m_backend.throttle.recordFailure({account}, request.clientAddress());
     throw ApiError::badRequest(invalidResetCode);
 }
 
@@ -314,6 +369,7 @@ void registerAuthScript(Router &router, Backend &backend)
     router.add("auth.php", "reset_password", HttpMethod::Post, Audience::Anyone, bind(&AuthScript::resetPassword));
     router.add("auth.php", "change_password", HttpMethod::Post, Audience::Subscriber,
                bind(&AuthScript::changePassword));
+    router.add("auth.php", "logout", HttpMethod::Post, Audience::Subscriber, bind(&AuthScript::logout));
     registerImageSlot(router, backend, "semnatura", {"semnatura", "Semnătură salvată", "Semnătură ștearsă"});
     registerImageSlot(router, backend, "stampila", {"stampila", "Ștampilă salvată", "Ștampilă ștearsă"});
 }

@@ -7,6 +7,7 @@ class LoginThrottle;
 class Outbox;
 class PasswordHasher;
 class Router;
+class ServerSecret;
 class Sessions;
 class Storage;
 
@@ -17,10 +18,13 @@ struct Backend {
     Sessions &sessions;
     LoginThrottle &throttle;
     Outbox &outbox;
+    const ServerSecret &secret;
 };
 
 // auth.php: login, passwords, signature and stamp images.
 void registerAuthScript(Router &router, Backend &backend);
+// auth.php: the subscriber's settings (get_setari, set_remindere).
+void registerSettingsActions(Router &router, Backend &backend);
 // clienti.php, categorii.php, servicii.php, module.php, module_pv.php, module_adresa.php.
 void registerReferenceScripts(Router &router, Backend &backend);
 // contracte.php, procese_verbale.php, adrese.php (with their content and modules), documente.php.

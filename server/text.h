@@ -21,7 +21,12 @@ std::size_t characterCount(std::string_view text);
 // A real calendar date written "yyyy-MM-dd".
 bool isIsoDate(std::string_view text);
 
-// A plausible e-mail address: one "@", something on both sides, no spaces or control characters.
+// Whether the text holds control characters or invisible format characters (soft hyphen,
+// zero-width and direction marks, ...), which no e-mail address needs and which PostgreSQL's
+// case-insensitive collation skips when it compares. Walks UTF-8 without checking it.
+bool hasHiddenCharacters(std::string_view text);
+
+// A plausible e-mail address: one "@", something on both sides, no spaces, no hidden characters.
 bool isPlausibleEmail(std::string_view text);
 
 std::string asciiLower(std::string_view text);

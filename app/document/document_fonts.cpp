@@ -27,9 +27,7 @@ std::shared_ptr<const PdfFont> loadedFont(const QString &path)
     if (const auto it = fonts.constFind(path); it != fonts.constEnd())
         return *it;
 
-    std::shared_ptr<const PdfFont> font;
-    if (std::optional<TrueTypeFont> trueType = TrueTypeFont::fromData(fileBytes(path)))
-        font = std::make_shared<const EmbeddedFont>(std::move(*trueType));
+    std::shared_ptr<const PdfFont> font = EmbeddedFont::fromData(fileBytes(path));
     fonts.insert(path, font);
     return font;
 }

@@ -264,12 +264,17 @@ void writeDocument(XmlWriter &xml, const std::optional<QString> &clientName, con
     const DocxGenerator::ParaOptions heading{.bold = true, .size = 24, .spacingBefore = 200};
     for (const ContentSection &section : sections) {
         escapedParagraph(xml, ContentSectionText::title(section), heading);
-        // One paragraph per line of the text.
+        // One paragraph per line of the text; the Unicode line and paragraph separators end a
+        // line as well.
         const QString body = ContentSectionText::body(section);
         const QStringView rest(body);
         qsizetype from = 0;
         for (;;) {
-            const qsizetype end = rest.indexOf(u'\n', from);
+            qsizetype end = from;
+            while (end < rest.size() && rest[end] != u'\n' && rest[end] != QChar(0x2028) && rest[end] != QChar(0x2029))
+                ++end;
+            if (end == rest.size())
+                end = -1;
             escapedParagraph(xml, rest.mid(from, end < 0 ? rest.size() - from : end - from));
             if (end < 0)
                 break;

@@ -11,11 +11,15 @@ constexpr int kResolution = 300;
 const QSizeF kPageSize(210 / 25.4 * 72, 297 / 25.4 * 72);
 constexpr qreal kTabStopPoints = 36;
 
-// The flow's text keeps the author's line breaks, whichever system typed them.
+// The flow's text keeps the author's line breaks, whichever system typed them, and the
+// Unicode line and paragraph separators.
 QStringList paragraphsOf(const QString &text)
 {
     QString normalised = text;
-    normalised.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    normalised.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+        .replace(u'\r', u'\n')
+        .replace(QChar(0x2028), u'\n')
+        .replace(QChar(0x2029), u'\n');
     return normalised.split(u'\n');
 }
 
@@ -50,7 +54,8 @@ qreal PdfPageFlow::contentWidth() const
     return m_contentSize.width();
 }
 
-FlowSlices PdfPageFlow::text(const QString &text, const TextStyle &style, Qt::Alignment alignment, qreal width) const
+FlowSlices PdfPageFlow::text(const QString &text, const TextStyle &style, Qt::Alignment alignment, qreal width,
+                             const TextTag &tag)
 {
     const qreal pixelSize = px(style.pointSize);
     const qreal spacing = px(style.lineSpacing);
@@ -59,15 +64,25 @@ FlowSlices PdfPageFlow::text(const QString &text, const TextStyle &style, Qt::Al
 
     FlowSlices slices;
     for (const QString &paragraph : paragraphsOf(text)) {
-        for (LaidOutLine &line : TextLayout::breakLines(paragraph, *style.font, pixelSize, width, px(kTabStopPoints))) {
+        // A blank line is space, not a paragraph.
+        const int element =
+            tag.type.isEmpty() || paragraph.trimmed().isEmpty() ? -1 : m_writer.addElement(tag.type, tag.parent);
+        for (LaidOutLine &line : TextLayout::breakLines(paragraph, style.font, pixelSize, width, px(kTabStopPoints))) {
             // The spacing goes above every line but the text's first one.
             const qreal above = slices.isEmpty() ? 0 : spacing;
             const qreal x = alignedX(alignment, width, line.width);
-            slices.append({above + lineHeight, [line = std::move(line), style, x,
-                                                baseline = above + ascent](PdfWriter &writer, const QRectF &box) {
+            slices.append({above + lineHeight, [line = std::move(line), style, x, baseline = above + ascent,
+                                                element](PdfWriter &writer, const QRectF &box) {
+                               if (line.pieces.isEmpty())
+                                   return;
+                               if (element >= 0)
+                                   writer.beginContent(element);
+                               else
+                                   writer.beginArtifact();
                                for (const LaidOutLine::Piece &piece : line.pieces)
-                                   writer.drawGlyphs(style.font, style.pointSize,
+                                   writer.drawGlyphs(piece.font, style.pointSize,
                                                      box.topLeft() + QPointF(x + piece.x, baseline), piece.glyphs);
+                               writer.endMarked();
                            }});
         }
     }
@@ -78,8 +93,7 @@ qreal PdfPageFlow::naturalWidth(const QString &text, const TextStyle &style) con
 {
     qreal widest = 0;
     for (const QString &paragraph : paragraphsOf(text))
-        widest =
-            qMax(widest, TextLayout::naturalWidth(paragraph, *style.font, px(style.pointSize), px(kTabStopPoints)));
+        widest = qMax(widest, TextLayout::naturalWidth(paragraph, style.font, px(style.pointSize), px(kTabStopPoints)));
     return widest;
 }
 
@@ -88,11 +102,19 @@ FlowSlice PdfPageFlow::space(qreal points) const
     return {px(points), {}};
 }
 
+int PdfPageFlow::element(const QByteArray &type, int parent, const QString &alt)
+{
+    return m_writer.addElement(type, parent, alt);
+}
+
+// Lines and rules only decorate the page: artifacts.
 FlowSlice PdfPageFlow::divider() const
 {
     const qreal thickness = px(1);
     return {thickness, [thickness](PdfWriter &writer, const QRectF &box) {
+                writer.beginArtifact();
                 writer.fillRect(QRectF(box.left(), box.top(), box.width(), thickness), RgbColour{158, 158, 158});
+                writer.endMarked();
             }};
 }
 
@@ -101,16 +123,20 @@ FlowSlice PdfPageFlow::rule(QSizeF sizePoints, Qt::Alignment alignment) const
     const QSizeF size(px(sizePoints.width()), px(sizePoints.height()));
     return {size.height(), [size, alignment](PdfWriter &writer, const QRectF &box) {
                 const qreal x = box.left() + alignedX(alignment, box.width(), size.width());
+                writer.beginArtifact();
                 writer.fillRect(QRectF(QPointF(x, box.top()), size), RgbColour{});
+                writer.endMarked();
             }};
 }
 
-FlowSlice PdfPageFlow::image(const RasterImage &image, QSizeF sizePoints, Qt::Alignment alignment) const
+FlowSlice PdfPageFlow::image(const RasterImage &image, QSizeF sizePoints, Qt::Alignment alignment, int figure) const
 {
     const QSizeF size(px(sizePoints.width()), px(sizePoints.height()));
-    return {size.height(), [image, size, alignment](PdfWriter &writer, const QRectF &box) {
+    return {size.height(), [image, size, alignment, figure](PdfWriter &writer, const QRectF &box) {
                 const qreal x = box.left() + alignedX(alignment, box.width(), size.width());
+                writer.beginContent(figure);
                 writer.drawImage(QRectF(QPointF(x, box.top()), size), image);
+                writer.endMarked();
             }};
 }
 
@@ -152,7 +178,7 @@ void PdfPageFlow::setFooter(std::function<QString(int page, int total)> textForP
     m_footer = {std::move(textForPage), style, px(gapPoints)};
 }
 
-qreal PdfPageFlow::bandHeight(const PageBand &band, int page, int total) const
+qreal PdfPageFlow::bandHeight(const PageBand &band, int page, int total)
 {
     if (!band.text)
         return 0;
@@ -160,12 +186,12 @@ qreal PdfPageFlow::bandHeight(const PageBand &band, int page, int total) const
     if (text.isEmpty())
         return 0;
     qreal height = band.gap;
-    for (const FlowSlice &slice : this->text(text, band.style, Qt::AlignRight, contentWidth()))
+    for (const FlowSlice &slice : this->text(text, band.style, Qt::AlignRight, contentWidth(), {}))
         height += slice.height;
     return height;
 }
 
-QList<QList<PdfPageFlow::PlacedSlice>> PdfPageFlow::paginate() const
+QList<QList<PdfPageFlow::PlacedSlice>> PdfPageFlow::paginate()
 {
     const qreal pageHeight = m_contentSize.height();
     // The footer's height does not depend on the page count's digits: measure it with a
@@ -194,13 +220,13 @@ void PdfPageFlow::paintBand(const PageBand &band, int page, int total, qreal y)
     const QString bandText = band.text ? band.text(page, total) : QString();
     if (bandText.isEmpty())
         return;
-    for (const FlowSlice &slice : text(bandText, band.style, Qt::AlignRight, contentWidth())) {
+    for (const FlowSlice &slice : text(bandText, band.style, Qt::AlignRight, contentWidth(), {})) {
         slice.paint(m_writer, QRectF(m_margins.left(), m_margins.top() + y, contentWidth(), slice.height));
         y += slice.height;
     }
 }
 
-QByteArray PdfPageFlow::finish()
+QByteArray PdfPageFlow::finish(const PdfMetadata &metadata)
 {
     const QList<QList<PlacedSlice>> pages = paginate();
     m_pageCount = int(pages.size());
@@ -220,5 +246,5 @@ QByteArray PdfPageFlow::finish()
         const qreal footerHeight = bandHeight(m_footer, page, m_pageCount);
         paintBand(m_footer, page, m_pageCount, pageHeight - footerHeight + m_footer.gap);
     }
-    return m_writer.finish(QStringLiteral("Scrivela"));
+    return m_writer.finish(metadata);
 }

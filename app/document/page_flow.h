@@ -16,6 +16,14 @@ struct TextStyle {
     qreal lineSpacing = 0;
 };
 
+// Where a text goes in the document's structure: each of its paragraphs becomes an element of
+// `type` (P, H1, H2...) under `parent`. Without a type the text is page furniture (a header, a
+// footer), marked as an artifact.
+struct TextTag {
+    QByteArray type;
+    int parent = PdfStructure::kDocument;
+};
+
 // One strip of a page that is never split: a line of text, a vertical space, a divider, or a
 // row of columns. Heights are in device pixels.
 struct FlowSlice {
@@ -49,17 +57,21 @@ public:
 
     // Text with its own line breaks kept and long lines wrapped at word boundaries (inside a
     // word only when the word alone is too long), one slice per line.
-    [[nodiscard]] FlowSlices text(const QString &text, const TextStyle &style, Qt::Alignment alignment,
-                                  qreal width) const;
+    [[nodiscard]] FlowSlices text(const QString &text, const TextStyle &style, Qt::Alignment alignment, qreal width,
+                                  const TextTag &tag);
     // The width the text takes on one line, in device pixels.
     [[nodiscard]] qreal naturalWidth(const QString &text, const TextStyle &style) const;
     [[nodiscard]] FlowSlice space(qreal points) const;
+    // A structure element that texts and images go into (a table, its rows and cells).
+    [[nodiscard]] int element(const QByteArray &type, int parent = PdfStructure::kDocument, const QString &alt = {});
     // A thin grey line across the box.
     [[nodiscard]] FlowSlice divider() const;
     // A black filled rectangle of the given size in points, placed by the alignment.
     [[nodiscard]] FlowSlice rule(QSizeF sizePoints, Qt::Alignment alignment) const;
-    // An image drawn at the given size in points, placed by the alignment.
-    [[nodiscard]] FlowSlice image(const RasterImage &image, QSizeF sizePoints, Qt::Alignment alignment) const;
+    // An image drawn at the given size in points, placed by the alignment, as the content of a
+    // Figure element (which carries its alternate text).
+    [[nodiscard]] FlowSlice image(const RasterImage &image, QSizeF sizePoints, Qt::Alignment alignment,
+                                  int figure) const;
     // Columns side by side as one strip as high as the highest, each aligned vertically.
     [[nodiscard]] static FlowSlice row(const QList<FlowColumn> &columns, Qt::Alignment vertical);
 
@@ -74,7 +86,7 @@ public:
 
     // Breaks the flow into pages, paints them and returns the PDF file's bytes. Once: the
     // slices are used up by painting.
-    [[nodiscard]] QByteArray finish();
+    [[nodiscard]] QByteArray finish(const PdfMetadata &metadata);
     [[nodiscard]] int pageCount() const { return m_pageCount; }
 
 private:
@@ -88,8 +100,8 @@ private:
         qreal y = 0;
     };
 
-    [[nodiscard]] qreal bandHeight(const PageBand &band, int page, int total) const;
-    [[nodiscard]] QList<QList<PlacedSlice>> paginate() const;
+    [[nodiscard]] qreal bandHeight(const PageBand &band, int page, int total);
+    [[nodiscard]] QList<QList<PlacedSlice>> paginate();
     void paintBand(const PageBand &band, int page, int total, qreal y);
 
     QMarginsF m_margins;

@@ -23,9 +23,11 @@ QByteArray utf16Hex(char32_t codePoint)
 }
 
 // The map from the codes drawn back to the characters, so that copying and searching the text
-// give the characters that were written.
-QByteArray toUnicodeMap(const UsedCodes &used)
+// give the characters that were written. The missing-glyph box (code 0) carries its text with
+// it in the page instead.
+QByteArray toUnicodeMap(UsedCodes used)
 {
+    used.erase(0);
     QByteArray map = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
                      "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
                      "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
@@ -73,12 +75,42 @@ QByteArray widthsArray(const UsedCodes &used, const std::function<double(quint16
     return widths + (previous >= 0 ? "]]" : "]");
 }
 
+// What a reader copies for a glyph that stands for `characters`: the character, or the one
+// character they compose to (a letter and its mark drawn as one accented glyph).
+char32_t copiedCharacter(QStringView characters)
+{
+    const char32_t first = characters.front().unicode();
+    if (characters.size() == 1)
+        return first;
+    if (characters.size() == 2 && QChar::isHighSurrogate(first) && characters[1].isLowSurrogate())
+        return QChar::surrogateToUcs4(characters[0], characters[1]);
+    const QString composed = characters.toString().normalized(QString::NormalizationForm_C);
+    return composed.size() == 1 ? char32_t(composed.front().unicode()) : characters.toString().toUcs4().constFirst();
+}
+
 } // namespace
 
-EmbeddedFont::EmbeddedFont(TrueTypeFont font) : m_font(std::move(font))
+EmbeddedFont::EmbeddedFont(std::unique_ptr<FontFace> face) : m_face(std::move(face)), m_bold(m_face->isBold())
 {
     for (char32_t c = 0; c < m_latin.size(); ++c)
         m_latin[c] = lookUp(c);
+}
+
+std::shared_ptr<const EmbeddedFont> EmbeddedFont::fromData(const QByteArray &data)
+{
+    std::unique_ptr<FontFace> face = FontFace::fromData(data);
+    return face ? std::make_shared<const EmbeddedFont>(std::move(face)) : nullptr;
+}
+
+std::shared_ptr<const EmbeddedFont> EmbeddedFont::fromFile(const QString &path, unsigned index)
+{
+    std::unique_ptr<FontFace> face = FontFace::fromFile(path, index);
+    return face ? std::make_shared<const EmbeddedFont>(std::move(face)) : nullptr;
+}
+
+bool EmbeddedFont::hasGlyph(char32_t codePoint) const
+{
+    return glyph(codePoint).code != 0;
 }
 
 ShapedGlyph EmbeddedFont::glyph(char32_t codePoint) const
@@ -88,25 +120,44 @@ ShapedGlyph EmbeddedFont::glyph(char32_t codePoint) const
 
 ShapedGlyph EmbeddedFont::lookUp(char32_t codePoint) const
 {
-    const quint16 glyph = m_font.glyphIndex(codePoint);
-    // A character the face lacks is drawn as its missing-glyph box, which a reader copies as
-    // the replacement character rather than as whichever missing character came first.
-    return {glyph == 0 ? char32_t(0xFFFD) : codePoint, glyph, float(thousandths(m_font.advanceWidth(glyph)))};
+    const quint32 glyph = m_face->glyphIndex(codePoint);
+    return {codePoint, quint16(glyph), float(thousandths(m_face->advanceWidth(glyph)))};
+}
+
+void EmbeddedFont::shape(QStringView text, qsizetype from, qsizetype to, std::vector<PlacedGlyph> &out) const
+{
+    thread_local std::vector<FaceGlyph> shaped;
+    shaped.clear();
+    m_face->shape(text, from, to, shaped);
+    out.reserve(out.size() + shaped.size());
+    for (std::size_t i = 0; i < shaped.size(); ++i) {
+        const FaceGlyph &glyph = shaped[i];
+        const qsizetype end = i + 1 < shaped.size() ? shaped[i + 1].at : to;
+        out.push_back({glyph.at,
+                       {copiedCharacter(text.sliced(glyph.at, std::max(end, glyph.at + 1) - glyph.at)),
+                        quint16(glyph.glyph), float(thousandths(glyph.advance)), float(thousandths(glyph.xOffset)),
+                        float(thousandths(glyph.yOffset))}});
+    }
+}
+
+double EmbeddedFont::width(quint16 code) const
+{
+    return thousandths(m_face->advanceWidth(code));
 }
 
 double EmbeddedFont::thousandths(int fontUnits) const
 {
-    return fontUnits * 1000.0 / m_font.unitsPerEm();
+    return fontUnits * 1000.0 / m_face->unitsPerEm();
 }
 
 double EmbeddedFont::ascent() const
 {
-    return thousandths(m_font.ascender());
+    return thousandths(m_face->ascender());
 }
 
 double EmbeddedFont::descent() const
 {
-    return -thousandths(m_font.descender());
+    return -thousandths(m_face->descender());
 }
 
 void EmbeddedFont::write(PdfObjectWriter &writer, int number, const UsedCodes &used) const
@@ -115,41 +166,45 @@ void EmbeddedFont::write(PdfObjectWriter &writer, int number, const UsedCodes &u
     const int descriptor = writer.reserve();
     const int file = writer.reserve();
     const int toUnicode = writer.reserve();
-    const QByteArray name = '/' + subsetTag(used) + m_font.postScriptName();
+    const QByteArray name = '/' + subsetTag(used) + m_face->postScriptName();
 
     writer.write(number, "<< /Type /Font /Subtype /Type0 /BaseFont " + name +
                              " /Encoding /Identity-H /DescendantFonts [" + QByteArray::number(descendant) +
                              " 0 R] /ToUnicode " + QByteArray::number(toUnicode) + " 0 R >>");
-    const QByteArray widths =
-        widthsArray(used, [this](quint16 glyph) { return thousandths(m_font.advanceWidth(glyph)); });
-    writer.write(descendant, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont " + name +
+    // Glyph outlines in CFF make a CID font of type 0, whose codes are glyph numbers as they are.
+    const bool cff = m_face->hasCffOutlines();
+    const QByteArray widths = widthsArray(used, [this](quint16 glyph) { return width(glyph); });
+    writer.write(descendant, "<< /Type /Font /Subtype " + QByteArray(cff ? "/CIDFontType0" : "/CIDFontType2") +
+                                 " /BaseFont " + name +
                                  " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>"
                                  " /FontDescriptor " +
-                                 QByteArray::number(descriptor) + " 0 R /CIDToGIDMap /Identity /W " + widths + " >>");
+                                 QByteArray::number(descriptor) + " 0 R" +
+                                 QByteArray(cff ? "" : " /CIDToGIDMap /Identity") + " /W " + widths + " >>");
 
-    const TrueTypeFont::Box box = m_font.boundingBox();
+    const FontFace::Box box = m_face->boundingBox();
     QByteArray description = "<< /Type /FontDescriptor /FontName " + name + " /Flags " +
-                             QByteArray::number(m_font.isFixedPitch() ? 33 : 32) + " /FontBBox [";
+                             QByteArray::number(m_face->isFixedPitch() ? 33 : 32) + " /FontBBox [";
     for (const int edge : {box.xMin, box.yMin, box.xMax, box.yMax})
         appendOperand(description, thousandths(edge));
     description += "] /ItalicAngle ";
-    appendOperand(description, m_font.italicAngle());
+    appendOperand(description, m_face->italicAngle());
     description += "/Ascent ";
     appendOperand(description, ascent());
     description += "/Descent ";
     appendOperand(description, -descent());
     description += "/CapHeight ";
-    appendOperand(description, thousandths(m_font.capHeight()));
-    description +=
-        "/StemV " + QByteArray(m_font.isBold() ? "120" : "80") + " /FontFile2 " + QByteArray::number(file) + " 0 R >>";
+    appendOperand(description, thousandths(m_face->capHeight()));
+    description += "/StemV " + QByteArray(m_bold ? "120" : "80") + (cff ? " /FontFile3 " : " /FontFile2 ") +
+                   QByteArray::number(file) + " 0 R >>";
     writer.write(descriptor, description);
 
     QList<quint16> glyphs;
     glyphs.reserve(qsizetype(used.size()));
     for (const auto &[code, codePoint] : used)
         glyphs.append(code);
-    const QByteArray subset = m_font.subset(glyphs);
-    writer.writeStream(file, "/Length1 " + QByteArray::number(subset.size()), subset);
+    const QByteArray subset = m_face->subset(glyphs);
+    writer.writeStream(file, cff ? QByteArray("/Subtype /OpenType") : "/Length1 " + QByteArray::number(subset.size()),
+                       subset);
     writer.writeStream(toUnicode, {}, toUnicodeMap(used));
 }
 
@@ -271,6 +326,22 @@ float StandardFont::advance(quint8 code) const
             return advance(quint8(base));
         return advance(code < 0xE0 ? 'O' : 'o');
     }
+    }
+}
+
+bool StandardFont::hasGlyph(char32_t codePoint) const
+{
+    return windowsCode(codePoint) != 0 || windowsCode(baseLetter(codePoint)) != 0;
+}
+
+void StandardFont::shape(QStringView text, qsizetype from, qsizetype to, std::vector<PlacedGlyph> &out) const
+{
+    for (qsizetype at = from; at < to; ++at) {
+        char32_t c = text[at].unicode();
+        const qsizetype start = at;
+        if (QChar::isHighSurrogate(c) && at + 1 < to && text[at + 1].isLowSurrogate())
+            c = QChar::surrogateToUcs4(text[at], text[at + 1]), ++at;
+        out.push_back({start, glyph(c)});
     }
 }
 

@@ -18,8 +18,9 @@ public:
     [[nodiscard]] QByteArray finish(int catalog, int info);
 
 private:
-    // The header's second line marks the file as binary for programs that guess.
-    QByteArray m_out = QByteArrayLiteral("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+    // Version 1.6 for fonts embedded as OpenType files (CFF outlines). The header's second line
+    // marks the file as binary for programs that guess.
+    QByteArray m_out = QByteArrayLiteral("%PDF-1.6\n%\xE2\xE3\xCF\xD3\n");
     QList<qsizetype> m_offsets;
 };
 

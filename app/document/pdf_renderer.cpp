@@ -4,6 +4,7 @@
 #include "document/page_flow.h"
 #include "document/signature_area.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 
 namespace {
@@ -70,9 +71,9 @@ public:
         const QString header = spacing.pageHeader;
         m_flow.setHeader([header](int page) { return page > 1 ? header : QString(); }, m_styles.small, 10);
 
-        addText(m_source.heading(), m_styles.title, Qt::AlignHCenter);
+        addText(m_source.heading(), m_styles.title, Qt::AlignHCenter, "H1");
         m_flow.append(m_flow.space(spacing.afterTitle));
-        addText(spacing.numberLine, m_styles.number, Qt::AlignHCenter);
+        addText(spacing.numberLine, m_styles.number, Qt::AlignHCenter, "P");
         m_flow.append(m_flow.space(spacing.afterNumber));
         addSections(spacing.afterSectionTitle, spacing.afterSection);
         m_flow.append(m_flow.space(spacing.beforeDivider));
@@ -81,15 +82,20 @@ public:
 
         const SignatureBlock &block = m_content.semnatari;
         const qreal half = m_flow.contentWidth() / 2;
+        // The signature block is a table of one row: the supplier's cell and the beneficiary's.
+        const int row = m_flow.element("TR", m_flow.element("Table"));
+        const TextTag supplierCell{"P", m_flow.element("TD", row)};
         FlowColumn supplier{0, half, {}};
-        supplier.slices << text(block.prestator, m_styles.label, Qt::AlignLeft, half)
-                        << m_flow.space(spacing.afterSupplierLabel) << imageAreaOrSpace(Qt::AlignLeft)
+        supplier.slices << text(block.prestator, m_styles.label, Qt::AlignLeft, half, supplierCell)
+                        << m_flow.space(spacing.afterSupplierLabel)
+                        << imageAreaOrSpace(Qt::AlignLeft, supplierCell.parent)
                         << m_flow.rule(kSignatureLine, Qt::AlignLeft);
+        const TextTag beneficiaryCell{"P", m_flow.element("TD", row)};
         FlowColumn beneficiary{half, half, {}};
-        beneficiary.slices << text(QStringLiteral("BENEFICIAR,"), m_styles.label, Qt::AlignRight, half)
+        beneficiary.slices << text(QStringLiteral("BENEFICIAR,"), m_styles.label, Qt::AlignRight, half, beneficiaryCell)
                            << m_flow.space(spacing.afterBeneficiaryLabel)
-                           << text(block.beneficiar, m_styles.body, Qt::AlignRight, half)
-                           << text(block.beneficiarFunctie, m_styles.body, Qt::AlignRight, half)
+                           << text(block.beneficiar, m_styles.body, Qt::AlignRight, half, beneficiaryCell)
+                           << text(block.beneficiarFunctie, m_styles.body, Qt::AlignRight, half, beneficiaryCell)
                            << m_flow.space(spacing.beforeBeneficiaryLine)
                            << m_flow.rule(kSignatureLine, Qt::AlignRight);
         m_flow.append(PdfPageFlow::row({supplier, beneficiary}, Qt::AlignTop));
@@ -100,7 +106,7 @@ public:
     {
         addLetterHeading();
         m_flow.append(m_flow.space(20));
-        addText(m_source.heading(), m_styles.title, Qt::AlignHCenter);
+        addText(m_source.heading(), m_styles.title, Qt::AlignHCenter, "H1");
         m_flow.append(m_flow.space(20));
         addSections(4, 14);
         m_flow.append(m_flow.space(30));
@@ -112,31 +118,35 @@ public:
             std::max(
                 {m_flow.naturalWidth(block.functie, m_styles.label), m_flow.naturalWidth(block.semnatar, m_styles.body),
                  m_flow.px(m_signatureArea.isNull() ? kSignatureLine.width() : SignatureArea::kSizePoints.width())}));
+        // The signature block is a table of one cell.
+        const TextTag cell{"P", m_flow.element("TD", m_flow.element("TR", m_flow.element("Table")))};
         FlowColumn signatory{m_flow.contentWidth() - width, width, {}};
-        signatory.slices << text(block.functie, m_styles.label, Qt::AlignHCenter, width) << m_flow.space(4)
-                         << imageAreaOrSpace(Qt::AlignHCenter) << m_flow.rule(kSignatureLine, Qt::AlignHCenter)
-                         << m_flow.space(2) << text(block.semnatar, m_styles.body, Qt::AlignHCenter, width);
+        signatory.slices << text(block.functie, m_styles.label, Qt::AlignHCenter, width, cell) << m_flow.space(4)
+                         << imageAreaOrSpace(Qt::AlignHCenter, cell.parent)
+                         << m_flow.rule(kSignatureLine, Qt::AlignHCenter) << m_flow.space(2)
+                         << text(block.semnatar, m_styles.body, Qt::AlignHCenter, width, cell);
         m_flow.append(PdfPageFlow::row({signatory}, Qt::AlignTop));
         return finish();
     }
 
 private:
-    FlowSlices text(const QString &text, const TextStyle &style, Qt::Alignment alignment, qreal width) const
+    FlowSlices text(const QString &text, const TextStyle &style, Qt::Alignment alignment, qreal width,
+                    const TextTag &tag)
     {
-        return m_flow.text(text, style, alignment, width);
+        return m_flow.text(text, style, alignment, width, tag);
     }
 
-    void addText(const QString &text, const TextStyle &style, Qt::Alignment alignment)
+    void addText(const QString &text, const TextStyle &style, Qt::Alignment alignment, const QByteArray &type)
     {
-        m_flow.append(m_flow.text(text, style, alignment, m_flow.contentWidth()));
+        m_flow.append(m_flow.text(text, style, alignment, m_flow.contentWidth(), {type}));
     }
 
     void addSections(qreal afterTitle, qreal afterSection)
     {
         for (const ContentSection &section : m_content.sections) {
-            addText(ContentSectionText::title(section), m_styles.sectionTitle, Qt::AlignLeft);
+            addText(ContentSectionText::title(section), m_styles.sectionTitle, Qt::AlignLeft, "H2");
             m_flow.append(m_flow.space(afterTitle));
-            addText(ContentSectionText::body(section), m_styles.body, Qt::AlignLeft);
+            addText(ContentSectionText::body(section), m_styles.body, Qt::AlignLeft, "P");
             m_flow.append(m_flow.space(afterSection));
         }
     }
@@ -152,24 +162,42 @@ private:
         const qreal leftWidth = full - rightWidth - m_flow.px(20);
 
         FlowColumn recipient{0, leftWidth, {}};
-        recipient.slices << text(QStringLiteral("Destinatar:"), m_styles.info, Qt::AlignLeft, leftWidth)
-                         << text(m_source.recipient(), m_styles.info, Qt::AlignLeft, leftWidth);
+        recipient.slices << text(QStringLiteral("Destinatar:"), m_styles.info, Qt::AlignLeft, leftWidth, {"P"})
+                         << text(m_source.recipient(), m_styles.info, Qt::AlignLeft, leftWidth, {"P"});
         FlowColumn reference{full - rightWidth, rightWidth, {}};
-        reference.slices << text(number, m_styles.label, Qt::AlignRight, rightWidth)
-                         << text(date, m_styles.info, Qt::AlignRight, rightWidth);
+        reference.slices << text(number, m_styles.label, Qt::AlignRight, rightWidth, {"P"})
+                         << text(date, m_styles.info, Qt::AlignRight, rightWidth, {"P"});
         m_flow.append(PdfPageFlow::row({recipient, reference}, Qt::AlignVCenter));
     }
 
-    FlowSlice imageAreaOrSpace(Qt::Alignment alignment) const
+    // The signature and stamp images as a figure of the cell, named for a screen reader.
+    FlowSlice imageAreaOrSpace(Qt::Alignment alignment, int cell)
     {
         if (m_signatureArea.isNull())
             return m_flow.space(kNoImageSpace);
-        return m_flow.image(m_signatureArea, SignatureArea::kSizePoints, alignment);
+        const SignatureBlock &block = m_content.semnatari;
+        const QString alt = block.aplicaSemnatura && block.aplicaStampila ? QStringLiteral("Semnătura și ștampila")
+                            : block.aplicaSemnatura                       ? QStringLiteral("Semnătura")
+                                                                          : QStringLiteral("Ștampila");
+        return m_flow.image(m_signatureArea, SignatureArea::kSizePoints, alignment,
+                            m_flow.element("Figure", cell, alt));
+    }
+
+    // The title is the document's heading and number; the author, the party that signs it.
+    PdfMetadata metadata() const
+    {
+        const QString number = m_source.number();
+        const SignatureBlock &block = m_content.semnatari;
+        QString author = m_source.kind() == DocumentKind::Adresa ? block.semnatar : block.prestator;
+        return {.title =
+                    number.isEmpty() ? m_source.heading() : QStringLiteral("%1 nr. %2").arg(m_source.heading(), number),
+                .author = author.trimmed().remove(QRegularExpression(QStringLiteral("[,:]$"))),
+                .creator = QStringLiteral("Scrivela")};
     }
 
     PdfRenderer::Result finish()
     {
-        QByteArray bytes = m_flow.finish();
+        QByteArray bytes = m_flow.finish(metadata());
         return {std::move(bytes), m_flow.pageCount()};
     }
 

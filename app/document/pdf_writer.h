@@ -2,6 +2,7 @@
 
 #include "document/pdf_font.h"
 #include "document/pdf_objects.h"
+#include "document/pdf_structure.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -28,8 +29,19 @@ struct RgbColour {
     int blue = 0;
 };
 
-// Writes a PDF file page by page: text with the given fonts, filled rectangles and images.
-// Drawing positions are in device pixels at the given resolution, from a page's top-left corner.
+// What the file says about itself: its Info dictionary and XMP metadata, and the catalog's
+// language.
+struct PdfMetadata {
+    QString title;
+    QString author;
+    QString creator;
+    QString language = QStringLiteral("ro-RO");
+};
+
+// Writes a tagged PDF file page by page: text with the given fonts, filled rectangles and
+// images, each inside a structure element or marked as an artifact (page furniture a screen
+// reader skips). Drawing positions are in device pixels at the given resolution, from a page's
+// top-left corner.
 class PdfWriter {
 public:
     PdfWriter(QSizeF pageSizePoints, int resolution);
@@ -42,8 +54,15 @@ public:
     void fillRect(const QRectF &rect, RgbColour colour);
     void drawImage(const QRectF &rect, const RasterImage &image);
 
+    // A structure element, the last child of `parent` (the document by default).
+    [[nodiscard]] int addElement(const QByteArray &type, int parent = PdfStructure::kDocument, const QString &alt = {});
+    // What is drawn until endMarked() shows the element's content, or is an artifact.
+    void beginContent(int element);
+    void beginArtifact();
+    void endMarked();
+
     // The file's bytes. Once: the writer is used up.
-    [[nodiscard]] QByteArray finish(const QString &creator);
+    [[nodiscard]] QByteArray finish(const PdfMetadata &metadata);
 
 private:
     struct FontUse {
@@ -64,7 +83,10 @@ private:
     int m_catalog;
     int m_pageTree;
     int m_resources;
+    // The pages' objects, the current one's last: reserved when the page starts, for the
+    // structure elements that point at it.
     QList<int> m_pages;
+    PdfStructure m_structure;
     QByteArray m_content;
     QList<FontUse> m_fonts;
     QList<int> m_images;

@@ -1,5 +1,7 @@
 #include "document/text_layout.h"
 
+#include "document/font_fallback.h"
+
 #include <QChar>
 #include <QTextBoundaryFinder>
 #include <cmath>
@@ -8,49 +10,125 @@
 
 namespace {
 
+constexpr char32_t kSoftHyphen = 0xAD;
+
+using Faces = std::vector<std::shared_ptr<const PdfFont>>;
+
 struct Item {
     ShapedGlyph glyph;
+    // The face in the paragraph's list of faces.
+    std::size_t face = 0;
     bool isTab = false;
     bool isSpace = false;
     // A line may be broken before this item.
     bool breakBefore = false;
+    // A line broken before this item ends with a hyphen: a soft hyphen stood there.
+    bool hyphenBefore = false;
     // A combining mark, which stays with the letter before it.
     bool isMark = false;
 };
 
-bool isDrawn(char32_t c)
+// Characters with no shape of their own: the soft hyphen (shown only where a line breaks),
+// the zero-width spaces and joiners, the direction marks.
+bool isInvisible(char32_t c)
 {
-    return c == u'\t' || (c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0));
+    return c == kSoftHyphen || (c >= 0x200B && c <= 0x200F) || (c >= 0x2060 && c <= 0x2064) || c == 0xFEFF;
 }
 
-std::vector<Item> shape(QStringView paragraph, const PdfFont &font)
+bool isDrawn(char32_t c)
+{
+    return c == u'\t' || (c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0) && !isInvisible(c));
+}
+
+char32_t codePointAt(QStringView text, qsizetype at, qsizetype *length = nullptr)
+{
+    const char32_t c = text[at].unicode();
+    const bool pair = QChar::isHighSurrogate(c) && at + 1 < text.size() && text[at + 1].isLowSurrogate();
+    if (length)
+        *length = pair ? 2 : 1;
+    return pair ? QChar::surrogateToUcs4(text[at], text[at + 1]) : c;
+}
+
+// A stretch of the paragraph drawn with one face.
+struct Run {
+    qsizetype from = 0;
+    qsizetype to = 0;
+    std::size_t face = 0;
+};
+
+// The paragraph cut where the face changes: a character the document's face lacks is drawn
+// with a fallback face that has it; spaces, marks and invisible characters stay with the
+// face around them.
+std::vector<Run> runsOf(QStringView paragraph, Faces &faces)
+{
+    const PdfFont &primary = *faces.front();
+    std::vector<Run> runs;
+    for (qsizetype at = 0, length = 1; at < paragraph.size(); at += length) {
+        const char32_t c = codePointAt(paragraph, at, &length);
+        std::size_t face = runs.empty() ? 0 : runs.back().face;
+        const bool followsItsNeighbours =
+            c < 0x20 || QChar::isSpace(c) || QChar::isMark(c) || isInvisible(c) || (c >= 0xFE00 && c <= 0xFE0F);
+        if (!followsItsNeighbours) {
+            face = 0;
+            if (!primary.hasGlyph(c)) {
+                if (std::shared_ptr<const PdfFont> fallback = FontFallback::faceFor(c, primary.isBold())) {
+                    const auto known = std::find(faces.begin(), faces.end(), fallback);
+                    face = std::size_t(known - faces.begin());
+                    if (known == faces.end())
+                        faces.push_back(std::move(fallback));
+                }
+            }
+        }
+        if (runs.empty() || runs.back().face != face)
+            runs.push_back({at, at, face});
+        runs.back().to = at + length;
+    }
+    return runs;
+}
+
+std::vector<Item> shape(QStringView paragraph, Faces &faces)
 {
     std::vector<bool> breakAt(std::size_t(paragraph.size()) + 1, false);
     QTextBoundaryFinder finder(QTextBoundaryFinder::Line, paragraph.data(), int(paragraph.size()));
     for (qsizetype at = finder.toNextBoundary(); at > 0; at = finder.toNextBoundary())
         breakAt[std::size_t(at)] = finder.boundaryReasons().testFlag(QTextBoundaryFinder::BreakOpportunity);
 
+    std::vector<PlacedGlyph> glyphs;
+    glyphs.reserve(std::size_t(paragraph.size()));
+    std::vector<std::size_t> glyphFaces;
+    for (const Run &run : runsOf(paragraph, faces)) {
+        faces[run.face]->shape(paragraph, run.from, run.to, glyphs);
+        glyphFaces.resize(glyphs.size(), run.face);
+    }
+
     std::vector<Item> items;
-    items.reserve(std::size_t(paragraph.size()));
+    items.reserve(glyphs.size());
     bool breakPending = false;
-    for (qsizetype i = 0; i < paragraph.size();) {
-        breakPending = breakPending || (i > 0 && breakAt[std::size_t(i)]);
-        char32_t c = paragraph[i].unicode();
-        qsizetype length = 1;
-        if (QChar::isHighSurrogate(c) && i + 1 < paragraph.size() && paragraph[i + 1].isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(paragraph[i], paragraph[i + 1]);
-            length = 2;
+    bool hyphenPending = false;
+    qsizetype previousAt = 0;
+    for (std::size_t g = 0; g < glyphs.size(); ++g) {
+        const PlacedGlyph &placed = glyphs[g];
+        // The break opportunities passed since the previous glyph, invisible characters' among them.
+        for (qsizetype at = previousAt + 1; at <= placed.at; ++at) {
+            if (breakAt[std::size_t(at)]) {
+                breakPending = true;
+                hyphenPending = paragraph[at - 1] == QChar(kSoftHyphen);
+            }
         }
-        i += length;
+        const bool sameCharacter = g > 0 && placed.at == previousAt;
+        previousAt = placed.at;
+        const char32_t c = codePointAt(paragraph, placed.at);
         if (!isDrawn(c))
             continue;
         Item item;
+        item.face = glyphFaces[g];
         item.isTab = c == u'\t';
         item.isSpace = item.isTab || QChar::isSpace(c);
         // No mark comes before the combining diacritics' block.
-        item.isMark = c >= 0x300 && QChar::isMark(c);
-        item.glyph = item.isTab ? ShapedGlyph{c, 0, 0} : font.glyph(c);
+        item.isMark = sameCharacter || (c >= 0x300 && QChar::isMark(c));
+        item.glyph = item.isTab ? ShapedGlyph{c, 0, 0} : placed.glyph;
         item.breakBefore = std::exchange(breakPending, false);
+        item.hyphenBefore = std::exchange(hyphenPending, false) && item.breakBefore;
         items.push_back(item);
     }
     return items;
@@ -65,7 +143,7 @@ struct Reach {
 // Places items on one line after another, tabs included, and collects the lines.
 class LineBuilder {
 public:
-    LineBuilder(qreal scale, qreal tabStop) : m_scale(scale), m_tabStop(tabStop) {}
+    LineBuilder(const Faces &faces, qreal scale, qreal tabStop) : m_faces(faces), m_scale(scale), m_tabStop(tabStop) {}
 
     [[nodiscard]] Reach reach() const { return m_reach; }
 
@@ -87,30 +165,44 @@ public:
         return reach;
     }
 
+    // The hyphen that ends a line broken at a soft hyphen, in the face of the letter before it.
+    [[nodiscard]] ShapedGlyph hyphen(std::size_t face) const { return m_faces[face]->glyph(u'-'); }
+
     void add(const Item &item)
     {
+        const qreal before = m_reach.pen;
         m_reach = reachWith(m_reach, item);
         m_empty = false;
-        if (item.isTab || !m_glyphs) {
-            m_line.pieces.append(LaidOutLine::Piece{item.isTab ? m_reach.pen : 0, {}});
+        // A tab starts a piece at its stop; a change of face, where the pen stands.
+        if (item.isTab || !m_glyphs || m_face != item.face) {
+            m_line.pieces.append(LaidOutLine::Piece{item.isTab ? m_reach.pen : before, m_faces[item.face], {}});
             m_glyphs = &m_line.pieces.last().glyphs;
+            m_face = item.face;
             if (item.isTab)
                 return;
         }
         m_glyphs->append(item.glyph);
         if (!item.isSpace)
-            m_lastVisible = {m_line.pieces.size(), m_glyphs->size()};
+            m_lastVisible = {m_line.pieces.size(), m_glyphs->size(), item.face};
     }
 
     [[nodiscard]] bool isEmpty() const { return m_empty; }
 
-    void endLine()
+    // Ends the line; `hyphenated` when it breaks at a soft hyphen.
+    void endLine(bool hyphenated = false)
     {
         // Spaces that end the line hang past it: they are neither drawn nor measured.
         m_line.pieces.resize(m_lastVisible.pieces);
-        if (!m_line.pieces.isEmpty())
-            m_line.pieces.last().glyphs.resize(m_lastVisible.glyphs);
         m_line.width = m_reach.visibleEnd;
+        if (!m_line.pieces.isEmpty()) {
+            QList<ShapedGlyph> &glyphs = m_line.pieces.last().glyphs;
+            glyphs.resize(m_lastVisible.glyphs);
+            if (hyphenated) {
+                const ShapedGlyph hyphen = this->hyphen(m_lastVisible.face);
+                glyphs.append(hyphen);
+                m_line.width += hyphen.advance * m_scale;
+            }
+        }
         m_lines.append(std::exchange(m_line, {}));
         m_glyphs = nullptr;
         m_reach = {};
@@ -124,35 +216,42 @@ private:
     struct LastVisible {
         qsizetype pieces = 0;
         qsizetype glyphs = 0;
+        std::size_t face = 0;
     };
 
+    const Faces &m_faces;
     qreal m_scale;
     qreal m_tabStop;
     Reach m_reach;
     LastVisible m_lastVisible;
     bool m_empty = true;
     LaidOutLine m_line;
-    // The glyphs of the line's last piece; null before its first piece.
+    // The glyphs of the line's last piece and their face; null before its first piece.
     QList<ShapedGlyph> *m_glyphs = nullptr;
+    std::size_t m_face = 0;
     QList<LaidOutLine> m_lines;
 };
 
 } // namespace
 
-QList<LaidOutLine> TextLayout::breakLines(QStringView paragraph, const PdfFont &font, qreal pixelSize, qreal width,
-                                          qreal tabStop)
+QList<LaidOutLine> TextLayout::breakLines(QStringView paragraph, const std::shared_ptr<const PdfFont> &font,
+                                          qreal pixelSize, qreal width, qreal tabStop)
 {
-    const std::vector<Item> items = shape(paragraph, font);
-    LineBuilder builder(pixelSize / 1000, tabStop);
+    Faces faces{font};
+    const std::vector<Item> items = shape(paragraph, faces);
+    LineBuilder builder(faces, pixelSize / 1000, tabStop);
     std::size_t next = 0;
     while (next < items.size()) {
-        // The stretch up to the next place where the line may break.
+        // The stretch up to the next place where the line may break, with the hyphen that
+        // would end the line there.
         std::size_t end = next + 1;
         while (end < items.size() && !items[end].breakBefore)
             ++end;
-        const bool fits = builder.reachAfter(items, next, end).visibleEnd <= width;
+        const bool hyphenAtEnd = end < items.size() && items[end].hyphenBefore;
+        const qreal hyphen = hyphenAtEnd ? builder.hyphen(items[end - 1].face).advance * pixelSize / 1000 : 0;
+        const bool fits = builder.reachAfter(items, next, end).visibleEnd + hyphen <= width;
         if (!fits && !builder.isEmpty()) {
-            builder.endLine();
+            builder.endLine(items[next].hyphenBefore);
             continue;
         }
         if (!fits) {
@@ -179,7 +278,8 @@ QList<LaidOutLine> TextLayout::breakLines(QStringView paragraph, const PdfFont &
     return builder.takeLines();
 }
 
-qreal TextLayout::naturalWidth(QStringView paragraph, const PdfFont &font, qreal pixelSize, qreal tabStop)
+qreal TextLayout::naturalWidth(QStringView paragraph, const std::shared_ptr<const PdfFont> &font, qreal pixelSize,
+                               qreal tabStop)
 {
     return breakLines(paragraph, font, pixelSize, std::numeric_limits<qreal>::infinity(), tabStop).constFirst().width;
 }

@@ -13,6 +13,6 @@ Button {
     contentItem: RowLayout {
         spacing: 6
         Icon { name: button.iconName; color: "white"; size: 20 }
-        Label { text: button.text; color: "white"; font.bold: true; font.capitalization: Font.MixedCase }
+        Label { text: button.text; textFormat: Text.PlainText; color: "white"; font.bold: true; font.capitalization: Font.MixedCase }
     }
 }

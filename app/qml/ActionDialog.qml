@@ -43,6 +43,7 @@ Dialog {
         Label {
             objectName: "actionTitle"
             text: dialog.title
+            textFormat: Text.PlainText
             font.pointSize: 16
             font.bold: true
             wrapMode: Text.Wrap

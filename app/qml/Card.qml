@@ -22,14 +22,17 @@ Rectangle {
     // While it has the focus it stays a stop, even as another card becomes current.
     activeFocusOnTab: current || activeFocus
 
-    // Made when asked for: a list creates many cards and few menus.
+    // Made when asked for, as a list creates many cards and few menus; owned by the window, as
+    // the shell's dialogs are, and gone once closed or with the card.
+    property Menu openedMenu: null
     function openMenu() {
         if (card.actions.length === 0)
             return
-        const menu = menuComponent.createObject(card)
-        menu.closed.connect(() => menu.destroy())
-        menu.popup(card, 16, Math.min(card.height, 48))
+        openedMenu = menuComponent.createObject(card.Window.window)
+        openedMenu.closed.connect(openedMenu.destroy)
+        openedMenu.popup(card, 16, Math.min(card.height, 48))
     }
+    Component.onDestruction: if (openedMenu) openedMenu.destroy()
 
     Keys.onPressed: (event) => {
         if (card.openable && KeyMap.matches(event, "open")) {

@@ -26,6 +26,9 @@ ListView {
     property bool holdsFocus: false
 
     keyNavigationEnabled: false
+    // Room for the focus ring (FocusRing) of the first and the last card, which the list clips.
+    topMargin: 4
+    bottomMargin: 4
 
     // A position: 2·row + 1 for a row's card, 2·row for the header of the section it opens.
     function valid(position) {
@@ -81,6 +84,12 @@ ListView {
         }
         return -1
     }
+    function inPopup(item) {
+        for (let at = item; at; at = at.parent)
+            if (at === list.Overlay.overlay)
+                return true
+        return false
+    }
     // Whether the focus fell back to the list or to what holds it: nothing else has it.
     function encloses(item) {
         for (let at = list; at; at = at.parent)
@@ -100,8 +109,8 @@ ListView {
                 currentIndex = keptRow
         } else if (encloses(item)) {
             Qt.callLater(settle)
-        } else if (visible && KeyboardFocus.isStop(item)) {
-            holdsFocus = false // the user went on to something else
+        } else if (visible && KeyboardFocus.isStop(item) && !inPopup(item)) {
+            holdsFocus = false // the user went on to something else, not to a passing dialog
         }
     }
     // After a reload or a change of view: the kept card is current again and, when the focus

@@ -51,13 +51,13 @@ Dialog {
                     implicitHeight: 32
                     radius: 16
                     color: Theme.indigo50
-                    Label { anchors.centerIn: parent; text: entry.modelData.badge; color: Theme.indigo; font.bold: true }
+                    Label { anchors.centerIn: parent; text: entry.modelData.badge; textFormat: Text.PlainText; color: Theme.indigo; font.bold: true }
                 }
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 2
-                    Label { Layout.fillWidth: true; text: entry.modelData.title; font.bold: true; wrapMode: Text.Wrap }
-                    Label { Layout.fillWidth: true; text: entry.modelData.detail; color: Theme.grey; wrapMode: Text.Wrap }
+                    Label { Layout.fillWidth: true; text: entry.modelData.title; textFormat: Text.PlainText; font.bold: true; wrapMode: Text.Wrap }
+                    Label { Layout.fillWidth: true; text: entry.modelData.detail; textFormat: Text.PlainText; color: Theme.grey; wrapMode: Text.Wrap }
                 }
             }
             focus: ListView.isCurrentItem

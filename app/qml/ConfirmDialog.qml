@@ -28,6 +28,7 @@ Dialog {
 
     contentItem: Label {
         text: dialog.text
+        textFormat: Text.PlainText
         wrapMode: Text.Wrap
         focus: true
         Keys.onPressed: (event) => {

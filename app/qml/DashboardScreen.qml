@@ -67,6 +67,7 @@ Page {
                 objectName: "abonatDenumire"
                 visible: dashboardState.denumire !== ""
                 text: dashboardState.denumire
+                textFormat: Text.PlainText
                 font.pointSize: 10
                 color: "white"
                 elide: Text.ElideRight
@@ -131,6 +132,7 @@ Page {
             implicitWidth: 112
             ListView {
                 objectName: "railList"
+                Accessible.name: "Navigare"
                 anchors.fill: parent
                 anchors.topMargin: 8
                 model: dashboardState.destinations
@@ -192,6 +194,7 @@ Page {
             implicitHeight: 64
             width: parent.width
             objectName: "barList"
+            Accessible.name: "Navigare"
             orientation: ListView.Horizontal
             model: dashboardState.destinations
             clip: true

@@ -19,9 +19,15 @@ Item {
 
     function open(request, kind, p) {
         let dialog
+        // Destroyed once closed, so that the focus goes back to what opened it.
         let answer = function (value) {
             Shell.answer(request, value)
-            dialog.destroy()
+            if (dialog.visible && dialog.closed !== undefined) {
+                dialog.closed.connect(dialog.destroy)
+                dialog.close()
+            } else {
+                dialog.destroy()
+            }
         }
         if (kind === "confirm") {
             dialog = confirmComponent.createObject(host, { title: p.title, text: p.text, noText: p.noText, yesText: p.yesText, destructive: p.destructive })

@@ -114,6 +114,7 @@ PageFrame {
                         objectName: "valoare_" + modelData.eticheta
                         Layout.fillWidth: true
                         text: modelData.valoare
+                        textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         topPadding: 6
                         bottomPadding: 6
@@ -249,6 +250,7 @@ PageFrame {
                                         Label {
                                             Layout.fillWidth: true
                                             text: slot.modelData.titlu
+                                            textFormat: Text.PlainText
                                             font.bold: true
                                             wrapMode: Text.Wrap
                                         }
@@ -264,6 +266,7 @@ PageFrame {
                                         visible: moduleCard.expanded
                                         Layout.fillWidth: true
                                         text: slot.modelData.continut
+                                        textFormat: Text.PlainText
                                         wrapMode: Text.Wrap
                                         font.pointSize: 13
                                         lineHeight: 1.5
@@ -393,8 +396,8 @@ PageFrame {
                                     ColumnLayout {
                                         Layout.fillWidth: true
                                         spacing: 2
-                                        Label { text: documentCard.modelData.titlu; font.bold: true; Layout.fillWidth: true; elide: Text.ElideRight }
-                                        Label { text: documentCard.modelData.subtitlu; color: Theme.grey; Layout.fillWidth: true; elide: Text.ElideRight }
+                                        Label { text: documentCard.modelData.titlu; textFormat: Text.PlainText; font.bold: true; Layout.fillWidth: true; elide: Text.ElideRight }
+                                        Label { text: documentCard.modelData.subtitlu; textFormat: Text.PlainText; color: Theme.grey; Layout.fillWidth: true; elide: Text.ElideRight }
                                     }
                                     Rectangle {
                                         implicitWidth: chipLabel.implicitWidth + 16

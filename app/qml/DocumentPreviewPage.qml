@@ -95,7 +95,7 @@ PageFrame {
         ToolButton {
             id: pdfButton
             objectName: "pdfButton"
-            enabled: !page.preview.loading && page.preview.eroare === ""
+            enabled: !page.preview.loading && page.preview.eroare === "" && !page.preview.exporting
             contentItem: Icon { name: "pdf"; color: "white" }
             ToolTip.visible: hovered || visualFocus
             ToolTip.text: KeyMap.tooltip("PDF", "pdf")
@@ -106,7 +106,7 @@ PageFrame {
         ToolButton {
             id: wordButton
             objectName: "wordButton"
-            enabled: !page.preview.loading && page.preview.eroare === ""
+            enabled: !page.preview.loading && page.preview.eroare === "" && !page.preview.exporting
             contentItem: Icon { name: "word"; color: "white" }
             ToolTip.visible: hovered || visualFocus
             ToolTip.text: KeyMap.tooltip("Word", "word")
@@ -162,6 +162,17 @@ PageFrame {
         color: Theme.veryLightGrey
     }
 
+    // A long document takes a moment to write; the page stays usable meanwhile.
+    ProgressBar {
+        objectName: "exportProgress"
+        anchors { left: parent.left; right: parent.right; top: parent.top }
+        z: 1
+        visible: page.preview.exporting
+        indeterminate: visible
+        Material.accent: Theme.indigo
+        Accessible.name: "Se scrie fișierul"
+    }
+
     BusyIndicator {
         objectName: "previewLoading"
         anchors.centerIn: parent
@@ -178,6 +189,7 @@ PageFrame {
         Label {
             Layout.fillWidth: true
             text: page.preview.eroare
+            textFormat: Text.PlainText
             color: Theme.red
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
@@ -203,6 +215,16 @@ PageFrame {
             width: scroll.availableWidth
             implicitHeight: sheet.height + 40
 
+            ElevationShadow {
+                objectName: "sheetShadow"
+                x: sheet.x
+                y: sheet.y
+                width: sheet.width
+                height: sheet.height
+                elevation: 3
+                radius: sheet.radius
+            }
+
             Rectangle {
                 id: sheet
                 objectName: "sheet"
@@ -212,7 +234,6 @@ PageFrame {
                 height: sheetColumn.implicitHeight + 80
                 radius: 4
                 color: "white"
-                border.color: Theme.lightGrey
 
                 ColumnLayout {
                     id: sheetColumn
@@ -227,6 +248,7 @@ PageFrame {
                         visible: !page.letter
                         Layout.fillWidth: true
                         text: page.preview.antet.titlu || ""
+                        textFormat: Text.PlainText
                         font.pointSize: 22
                         font.bold: true
                         horizontalAlignment: Text.AlignHCenter
@@ -238,6 +260,7 @@ PageFrame {
                         Layout.fillWidth: true
                         Layout.topMargin: 4
                         text: page.preview.antet.numar || ""
+                        textFormat: Text.PlainText
                         font.pointSize: 15
                         font.bold: true
                         horizontalAlignment: Text.AlignHCenter
@@ -254,6 +277,7 @@ PageFrame {
                                 objectName: "recipient"
                                 Layout.fillWidth: true
                                 text: page.preview.antet.destinatar || ""
+                                textFormat: Text.PlainText
                                 font.pointSize: 11
                                 wrapMode: Text.Wrap
                             }
@@ -261,8 +285,8 @@ PageFrame {
                         ColumnLayout {
                             Layout.fillWidth: false
                             spacing: 2
-                            Label { objectName: "letterNumber"; Layout.alignment: Qt.AlignRight; text: page.preview.antet.numar || ""; font.pointSize: 12; font.bold: true }
-                            Label { Layout.alignment: Qt.AlignRight; text: page.preview.antet.data || ""; font.pointSize: 11 }
+                            Label { objectName: "letterNumber"; Layout.alignment: Qt.AlignRight; text: page.preview.antet.numar || ""; textFormat: Text.PlainText; font.pointSize: 12; font.bold: true }
+                            Label { Layout.alignment: Qt.AlignRight; text: page.preview.antet.data || ""; textFormat: Text.PlainText; font.pointSize: 11 }
                         }
                     }
                     Label {
@@ -271,6 +295,7 @@ PageFrame {
                         Layout.fillWidth: true
                         Layout.topMargin: 20
                         text: page.preview.antet.subiect || ""
+                        textFormat: Text.PlainText
                         font.pointSize: 18
                         font.bold: true
                         horizontalAlignment: Text.AlignHCenter
@@ -299,6 +324,7 @@ PageFrame {
                                     y: 4
                                     width: parent.width - 16
                                     text: modelData.titlu
+                                    textFormat: Text.PlainText
                                     font.pointSize: 13
                                     font.bold: true
                                     color: "#283593"
@@ -306,6 +332,7 @@ PageFrame {
                                 }
                             }
                             TextArea {
+                                id: sectionField
                                 objectName: "section_" + index
                                 Layout.fillWidth: true
                                 text: modelData.continut
@@ -322,18 +349,22 @@ PageFrame {
                                     border.color: parent.activeFocus ? Theme.indigo : (page.editing ? "#E0E0E0" : "transparent")
                                 }
                                 onTextChanged: page.preview.setContinut(index, text)
+                                LineHeight { document: sectionField.textDocument; factor: 1.6 }
                             }
                         }
                     }
 
-                    Item { implicitHeight: 8 }
+                    // 28 points after the last section's own 20; contracts and PVs then draw
+                    // the divider, 20 points above their signatures.
+                    Item { implicitHeight: 28 }
                     Rectangle {
+                        objectName: "signatureDivider"
                         visible: !page.letter
                         Layout.fillWidth: true
                         implicitHeight: 1
                         color: Theme.lightGrey
                     }
-                    Item { implicitHeight: 20 }
+                    Item { visible: !page.letter; implicitHeight: 20 }
 
                     // The signature block of contracts and PVs: supplier left, beneficiary right.
                     RowLayout {

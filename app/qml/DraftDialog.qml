@@ -40,6 +40,7 @@ Dialog {
         Label {
             objectName: "draftTitle"
             text: dialog.title
+            textFormat: Text.PlainText
             font.pointSize: 16
             font.bold: true
             wrapMode: Text.Wrap
@@ -147,7 +148,7 @@ Dialog {
                         ColumnLayout {
                             spacing: 0
                             Layout.fillWidth: true
-                            Label { text: row.modelData.label; color: Theme.grey; font.pointSize: 9 }
+                            Label { text: row.modelData.label; textFormat: Text.PlainText; color: Theme.grey; font.pointSize: 9 }
                             Label {
                                 objectName: "draftDateText_" + row.modelData.key
                                 text: row.modelData.kind === "date" ? dialog.shown(dialog.values[row.modelData.key], row.modelData.dateSeparator) : ""
@@ -170,11 +171,12 @@ Dialog {
                 Label {
                     visible: row.modelData.kind === "choice"
                     text: row.modelData.label
+                    textFormat: Text.PlainText
                     color: Theme.grey
                     font.pointSize: 9
                     Accessible.ignored: true
                 }
-                ComboBox {
+                PlainComboBox {
                     objectName: "draftChoice_" + row.modelData.key
                     visible: row.modelData.kind === "choice"
                     Layout.fillWidth: true
@@ -189,6 +191,7 @@ Dialog {
                     visible: row.modelData.kind === "note" && !row.modelData.tint
                     Layout.fillWidth: true
                     text: row.modelData.label
+                    textFormat: Text.PlainText
                     color: Theme.grey
                     font.pointSize: 12
                     wrapMode: Text.Wrap
@@ -214,6 +217,7 @@ Dialog {
                         Label {
                             objectName: "draftBox"
                             text: row.modelData.label
+                            textFormat: Text.PlainText
                             wrapMode: Text.Wrap
                             Layout.fillWidth: true
                         }
@@ -232,6 +236,16 @@ Dialog {
                     leftPadding: 44
                     Accessible.name: text
                     Accessible.onPressAction: clicked()
+                    // The text holds a file's name.
+                    contentItem: Label {
+                        text: fileButton.text
+                        textFormat: Text.PlainText
+                        font: fileButton.font
+                        color: fileButton.Material.foreground
+                        elide: Text.ElideMiddle
+                        verticalAlignment: Text.AlignVCenter
+                        horizontalAlignment: Text.AlignHCenter
+                    }
                     background: Rectangle {
                         implicitHeight: 40
                         radius: 20
@@ -270,6 +284,7 @@ Dialog {
                     objectName: row.textual ? "" : "draftError_" + row.modelData.key
                     visible: !row.textual && row.error !== ""
                     text: row.error
+                    textFormat: Text.PlainText
                     color: Theme.red
                     font.pointSize: 9
                     Layout.leftMargin: 12

@@ -62,6 +62,7 @@ Dialog {
         Label {
             objectName: "sessionHeader"
             text: dialog.session.antet
+            textFormat: Text.PlainText
             font.bold: true
             wrapMode: Text.Wrap
             Layout.fillWidth: true
@@ -82,6 +83,7 @@ Dialog {
                     delegate: Label {
                         required property string modelData
                         text: modelData
+                        textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         Layout.fillWidth: true
                     }
@@ -96,6 +98,7 @@ Dialog {
             Label {
                 objectName: "sessionPath"
                 text: dialog.session.cale
+                textFormat: Text.PlainText
                 font.family: "monospace"
                 font.pointSize: 8
                 elide: Text.ElideMiddle
@@ -117,6 +120,7 @@ Dialog {
                 Icon { name: "checkCircle"; size: 20; color: Theme.green }
                 Label {
                     text: dialog.session.salvatText
+                    textFormat: Text.PlainText
                     color: Theme.green
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true

@@ -222,12 +222,14 @@ Page {
                                 Label {
                                     objectName: "sectionTitle"
                                     text: header.info ? header.info.titlu : ""
+                                    textFormat: Text.PlainText
                                     font.bold: true
                                     Layout.fillWidth: true
                                 }
                                 Label {
                                     objectName: "sectionSubtitle"
                                     text: header.info ? header.info.subtitlu : ""
+                                    textFormat: Text.PlainText
                                     color: Theme.grey
                                     font.pointSize: 9
                                     Layout.fillWidth: true

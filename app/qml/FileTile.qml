@@ -49,6 +49,7 @@ Card {
             Label {
                 anchors.centerIn: parent
                 text: tile.tile.insigna
+                textFormat: Text.PlainText
                 font.bold: true
                 font.pointSize: 8
                 color: Theme.named(tile.tile.culoare)
@@ -65,6 +66,7 @@ Card {
                 id: chipText
                 anchors.centerIn: parent
                 text: tile.tile.insigna
+                textFormat: Text.PlainText
                 font.pointSize: 8
                 color: Theme.indigo
             }
@@ -82,6 +84,7 @@ Card {
                 Label {
                     objectName: "tileTitle"
                     text: tile.tile.titlu
+                    textFormat: Text.PlainText
                     font.weight: Font.Medium
                     font.pointSize: 11
                     elide: Text.ElideRight
@@ -123,6 +126,7 @@ Card {
                 objectName: "tileDescription"
                 visible: tile.tile.descriere !== ""
                 text: tile.tile.descriere
+                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 Layout.fillWidth: true
@@ -164,6 +168,7 @@ Card {
                                 objectName: "tileLine"
                                 visible: !segment.modelData.chip
                                 text: segment.modelData.text
+                                textFormat: Text.PlainText
                                 color: segment.modelData.color ? segment.tone : Theme.grey
                                 font.pointSize: 9
                                 elide: Text.ElideRight

@@ -15,7 +15,7 @@ ColumnLayout {
     Layout.fillWidth: true
 
     Label { text: field.label; color: Theme.grey; font.pointSize: 9; Accessible.ignored: true }
-    ComboBox {
+    PlainComboBox {
         id: combo
         objectName: "choice_" + field.cheie
         Layout.fillWidth: true

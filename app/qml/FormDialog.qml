@@ -34,6 +34,7 @@ Dialog {
         Icon { name: dialog.icon; color: dialog.iconColor; Layout.topMargin: 20 }
         Label {
             text: dialog.heading
+            textFormat: Text.PlainText
             font.pointSize: 16
             font.bold: true
             Layout.fillWidth: true

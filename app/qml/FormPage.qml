@@ -23,6 +23,7 @@ PageFrame {
 
     actions: [
         ToolButton {
+            id: titleSave
             objectName: "titleSave"
             visible: page.form._esteEditare
             enabled: !page.form.saving && !page.form.loading
@@ -30,6 +31,12 @@ PageFrame {
             Accessible.name: text
             Accessible.onPressAction: clicked()
             Material.foreground: "white"
+            contentItem: RowLayout {
+                spacing: 6
+                opacity: titleSave.enabled ? 1 : 0.5
+                Icon { name: "save"; color: "white"; size: 20 }
+                Label { text: titleSave.text; color: "white"; font.bold: true }
+            }
             onClicked: page.form._salveaza()
         }
     ]

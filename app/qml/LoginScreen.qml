@@ -73,6 +73,7 @@ Page {
             objectName: "loginError"
             visible: loginState.eroare !== ""
             text: loginState.eroare
+            textFormat: Text.PlainText
             color: Theme.red
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
@@ -144,6 +145,7 @@ Page {
             submit: () => loginState.reseteazaParola(email, cod.text, noua.text, confirmare.text)
             Label {
                 text: "Introduceți codul primit pe email (" + reset.email + ") și parola nouă."
+                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
             }

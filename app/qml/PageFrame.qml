@@ -49,6 +49,7 @@ Page {
             Label {
                 objectName: "pageTitle"
                 text: frame.titlu
+                textFormat: Text.PlainText
                 font.bold: true
                 font.pointSize: 16
                 color: "white"

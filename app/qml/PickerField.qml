@@ -110,10 +110,11 @@ FormField {
                 bottomPadding: 6
                 contentItem: ColumnLayout {
                     spacing: 0
-                    Label { text: titlu; font.bold: true; elide: Text.ElideRight; Layout.fillWidth: true }
+                    Label { text: titlu; textFormat: Text.PlainText; font.bold: true; elide: Text.ElideRight; Layout.fillWidth: true }
                     Label {
                         visible: areDetaliu
                         text: detaliu
+                        textFormat: Text.PlainText
                         font.pixelSize: 12
                         color: Theme.grey
                         elide: Text.ElideRight

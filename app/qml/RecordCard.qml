@@ -76,6 +76,7 @@ Card {
                 anchors.centerIn: parent
                 visible: card.insigna !== ""
                 text: card.insigna
+                textFormat: Text.PlainText
                 font.bold: true
                 color: Theme.indigo
             }
@@ -93,6 +94,7 @@ Card {
                     Layout.fillWidth: true
                     Layout.maximumWidth: titleMetrics.advanceWidth + 2
                     text: card.titlu
+                    textFormat: Text.PlainText
                     font.bold: true
                     elide: Text.ElideRight
                     TextMetrics { id: titleMetrics; font: title.font; text: card.titlu }
@@ -120,6 +122,7 @@ Card {
                 Layout.fillWidth: true
                 visible: card.areDetaliu
                 text: card.detaliu
+                textFormat: Text.PlainText
                 color: Theme.grey
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
@@ -171,6 +174,7 @@ Card {
                 id: statusText
                 anchors.centerIn: parent
                 text: card.stare
+                textFormat: Text.PlainText
                 font.pixelSize: 12
                 color: card.accent
             }

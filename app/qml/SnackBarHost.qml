@@ -32,6 +32,7 @@ Popup {
     }
     contentItem: Label {
         text: host.text
+        textFormat: Text.PlainText
         color: "white"
         wrapMode: Text.Wrap
     }

@@ -4,6 +4,7 @@
 #include "models/contract.h"
 #include "models/edited_text.h"
 #include "models/proces_verbal.h"
+#include "screens/worker_thread.h"
 #include "services/adrese_service.h"
 #include "services/contracte_service.h"
 #include "services/document_exports.h"
@@ -392,39 +393,98 @@ QCoro::Task<> DocumentPreviewState::salveaza()
 
 void DocumentPreviewState::_printeaza()
 {
-    if (m_loading || !m_eroare.isEmpty())
+    if (m_loading || !m_eroare.isEmpty() || m_exporting)
         return;
     printeaza();
 }
 
+void DocumentPreviewState::setExporting(bool exporting)
+{
+    m_exporting = exporting;
+    emit stareChanged();
+}
+
+namespace {
+
+// What an export wrote, or why it could not.
+struct ExportResult {
+    QString written;
+    QString error;
+};
+
+template<typename Write>
+ExportResult runExport(const Write &write)
+{
+    try {
+        return {write(), {}};
+    } catch (const AppError &error) {
+        return {{}, error.text()};
+    }
+}
+
+// The exports work on copies of what they write, and their files are committed whole.
+QFuture<ExportResult> writePdfOffThread(const DesktopPlatform &platform, DocumentSource source, DocumentContent content,
+                                        SignatureImages images, DocumentFonts fonts)
+{
+    return startOnWorkerThread<ExportResult>([&platform, source = std::move(source), content = std::move(content),
+                                              images = std::move(images), fonts = std::move(fonts)] {
+        return runExport([&] { return DocumentExports::writePdf(platform, source, content, images, fonts); });
+    });
+}
+
+QFuture<ExportResult> writeWordOffThread(const DesktopPlatform &platform, DocumentSource source,
+                                         ContentSections sections)
+{
+    return startOnWorkerThread<ExportResult>([&platform, source = std::move(source), sections = std::move(sections)] {
+        return runExport([&] { return DocumentExports::writeWord(platform, source, sections); });
+    });
+}
+
+} // namespace
+
+// Both exports run off the window's thread: a screen left meanwhile neither stops them nor
+// sees their answer.
 QCoro::Task<> DocumentPreviewState::printeaza()
 {
     QPointer<DocumentPreviewState> guard(this);
-    DesktopPlatform &platform = m_ports.platform();
-    QString cale;
-    try {
-        cale = DocumentExports::writePdf(platform, sursa(), m_continut, m_imagini, m_fonturi);
-    } catch (const AppError &error) {
-        m_ports.messenger->show(QString::fromUtf8("Eroare print: ") + error.text(), MessageKind::Error);
-        co_return;
-    }
+    const DesktopPlatform &platform = m_ports.platform();
+    setExporting(true);
+    QFuture<ExportResult> writing = writePdfOffThread(platform, sursa(), m_continut, m_imagini, m_fonturi);
+    const ExportResult pdf = co_await writing;
     // Whether a viewer opened is not something the user can act on here; the viewer is never
     // waited for.
-    (void)platform.openWithDefault(cale);
-    if (guard)
+    if (!pdf.written.isEmpty())
+        (void)platform.openWithDefault(pdf.written);
+    if (!guard)
+        co_return;
+    setExporting(false);
+    if (pdf.written.isEmpty())
+        m_ports.messenger->show(QString::fromUtf8("Eroare print: ") + pdf.error, MessageKind::Error);
+    else
         m_ports.messenger->show(QString::fromUtf8("PDF deschis — folosiți Cmd+P pentru print"), MessageKind::Success);
 }
 
 void DocumentPreviewState::_exportaWord()
 {
-    if (m_loading || !m_eroare.isEmpty())
+    if (m_loading || !m_eroare.isEmpty() || m_exporting)
         return;
-    try {
-        const QString nume = DocumentExports::writeWord(m_ports.platform(), sursa(), m_continut.sections);
-        m_ports.messenger->show(QStringLiteral("Word salvat pe Desktop: ") + nume, MessageKind::Success);
-    } catch (const AppError &error) {
-        m_ports.messenger->show(QStringLiteral("Eroare Word: ") + error.text(), MessageKind::Error);
-    }
+    exportaWord();
+}
+
+QCoro::Task<> DocumentPreviewState::exportaWord()
+{
+    QPointer<DocumentPreviewState> guard(this);
+    const DesktopPlatform &platform = m_ports.platform();
+    setExporting(true);
+    QFuture<ExportResult> writing = writeWordOffThread(platform, sursa(), m_continut.sections);
+    const ExportResult word = co_await writing;
+    if (!guard)
+        co_return;
+    setExporting(false);
+    if (word.written.isEmpty())
+        m_ports.messenger->show(QStringLiteral("Eroare Word: ") + word.error, MessageKind::Error);
+    else
+        m_ports.messenger->show(QStringLiteral("Word salvat pe Desktop: ") + word.written, MessageKind::Success);
 }
 
 void DocumentPreviewState::alegeSemnatura(const QString &valoare)

@@ -49,6 +49,8 @@ class DocumentPreviewState : public QObject {
     Q_PROPERTY(bool modEditare READ modEditare NOTIFY stareChanged)
     Q_PROPERTY(bool salvat READ salvat NOTIFY stareChanged)
     Q_PROPERTY(bool saving READ saving NOTIFY stareChanged)
+    // A PDF or Word file is being written (off the window's thread).
+    Q_PROPERTY(bool exporting READ exporting NOTIFY stareChanged)
     Q_PROPERTY(QString eticheta READ eticheta NOTIFY stareChanged)
     Q_PROPERTY(QVariantList sectiuni READ sectiuni NOTIFY continutIncarcat)
     Q_PROPERTY(QVariantMap semnatari READ semnatari NOTIFY continutIncarcat)
@@ -80,6 +82,7 @@ public:
     [[nodiscard]] bool salvat() const { return m_salvat; }
     [[nodiscard]] bool modificat() const { return m_modificat; }
     [[nodiscard]] bool saving() const { return m_saving; }
+    [[nodiscard]] bool exporting() const { return m_exporting; }
     // The status chip: "Salvat" in view mode or once saved, "Ciornă" otherwise.
     [[nodiscard]] QString eticheta() const;
     // The sections as loaded: `titlu` and `continut`.
@@ -132,6 +135,8 @@ private:
     QCoro::Task<> incarcaImagini();
     QCoro::Task<> salveaza();
     QCoro::Task<> printeaza();
+    QCoro::Task<> exportaWord();
+    void setExporting(bool exporting);
     QCoro::Task<> inapoi();
     void modificare();
 
@@ -150,6 +155,7 @@ private:
     bool m_salvat = false;
     bool m_modificat = false;
     bool m_saving = false;
+    bool m_exporting = false;
 };
 
 class ContractPreviewScreenState : public DocumentPreviewState {

@@ -142,6 +142,13 @@ QCoro::Task<bool> AuthService::restaureazaSesiune()
 
 QCoro::Task<> AuthService::logout()
 {
+    // The server forgets the session too; an older server without the action, or one out of
+    // reach, leaves the token to expire, and the app logs out all the same.
+    if (SessionToken::current()) {
+        try {
+            co_await postDirect(QString::fromUtf8("logout"), {}, authHeaders());
+        } catch (const std::exception &) {}
+    }
     SessionToken::set(std::nullopt);
     session().abonat.reset();
     session().parolaDefault = false;

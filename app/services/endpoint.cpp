@@ -73,9 +73,9 @@ QCoro::Task<std::optional<QByteArray>> download(QString script, int id)
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("action"), QStringLiteral("download"));
     query.addQueryItem(QStringLiteral("id"), QString::number(id));
-    query.addQueryItem(QStringLiteral("token"), QString::fromLatin1(QUrl::toPercentEncoding(*token)));
     url.setQuery(query);
-    const HttpResponse response = co_await HttpClient::send(HttpClient::Method::Get, url, HttpHeaders());
+    // In the header rather than the address, which proxies and logs keep.
+    const HttpResponse response = co_await HttpClient::send(HttpClient::Method::Get, url, AuthService::authHeaders());
     if (response.status != 200)
         co_return std::nullopt;
     co_return response.body;

@@ -38,6 +38,15 @@ QString WordProcessorBridge::copyExtension(const QString &fileName)
     return lettersAndDigits.match(last).hasMatch() ? last : QStringLiteral("docx");
 }
 
+const QStringList &WordProcessorBridge::openableExtensions()
+{
+    static const QStringList extensions{QStringLiteral("docx"), QStringLiteral("doc"),  QStringLiteral("odt"),
+                                        QStringLiteral("rtf"),  QStringLiteral("xlsx"), QStringLiteral("xls"),
+                                        QStringLiteral("ods"),  QStringLiteral("pptx"), QStringLiteral("ppt"),
+                                        QStringLiteral("odp"),  QStringLiteral("pdf"),  QStringLiteral("txt")};
+    return extensions;
+}
+
 bool WordProcessorBridge::looksComplete(const QString &extension, const QByteArray &bytes)
 {
     static const QStringList zipKinds{QStringLiteral("docx"), QStringLiteral("xlsx"), QStringLiteral("pptx"),
@@ -70,6 +79,11 @@ QString WordProcessorBridge::writeTempFile(int itemId, const QString &fileName, 
         throw AppError(QStringLiteral("Dosarul %1 nu a putut fi creat").arg(folder));
 
     const QString extension = copyExtension(fileName);
+    // The program a copy is opened with is chosen by its extension, which the server names:
+    // anything but a document (a script, a program, an HTML application) would run.
+    if (!openableExtensions().contains(extension))
+        throw AppError(QStringLiteral("Fișierele .%1 nu se deschid pentru editare; se deschid doar documente (%2)")
+                           .arg(extension, openableExtensions().join(QStringLiteral(", "))));
     const auto pathAt = [&](qint64 ms) {
         return m_platform.joinPath(folder,
                                    QStringLiteral("contracte_edit_%1_%2.%3").arg(itemId).arg(ms).arg(extension));
@@ -173,14 +187,13 @@ std::optional<EditCopyRecord> WordProcessorBridge::readRecord(const QString &pat
 
 QStringList WordProcessorBridge::recordedCopies() const
 {
-    static const QRegularExpression recordName(
-        QStringLiteral("^\\.(contracte_edit_\\d+_\\d+\\.[a-z0-9]{1,16})\\.json$"));
+    static const QRegularExpression recordName(QStringLiteral("^\\.(contracte_edit_\\d+_\\d+\\.[a-z]{3,4})\\.json$"));
     const PlatformSystem &system = m_platform.system();
     QStringList copies;
     for (const QString &name : system.fileNames(tempFolder())) {
         const QRegularExpressionMatch match = recordName.match(name);
         const QString copy = match.hasMatch() ? m_platform.joinPath(tempFolder(), match.captured(1)) : QString();
-        if (!copy.isEmpty() && system.isFile(copy))
+        if (!copy.isEmpty() && openableExtensions().contains(copyExtension(copy)) && system.isFile(copy))
             copies.append(copy);
     }
     copies.sort();

@@ -18,7 +18,8 @@ public:
     [[nodiscard]] bool libreOfficeInstalled() const;
 
     // Writes the content to a new copy in the temporary edit folder and answers its path:
-    // "contracte_edit_{id}_{ms}.{ext}" in "scrivela_edit" under the Documents folder.
+    // "contracte_edit_{id}_{ms}.{ext}" in "scrivela_edit" under the Documents folder. A name
+    // whose extension is not one of openableExtensions() is an AppError: nothing is written.
     QString writeTempFile(int itemId, const QString &fileName, const QByteArray &content) const;
 
     // Start the word processor on the file as a process of its own; false when it is not
@@ -49,6 +50,8 @@ public:
     // case when it is made of letters and digits only; "docx" otherwise. Nothing of the name
     // can thus turn the copy's path into another folder.
     [[nodiscard]] static QString copyExtension(const QString &fileName);
+    // The kinds of document a copy may be, and so be opened with its associated program.
+    [[nodiscard]] static const QStringList &openableExtensions();
     // Whether the bytes of a copy hold a whole file as far as its kind tells: .docx, .xlsx,
     // .pptx, .odt, .ods and .odp are ZIP archives, so they start with "PK" and end with the
     // archive's closing record, which a program still writing the file has not written yet.

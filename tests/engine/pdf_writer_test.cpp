@@ -83,9 +83,11 @@ private slots:
         QTest::newRow("Roboto, Romanian") << true << romanian << romanian;
         QTest::newRow("Roboto, Greek and Cyrillic") << true << "Ωμέγα Жизнь"
                                                     << "Ωμέγα Жизнь";
-        QTest::newRow("Roboto, a character it lacks")
-            << true << QString("a\u4E2Db\U0001F600c") << QString("a\uFFFDb\uFFFDc");
+        QTest::newRow("Roboto, characters it lacks, from installed faces")
+            << true << QString("a\u4E2Db\U0001F600c\u2192") << QString("a\u4E2Db\U0001F600c\u2192");
         QTest::newRow("Helvetica, Romanian") << false << romanian << "AÂÎST aâîst „citat” – 100 €";
+        QTest::newRow("Helvetica, other scripts from installed faces") << false << "Жизнь ✓ ★"
+                                                                       << "Жизнь ✓ ★";
     }
     void textCopiesOut()
     {
@@ -98,10 +100,11 @@ private slots:
         PdfWriter writer(QSizeF(595, 842), 72);
         for (const bool bold : {false, true}) {
             const std::shared_ptr<const PdfFont> face = fonts.face(bold);
-            const QList<LaidOutLine> lines = TextLayout::breakLines(text, *face, 12, 1e6, 36);
-            writer.drawGlyphs(face, 12, QPointF(50, bold ? 140 : 100), lines.constFirst().pieces.constFirst().glyphs);
+            const QList<LaidOutLine> lines = TextLayout::breakLines(text, face, 12, 1e6, 36);
+            for (const LaidOutLine::Piece &piece : lines.constFirst().pieces)
+                writer.drawGlyphs(piece.font, 12, QPointF(50 + piece.x, bold ? 140 : 100), piece.glyphs);
         }
-        const QString pdf = save(writer.finish(QStringLiteral("Scrivela")));
+        const QString pdf = save(writer.finish({.creator = QStringLiteral("Scrivela")}));
 
         const ExternalTools::Outcome read = ExternalTools::run("pdftotext", {"-layout", pdf, "-"});
         QCOMPARE(read.exitCode, 0);
@@ -121,7 +124,7 @@ private slots:
         writer.newPage();
         RasterImage blue{QSize(2, 1), QByteArray("\x00\x00\xFF\x00\x00\xFF", 6)};
         writer.drawImage(QRectF(200, 0, 200, 200), blue);
-        const QString pdf = save(writer.finish(QStringLiteral("Scrivela Ă")));
+        const QString pdf = save(writer.finish({.creator = QStringLiteral("Scrivela Ă")}));
 
         QCOMPARE(ExternalTools::pdfPageCount(pdf), 2);
         const QString info = QString::fromUtf8(ExternalTools::run("pdfinfo", {pdf}).out);

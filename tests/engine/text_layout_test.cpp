@@ -60,9 +60,21 @@ private slots:
             << "ab xxxxxx"
             << "xxxx" << QStringList{"ab", "xxxx", "xx"};
         QTest::newRow("a combining mark stays with its letter")
-            << QString("s\u0326t\u0326") << "s" << QStringList{QString("s\u0326"), QString("t\u0326")};
+            << QString("x\u0326y\u0326") << "x" << QStringList{QString("x\u0326"), QString("y\u0326")};
+        QTest::newRow("a letter and its mark shaped as one accented letter")
+            << QString("s\u0326t\u0326") << "s" << QStringList{"ș", "ț"};
         QTest::newRow("Romanian letters") << "șță ÎÂ"
                                           << "șță" << QStringList{"șță", "ÎÂ"};
+        QTest::newRow("a soft hyphen where the line breaks is a hyphen")
+            << "bine\u00ADcunoscut"
+            << "cunoscut" << QStringList{"bine-", "cunoscut"};
+        QTest::newRow("a soft hyphen inside a line is invisible")
+            << "bine\u00ADcunoscut bine"
+            << "binecunoscut" << QStringList{"binecunoscut", "bine"};
+        QTest::newRow("a line ends at the last soft hyphen that fits") << "ab\u00ADcd ab\u00ADcd"
+                                                                       << "abcd ab-" << QStringList{"abcd ab-", "cd"};
+        QTest::newRow("a soft hyphen needs room for its hyphen") << "ab\u00ADcd ab\u00ADcd"
+                                                                 << "abcd ab" << QStringList{"abcd", "abcd"};
         QTest::newRow("control characters are not drawn") << QString("a\u0007b") << "ab" << QStringList{"ab"};
         QTest::newRow("an empty paragraph is one empty line") << ""
                                                               << "" << QStringList{""};
@@ -72,9 +84,9 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, widthOf);
         QFETCH(QStringList, lines);
-        const qreal width = TextLayout::naturalWidth(widthOf, *regular(), kPixelSize, kTabStop) + 0.01;
+        const qreal width = TextLayout::naturalWidth(widthOf, regular(), kPixelSize, kTabStop) + 0.01;
         QStringList got;
-        for (const LaidOutLine &line : TextLayout::breakLines(text, *regular(), kPixelSize, width, kTabStop)) {
+        for (const LaidOutLine &line : TextLayout::breakLines(text, regular(), kPixelSize, width, kTabStop)) {
             got << textOf(line);
             QVERIFY2(line.width <= width || line.pieces.constFirst().glyphs.size() == 1, qPrintable(textOf(line)));
         }
@@ -83,8 +95,8 @@ private slots:
 
     void widthsAreTheAdvancesWithoutHangingSpaces()
     {
-        const PdfFont &font = *regular();
-        const qreal word = font.glyph(u'a').advance + font.glyph(u'b').advance;
+        const std::shared_ptr<const PdfFont> font = regular();
+        const qreal word = font->glyph(u'a').advance + font->glyph(u'b').advance;
         const QList<LaidOutLine> lines = TextLayout::breakLines(u"ab   ab", font, kPixelSize, word + 1, kTabStop);
         QCOMPARE(lines.size(), 2);
         for (const LaidOutLine &line : lines)
@@ -107,7 +119,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QList<qreal>, pieceStarts);
-        const QList<LaidOutLine> lines = TextLayout::breakLines(text, *regular(), kPixelSize, 1e9, kTabStop);
+        const QList<LaidOutLine> lines = TextLayout::breakLines(text, regular(), kPixelSize, 1e9, kTabStop);
         QCOMPARE(lines.size(), 1);
         QList<qreal> starts;
         for (const LaidOutLine::Piece &piece : lines.constFirst().pieces) {

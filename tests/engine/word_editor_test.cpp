@@ -194,6 +194,33 @@ private slots:
         QCOMPARE(machine.bridge.readBytes(second), std::optional<QByteArray>());
     }
 
+    // Only documents are copied, so that only documents are ever opened: a template named
+    // like a program or a script, also behind a right-to-left mark, is refused.
+    void onlyDocumentsAreCopiedForEditing_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<bool>("copied");
+        for (const char *document :
+             {"docx", "doc", "odt", "rtf", "xlsx", "xls", "ods", "pptx", "ppt", "odp", "pdf", "txt"})
+            QTest::addRow("%s", document) << QStringLiteral("Model.") + document << true;
+        QTest::newRow("no extension") << "Model" << true;
+        for (const char *program : {"bat", "exe", "hta", "js", "cmd", "vbs", "lnk", "html", "sh"})
+            QTest::addRow("%s", program) << QStringLiteral("Model.") + program << false;
+        QTest::newRow("right-to-left mark") << QString(u"Model\u202Excod.bat"_qs) << false;
+    }
+    void onlyDocumentsAreCopiedForEditing()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(bool, copied);
+        WindowsMachine machine;
+        if (copied) {
+            QVERIFY(!machine.bridge.writeTempFile(3, fileName, "x").isEmpty());
+        } else {
+            QVERIFY_THROWS_EXCEPTION(AppError, machine.bridge.writeTempFile(3, fileName, "x"));
+            QVERIFY(machine.system.files.isEmpty());
+        }
+    }
+
     void windowsTempFolderCannotBeCreated()
     {
         WindowsMachine machine;

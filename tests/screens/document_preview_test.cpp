@@ -13,8 +13,10 @@
 #include "services/procese_verbale_service.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QImage>
 #include <QProcess>
+#include <QThreadPool>
 #include <functional>
 
 namespace {
@@ -429,6 +431,7 @@ private Q_SLOTS:
         QVERIFY(run("pdftotext", {pdf, "-"}).contains(QStringLiteral("Clauză nesalvată încă")));
 
         opened.state->_exportaWord();
+        QVERIFY(QTest::qWaitFor([&] { return m_ports.messages.size() == 2; }, 10000));
         QVERIFY(m_ports.lastMessage().startsWith(QStringLiteral("Word salvat pe Desktop: ")));
         const QString docx = desktop.desktopPath() + u'/' + m_ports.lastMessage().mid(24);
         QVERIFY(docx.endsWith(".docx"));
@@ -448,8 +451,43 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return !m_ports.messages.isEmpty(); }, 10000));
         QVERIFY2(m_ports.lastMessage().startsWith(QStringLiteral("Eroare print: ")), qPrintable(m_ports.lastMessage()));
         opened.state->_exportaWord();
+        QVERIFY(QTest::qWaitFor([&] { return m_ports.messages.size() == 2; }, 10000));
         QVERIFY2(m_ports.lastMessage().startsWith(QStringLiteral("Eroare Word: ")), qPrintable(m_ports.lastMessage()));
         QVERIFY(desktop.started.isEmpty());
+    }
+
+    // The exports are written off the window's thread: while one runs the state says so and
+    // refuses a second; a screen closed at once leaves each file whole or not at all, and
+    // nothing is said to a screen that is gone.
+    void anExportOutlivesItsScreen()
+    {
+        DesktopUnderTest desktop;
+        m_ports.desktop = &desktop.platform();
+        Opened opened = open(kinds()[QStringLiteral("contract")]);
+        opened.state->_printeaza();
+        QVERIFY(opened.state->exporting());
+        opened.state->_exportaWord(); // refused while the PDF is written
+        opened.state.reset();
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        QVERIFY(m_ports.messages.isEmpty());
+        const QStringList written = QDir(desktop.desktopPath()).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(written.size(), 1);
+        QVERIFY(written.first().endsWith(".pdf"));
+        const QString pdf = QDir(desktop.desktopPath()).filePath(written.first());
+        QVERIFY(run("pdfinfo", {pdf}).contains("Pages:"));
+        QCOMPARE(desktop.started.size(), 1); // the viewer is still opened on what was asked for
+
+        opened = open(kinds()[QStringLiteral("pv")]);
+        opened.state->_exportaWord();
+        opened.state.reset();
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        const QStringList now = QDir(desktop.desktopPath()).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(now.size(), 2);
+        const QString docx = QDir(desktop.desktopPath()).filePath(now.filter(".docx").value(0));
+        QVERIFY(run("unzip", {"-t", docx}).contains("No errors"));
+        QVERIFY(m_ports.messages.isEmpty());
     }
 
     void leavingWithUnsavedEditsAsksFirst()

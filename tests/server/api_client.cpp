@@ -62,6 +62,8 @@ ApiResponse ApiClient::raw(const std::string &method, const std::string &target,
     httplib::Headers headers;
     if (withToken && !m_token.empty())
         headers.emplace("Authorization", "Bearer " + m_token);
+    if (!m_forwardedFor.empty())
+        headers.emplace("X-Forwarded-For", m_forwardedFor);
     if (method == "GET")
         return fromResult(m_client->Get(target, headers));
     return fromResult(m_client->Post(target, headers, body, "application/json"));

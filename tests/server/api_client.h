@@ -41,6 +41,9 @@ public:
 
     void setToken(std::string token) { m_token = std::move(token); }
     [[nodiscard]] const std::string &token() const { return m_token; }
+    // Every request carries "X-Forwarded-For: address", as a reverse proxy in front of the server
+    // would add it.
+    void setForwardedFor(std::string address) { m_forwardedFor = std::move(address); }
 
     // GET /scrivela/api/<script>?action=<action>&<parameters>, with the bearer header.
     ApiResponse get(const std::string &script, const std::string &action, const QueryParameters &parameters = {}) const;
@@ -60,6 +63,7 @@ public:
 private:
     std::unique_ptr<httplib::Client> m_client;
     std::string m_token;
+    std::string m_forwardedFor;
 };
 
 std::string urlEncode(const std::string &text);

@@ -1,16 +1,49 @@
 // auth.php: login, the password operations, the signature and stamp images, and what the
 // server's log may contain.
 
+#include "raw_connection.h"
 #include "server_fixture.h"
+
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
 
 #include <algorithm>
 #include <array>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <thread>
 
 namespace {
+
+std::string hex(const unsigned char *bytes, unsigned int size)
+{
+    std::string text;
+    static const char *digits = "0123456789abcdef";
+    for (unsigned int i = 0; i < size; ++i) {
+        text += digits[bytes[i] >> 4];
+        text += digits[bytes[i] & 0xF];
+    }
+    return text;
+}
+
+std::string sha256Hex(const std::string &text)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    EVP_Digest(text.data(), text.size(), digest, &size, EVP_sha256(), nullptr);
+    return hex(digest, size);
+}
+
+std::string hmacSha256Hex(const std::string &key, const std::string &text)
+{
+    unsigned char mac[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char *>(text.data()),
+         text.size(), mac, &size);
+    return hex(mac, size);
+}
 
 class AuthTest : public ServerTest {
 protected:
@@ -142,6 +175,69 @@ TEST_F(AuthTest, RepeatedFailuresLockTheAccountOut)
     // Another account from the same address is not affected.
     const std::string other = uniqueEmail();
     EXPECT_TRUE(login(other, createAccount(other)).success());
+}
+
+TEST_F(AuthTest, GuessesSentSideBySideAreCountedBeforeAnyIsChecked)
+{
+    const std::string email = uniqueEmail();
+    const std::string password = createAccount(email);
+    std::vector<std::thread> guessers;
+    std::array<int, 20> statuses{};
+    for (std::size_t i = 0; i < statuses.size(); ++i)
+        guessers.emplace_back([&, i] { statuses[i] = login(email, "gresit-" + std::to_string(i)).status; });
+    for (std::thread &guesser : guessers)
+        guesser.join();
+    // Five failures lock the account: no more than five guesses were ever checked.
+    EXPECT_LE(std::count(statuses.begin(), statuses.end(), 401), 5);
+    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 401) + std::count(statuses.begin(), statuses.end(), 429),
+              static_cast<long>(statuses.size()));
+    EXPECT_EQ(login(email, password).status, 429);
+}
+
+TEST_F(AuthTest, EmailsCompareAlikeOnEveryBackend)
+{
+    const std::string email = uniqueEmail("victima");
+    const std::string password = createAccount(email);
+    const std::string local = email.substr(0, email.find('@'));
+    struct Case {
+        const char *name;
+        std::string typed;
+        int status;
+    };
+    const Case cases[] = {
+        {"control character after it", email + "\u0001", 400},
+        {"C1 control character", email + "\u0085", 400},
+        {"soft hyphen inside", local + "\u00AD@exemplu.ro", 400},
+        {"zero-width space inside", local + "\u200B@exemplu.ro", 400},
+        {"right-to-left mark", "\u200F" + email, 400},
+        {"byte-order mark", "\uFEFF" + email, 400},
+        {"full-width first letter", "\uFF56" + email.substr(1), 401},
+        {"Romanian letter for an ASCII one", "\u0103" + email.substr(1), 401},
+        {"ASCII letters in another case", "VICTIMA" + email.substr(7), 200},
+    };
+    for (const Case &c : cases) {
+        const ApiResponse response = login(c.typed, password);
+        EXPECT_EQ(response.status, c.status) << c.name << ": " << response.describe();
+        if (c.status == 400) {
+            EXPECT_NE(response.message().find("caractere de control sau invizibile"), std::string::npos)
+                << c.name << ": " << response.describe();
+        }
+    }
+}
+
+TEST_F(AuthTest, LogoutEndsThatSessionOnly)
+{
+    const Subscriber subscriber = newSubscriber();
+    const ApiResponse second = login(subscriber.email, subscriber.password);
+    ASSERT_TRUE(second.success());
+    const ApiClient otherSession(server().port(), second.data()["token"]);
+
+    const ApiResponse loggedOut = subscriber.api.post("auth.php", "logout", Json::object());
+    EXPECT_TRUE(loggedOut.success()) << loggedOut.describe();
+    EXPECT_EQ(subscriber.api.get("clienti.php", "list").status, 401);
+    EXPECT_EQ(subscriber.api.post("auth.php", "logout", Json::object()).status, 401);
+    EXPECT_TRUE(otherSession.get("clienti.php", "list").success());
+    EXPECT_EQ(anonymous().post("auth.php", "logout", Json::object()).status, 401);
 }
 
 TEST_F(AuthTest, ChangePasswordClearsTheDefaultFlagAndEndsOtherSessions)
@@ -362,6 +458,167 @@ TEST_F(ShortSessionTest, ExpiredSessionIsRefusedAndChangesNothing)
     const ApiResponse again = ApiClient(process.port()).post("auth.php", "login", credentials);
     ASSERT_TRUE(again.success()) << again.describe();
     EXPECT_TRUE(ApiClient(process.port(), again.data()["token"]).list("clienti.php").empty());
+}
+
+TEST_F(AuthTest, SessionsEndAfterTwoWeeksWithoutUse)
+{
+    constexpr long long day = 24 * 3600;
+    Subscriber subscriber = newSubscriber();
+    const auto idleFor = [&subscriber](long long seconds) {
+        store().execute("UPDATE sesiuni SET folosita_la = folosita_la - " + std::to_string(seconds) +
+                        " WHERE abonat_id = " + std::to_string(subscriber.id));
+    };
+    idleFor(13 * day);
+    ASSERT_TRUE(subscriber.api.get("clienti.php", "list").success()) << "thirteen days idle: still open";
+    // Had that use not counted, this would make 26 days.
+    idleFor(13 * day);
+    ASSERT_TRUE(subscriber.api.get("clienti.php", "list").success()) << "each use starts the two weeks again";
+    idleFor(15 * day);
+    const ApiResponse refused = subscriber.api.get("clienti.php", "list");
+    EXPECT_EQ(refused.status, 401);
+    EXPECT_EQ(refused.message(), "Sesiunea a expirat sau nu este validă. Autentificați-vă din nou.");
+    EXPECT_TRUE(login(subscriber.email, subscriber.password).success()) << "a new login opens a new session";
+}
+
+TEST_F(AuthTest, ResetCodesAreKeyedWithTheServersSecret)
+{
+    const std::filesystem::path keyFile = store().isPostgres()
+                                              ? std::filesystem::path(std::getenv("SCRIVELA_SECRET_FILE"))
+                                              : store().folder() / "secret.key";
+    ASSERT_TRUE(std::filesystem::exists(keyFile));
+    EXPECT_EQ(std::filesystem::status(keyFile).permissions() &
+                  (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+              std::filesystem::perms::none);
+    std::string keyHex = readFile(keyFile);
+    keyHex.erase(keyHex.find_last_not_of('\n') + 1);
+    std::string key;
+    for (std::size_t i = 0; i + 1 < keyHex.size(); i += 2)
+        key += static_cast<char>(std::stoi(keyHex.substr(i, 2), nullptr, 16));
+
+    Subscriber subscriber = newSubscriber();
+    ASSERT_TRUE(anonymous().post("auth.php", "recover_password", {{"email", subscriber.email}}).success());
+    const std::string code = resetCodesFor(subscriber.email).at(0);
+    const auto stored =
+        store().query("SELECT cod_hash FROM coduri_resetare WHERE abonat_id = " + std::to_string(subscriber.id));
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored.front(), hmacSha256Hex(key, code));
+    EXPECT_NE(stored.front(), sha256Hex(code)) << "an unkeyed hash of eight digits is reversed by trying them all";
+}
+
+// Requests from a stranger's address and from the owner's, as a reverse proxy names them.
+class ResetFromTwoAddresses {
+public:
+    explicit ResetFromTwoAddresses(int port) : stranger(port), owner(port)
+    {
+        stranger.setForwardedFor("203.0.113.7");
+        owner.setForwardedFor("198.51.100.2");
+    }
+
+    ApiClient stranger;
+    ApiClient owner;
+};
+
+// Whether the owner still gets a reset code after a stranger asked for codes for the account
+// until refused: only when the server tells their addresses apart.
+void expectOwnerStillGetsACode(bool addressesToldApart,
+                               const std::function<std::vector<std::string>(const std::string &)> &codesFor,
+                               const Subscriber &subscriber, int port)
+{
+    ResetFromTwoAddresses clients(port);
+    for (int request = 0; request < 5; ++request)
+        EXPECT_TRUE(clients.stranger.post("auth.php", "recover_password", {{"email", subscriber.email}}).success());
+    EXPECT_EQ(codesFor(subscriber.email).size(), 3u) << "one address gets three codes an hour for an account";
+    EXPECT_TRUE(clients.owner.post("auth.php", "recover_password", {{"email", subscriber.email}}).success());
+    EXPECT_EQ(codesFor(subscriber.email).size(), addressesToldApart ? 4u : 3u);
+}
+
+TEST_F(AuthTest, WithoutATrustedProxyXForwardedForIsIgnored)
+{
+    const Subscriber subscriber = newSubscriber();
+    expectOwnerStillGetsACode(false, resetCodesFor, subscriber, server().port());
+}
+
+// A server behind a reverse proxy on this machine: its X-Forwarded-For names the client.
+class BehindProxyTest : public AuthTest {
+public:
+    static void SetUpTestSuite() { startSuiteServer({"--trusted-proxy", "127.0.0.1/32"}); }
+};
+
+TEST_F(BehindProxyTest, AStrangersResetRequestsDoNotUseUpTheOwners)
+{
+    const Subscriber subscriber = newSubscriber();
+    expectOwnerStillGetsACode(true, resetCodesFor, subscriber, server().port());
+    ResetFromTwoAddresses clients(server().port());
+    const Json request{
+        {"email", subscriber.email}, {"token", resetCodesFor(subscriber.email).back()}, {"parola_noua", "parola nouă"}};
+    const ApiResponse reset = clients.owner.post("auth.php", "reset_password", request);
+    EXPECT_TRUE(reset.success()) << reset.describe();
+}
+
+TEST_F(BehindProxyTest, AStrangersWrongCodesLockOutOnlyTheStranger)
+{
+    const Subscriber subscriber = newSubscriber();
+    ResetFromTwoAddresses clients(server().port());
+    ASSERT_TRUE(clients.owner.post("auth.php", "recover_password", {{"email", subscriber.email}}).success());
+    const std::string code = resetCodesFor(subscriber.email).at(0);
+    const std::string wrong = code == "00000000" ? "11111111" : "00000000";
+    const Json guess{{"email", subscriber.email}, {"token", wrong}, {"parola_noua", "parola ghicită"}};
+    for (int attempt = 0; attempt < 5; ++attempt)
+        EXPECT_EQ(clients.stranger.post("auth.php", "reset_password", guess).status, 400);
+    EXPECT_EQ(clients.stranger.post("auth.php", "reset_password", guess).status, 429);
+    // A connection that is not the proxy's may name the owner's address: it counts as itself.
+    const std::string body = guess.dump();
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        RawConnection spoofed(server().port(), "127.0.0.2");
+        ASSERT_TRUE(spoofed.send("POST /scrivela/api/auth.php?action=reset_password HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                 "X-Forwarded-For: 198.51.100.2\r\nContent-Type: application/json\r\n"
+                                 "Content-Length: " +
+                                 std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body));
+        EXPECT_EQ(spoofed.receive(std::chrono::seconds(10)).substr(0, 12), "HTTP/1.1 400");
+    }
+
+    const ApiResponse reset = clients.owner.post(
+        "auth.php", "reset_password", {{"email", subscriber.email}, {"token", code}, {"parola_noua", "parola mea"}});
+    EXPECT_TRUE(reset.success()) << reset.describe();
+    EXPECT_TRUE(login(subscriber.email, "parola mea").success());
+}
+
+TEST_F(AuthTest, TheProgramUsersRunRefusesTheCheapHashing)
+{
+    TempFolder folder;
+    const std::vector<std::string> data{"--data", (folder.path() / "data").string()};
+    const Environment cheap{{"SCRIVELA_TEST_FAST_PWHASH", "1"}};
+    for (const std::vector<std::string> &command :
+         {std::vector<std::string>{"create-account", "--email", "sef@firma.ro"}, std::vector<std::string>{"seed-demo"},
+          std::vector<std::string>{"serve", "--listen", "127.0.0.1:0"}}) {
+        std::vector<std::string> arguments = command;
+        arguments.insert(arguments.begin() + 1, data.begin(), data.end());
+        const CommandResult result = runServerCommand(arguments, cheap, shippedServerBinary());
+        EXPECT_EQ(result.exitCode, 1) << command.front();
+        EXPECT_NE(result.err.find("SCRIVELA_TEST_FAST_PWHASH"), std::string::npos) << result.err;
+        EXPECT_FALSE(std::filesystem::exists(folder.path() / "data" / "scrivela.db")) << command.front();
+    }
+}
+
+TEST_F(AuthTest, AServerKeyOthersCanReadIsRefused)
+{
+    TempFolder folder;
+    const auto data = folder.path() / "data";
+    ASSERT_EQ(
+        runServerCommand({"create-account", "--data", data.string(), "--email", "sef@firma.ro"}, testEnvironment())
+            .exitCode,
+        0);
+    const auto key = data / "secret.key";
+    {
+        std::ofstream file(key);
+        file << std::string(64, 'a') << "\n";
+    }
+    std::filesystem::permissions(key, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                          std::filesystem::perms::group_read);
+    const CommandResult refused =
+        runServerCommand({"serve", "--data", data.string(), "--listen", "127.0.0.1:0"}, testEnvironment());
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.find("chmod 600"), std::string::npos) << refused.err;
 }
 
 } // namespace

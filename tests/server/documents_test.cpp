@@ -64,7 +64,8 @@ std::vector<DocumentKind> documentKinds()
          withCommonKeys({"client_id", "categorie_id", "numar_contract", "titlu", "data_inregistrare", "data_inceput",
                          "data_sfarsit", "tip_periodicitate", "regenerare_automata", "luna_regenerare", "an_regenerare",
                          "valoare_totala", "moneda", "status", "observatii", "aplica_semnatura"},
-                        {}),
+                        // Where a copy the server made came from: null for one the user added.
+                        {"regenerat_din_id", "regenerat_din_numar"}),
          {"status", "reziliat"}},
         {"procese_verbale.php",
          "pv_id",

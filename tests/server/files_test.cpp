@@ -71,6 +71,21 @@ TEST_F(PersonalDocumentsTest, UploadedDocumentIsListedAndDownloadedByteForByte)
     EXPECT_EQ(subscriber.api.download("documente_mele.php", id, std::string(64, 'a')).status, 401);
 }
 
+TEST_F(PersonalDocumentsTest, DownloadTakesTheTokenFromTheAuthorizationHeader)
+{
+    Subscriber owner = newSubscriber();
+    Subscriber other = newSubscriber();
+    const std::int64_t id = testdata::uploadDocument(owner.api, "Antet", "octeții documentului");
+    const std::string target = "/scrivela/api/documente_mele.php?action=download&id=" + std::to_string(id);
+    const ApiResponse byHeader = owner.api.raw("GET", target, {}, true);
+    EXPECT_EQ(byHeader.status, 200);
+    EXPECT_EQ(byHeader.body, "octeții documentului");
+    // The header names the caller even when the query carries another token.
+    const ApiResponse headerWins = other.api.raw("GET", target + "&token=" + owner.api.token(), {}, true);
+    EXPECT_EQ(headerWins.status, 404) << headerWins.describe();
+    EXPECT_EQ(anonymous().raw("GET", target, {}, true).status, 401);
+}
+
 TEST_F(PersonalDocumentsTest, UpdateChangesOnlyWhatItCarries)
 {
     Subscriber subscriber = newSubscriber();

@@ -16,12 +16,17 @@ Environment ServerTest::testEnvironment()
 
 void ServerTest::SetUpTestSuite()
 {
+    startSuiteServer({});
+}
+
+void ServerTest::startSuiteServer(const std::vector<std::string> &extraArguments)
+{
     SCRIVELA_SKIP_WITHOUT_BACKEND();
     s_folder = std::make_unique<TempFolder>();
     s_store = std::make_unique<TestStore>(s_folder->path() / "data");
     s_logFile = s_folder->path() / "server.log";
-    s_server =
-        std::make_unique<ServerProcess>(ServerProcess::Options{s_store->arguments(), s_logFile, testEnvironment()});
+    s_server = std::make_unique<ServerProcess>(
+        ServerProcess::Options{s_store->arguments(), s_logFile, testEnvironment(), extraArguments});
 }
 
 void ServerTest::SetUp()

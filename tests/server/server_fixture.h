@@ -24,6 +24,8 @@ class ServerTest : public ::testing::Test {
 public:
     static void SetUpTestSuite();
     static void TearDownTestSuite();
+    // The suite's server, started with options beyond the storage (a suite's own SetUpTestSuite).
+    static void startSuiteServer(const std::vector<std::string> &extraArguments);
 
 protected:
     // googletest still runs each test of a suite whose set-up skipped: each skips on its own.

@@ -23,9 +23,9 @@ extern "C" char **environ;
 // Starts the server binary with the arguments; stdout goes to outFd, stderr to errFd. Every
 // string the child needs is prepared before fork(): between fork and exec only
 // async-signal-safe calls are allowed in a threaded program.
-pid_t spawn(const std::vector<std::string> &arguments, const Environment &environment, int outFd, int errFd)
+pid_t spawn(const std::string &binary, const std::vector<std::string> &arguments, const Environment &environment,
+            int outFd, int errFd)
 {
-    const std::string binary = serverBinary();
     std::vector<std::string> argvStrings{binary};
     argvStrings.insert(argvStrings.end(), arguments.begin(), arguments.end());
     std::vector<std::string> envStrings;
@@ -90,12 +90,26 @@ TempFolder::~TempFolder()
     std::filesystem::remove_all(m_path, ignored);
 }
 
+namespace {
+
+std::string programNamedBy(const std::string &variable)
+{
+    const char *binary = std::getenv(variable.c_str());
+    if (!binary || !*binary)
+        throw std::runtime_error(variable + " is not set");
+    return binary;
+}
+
+} // namespace
+
 std::string serverBinary()
 {
-    const char *binary = std::getenv("SCRIVELA_SERVER_BIN");
-    if (!binary || !*binary)
-        throw std::runtime_error("SCRIVELA_SERVER_BIN is not set");
-    return binary;
+    return programNamedBy("SCRIVELA_SERVER_BIN");
+}
+
+std::string shippedServerBinary()
+{
+    return programNamedBy("SCRIVELA_SHIPPED_SERVER_BIN");
 }
 
 std::vector<std::string> CommandResult::outLines() const
@@ -107,13 +121,14 @@ std::vector<std::string> CommandResult::outLines() const
     return lines;
 }
 
-CommandResult runServerCommand(const std::vector<std::string> &arguments, const Environment &environment)
+CommandResult runServerCommand(const std::vector<std::string> &arguments, const Environment &environment,
+                               const std::string &binary)
 {
     int outPipe[2];
     int errPipe[2];
     if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
-    const pid_t pid = spawn(arguments, environment, outPipe[1], errPipe[1]);
+    const pid_t pid = spawn(binary, arguments, environment, outPipe[1], errPipe[1]);
     ::close(outPipe[1]);
     ::close(errPipe[1]);
     CommandResult result;
@@ -139,7 +154,7 @@ ServerProcess::ServerProcess(Options options)
     arguments.insert(arguments.end(), options.storage.begin(), options.storage.end());
     arguments.insert(arguments.end(), {"--listen", "127.0.0.1:0"});
     arguments.insert(arguments.end(), options.extraArguments.begin(), options.extraArguments.end());
-    m_pid = spawn(arguments, options.environment, outPipe[1], logFd);
+    m_pid = spawn(serverBinary(), arguments, options.environment, outPipe[1], logFd);
     ::close(outPipe[1]);
     ::close(logFd);
 

@@ -35,8 +35,13 @@ struct CommandResult {
     [[nodiscard]] std::vector<std::string> outLines() const;
 };
 
+// The scrivela-server that users run (SCRIVELA_SHIPPED_SERVER_BIN); the one under test is built for
+// the tests and accepts their cheap password hashing.
+std::string shippedServerBinary();
+
 // Runs a one-shot scrivela-server command (create-account, seed-demo, ...) to its end.
-CommandResult runServerCommand(const std::vector<std::string> &arguments, const Environment &environment = {});
+CommandResult runServerCommand(const std::vector<std::string> &arguments, const Environment &environment = {},
+                               const std::string &binary = serverBinary());
 
 // `scrivela-server serve` as a child process, from the moment it announced its address until
 // it is stopped (SIGTERM when the object goes away). Its log goes to `logFile`.

@@ -56,6 +56,8 @@ public:
 
     // The first column of every row of a query on the server's database.
     [[nodiscard]] std::vector<std::string> query(const std::string &sql) const;
+    // A statement that changes the database, as if time had passed or a file had been copied.
+    void execute(const std::string &sql) const;
     [[nodiscard]] int schemaVersion() const;
     void setSchemaVersion(int version) const;
     // The folder where the server's outgoing messages are found as files; with PostgreSQL the
@@ -63,7 +65,6 @@ public:
     [[nodiscard]] std::filesystem::path outbox() const;
 
 private:
-    void execute(const std::string &sql) const;
     [[nodiscard]] std::string url() const;
 
     std::filesystem::path m_folder;

@@ -14,6 +14,7 @@
 #include "router.h"
 #include "scripts.h"
 #include "server_process.h"
+#include "server_secret.h"
 #include "sessions.h"
 #include "sqlite.h"
 #include "storage.h"
@@ -134,7 +135,8 @@ private:
         {.maxFailures = 5, .window = std::chrono::minutes(15), .lockout = std::chrono::minutes(15)},
         {.maxFailures = 100, .window = std::chrono::minutes(15), .lockout = std::chrono::minutes(15)}};
     FolderOutbox m_outbox{m_folder.path() / "outbox"};
-    Backend m_backend{m_storage, m_hasher, m_sessions, m_throttle, m_outbox};
+    ServerSecret m_secret = ServerSecret::loadOrCreate(m_folder.path() / "data" / "secret.key");
+    Backend m_backend{m_storage, m_hasher, m_sessions, m_throttle, m_outbox, m_secret};
     Router m_router;
 };
 

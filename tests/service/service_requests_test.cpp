@@ -579,9 +579,9 @@ private Q_SLOTS:
         const auto request = m_peer.requests().constFirst();
         QCOMPARE(request.method, QByteArray("GET"));
         QCOMPARE(request.url().path(), QStringLiteral("/scrivela/api/") + script);
-        QCOMPARE(queryOf(request.url()),
-                 (QMap<QString, QString>{{"action", "download"}, {"id", "17"}, {"token", "tok+/=1"}}));
-        QVERIFY(!request.headers.contains("authorization"));
+        // The token travels in the header, never in the address that proxies and logs keep.
+        QCOMPARE(queryOf(request.url()), (QMap<QString, QString>{{"action", "download"}, {"id", "17"}}));
+        QCOMPARE(request.headers.value("authorization"), QByteArray("Bearer tok+/=1"));
 
         m_peer.enqueue({.status = 404, .contentType = "application/json", .body = R"({"success":false})"});
         QCOMPARE(await(download(18)), std::nullopt);

@@ -24,15 +24,14 @@ private Q_SLOTS:
         QTest::newRow("only shown") << saved << EditedText::shown(saved) << saved;
         QTest::newRow("a word typed at the end")
             << saved << EditedText::shown(saved) + " adăugat" << saved + " adăugat";
-        QTest::newRow("a word typed at the start") << saved << "Total: " + EditedText::shown(saved) << "Total: " + saved;
+        QTest::newRow("a word typed at the start")
+            << saved << "Total: " + EditedText::shown(saved) << "Total: " + saved;
         QTest::newRow("a word changed in the middle")
             << saved << u"Suma de 10 000 EUR,\nnr. 12.\nSemnat\nFinal"_qs
             << u"Suma de 10\u00A0000 EUR,\r\nnr.\u00A012.\u2028Semnat\u2029Final"_qs;
-        QTest::newRow("a line break removed")
-            << saved << u"Suma de 10 000 RON, nr. 12.\nSemnat\nFinal"_qs
-            << u"Suma de 10\u00A0000 RON, nr.\u00A012.\u2028Semnat\u2029Final"_qs;
-        QTest::newRow("a no-break space retyped as a space")
-            << u"10\u00A0000"_qs << u"10 000"_qs << u"10\u00A0000"_qs;
+        QTest::newRow("a line break removed") << saved << u"Suma de 10 000 RON, nr. 12.\nSemnat\nFinal"_qs
+                                              << u"Suma de 10\u00A0000 RON, nr.\u00A012.\u2028Semnat\u2029Final"_qs;
+        QTest::newRow("a no-break space retyped as a space") << u"10\u00A0000"_qs << u"10 000"_qs << u"10\u00A0000"_qs;
         QTest::newRow("everything replaced") << saved << u"Alt text"_qs << u"Alt text"_qs;
         QTest::newRow("everything deleted") << saved << QString() << QString();
         QTest::newRow("typed into an empty text") << QString() << u"nou"_qs << u"nou"_qs;

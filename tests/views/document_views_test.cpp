@@ -3,10 +3,17 @@
 // and a section typed into and saved comes back from the server.
 #include "app_on_server.h"
 #include "await.h"
+#include "desktop_under_test.h"
 #include "test_server.h"
 #include "view_harness.h"
 
+#include <QDir>
+#include <QQmlProperty>
+#include <QQuickTextDocument>
+#include <QScopeGuard>
 #include <QStyleHints>
+#include <QTextBlock>
+#include <QTextDocument>
 
 #include "models/adresa.h"
 #include "models/edited_text.h"
@@ -35,7 +42,7 @@ QByteArray windowWith(const QString &page, const QVariantMap &properties)
         import QtQuick
         import QtQuick.Controls
         import Scrivela
-        ApplicationWindow { width: 1000; height: 1100; %1 { anchors.fill: parent; %2 } DialogHost {} })")
+        ApplicationWindow { width: 1000; height: 1100; %1 { anchors.fill: parent; %2 } DialogHost {} FocusRing {} })")
         .arg(page, assignments.join(QStringLiteral("; ")))
         .toUtf8();
 }
@@ -48,6 +55,56 @@ QString textOf(QQuickItem *item)
 QPoint centreOf(QQuickItem *item)
 {
     return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}
+
+// An attached property such as "ToolTip.text", read as QML reads it.
+QVariant attached(QQuickItem *item, const QString &name)
+{
+    return QQmlProperty(item, name, qmlContext(item)).read();
+}
+
+// The state of the page a window shows.
+QObject *stateOf(QQuickWindow *window)
+{
+    for (QQuickItem *at = ViewHarness::find(window, QStringLiteral("detailTabs")); at; at = at->parentItem())
+        if (QObject *detail = at->property("detail").value<QObject *>())
+            return detail;
+    return nullptr;
+}
+
+// The module card that has the focus ("modul_N"), or an empty name.
+QString focusedModule(QQuickWindow *window)
+{
+    for (QQuickItem *at = window->activeFocusItem(); at; at = at->parentItem())
+        if (at->objectName().startsWith(QLatin1String("modul_")))
+            return at->objectName();
+    return {};
+}
+
+// The open question's button of that name, once the question is open.
+QQuickItem *confirmButton(QQuickWindow *window, const QString &name)
+{
+    QQuickItem *button = nullptr;
+    const bool shown =
+        QTest::qWaitFor([&] { return (button = ViewHarness::find(window, name)) && button->isVisible(); }, 5000);
+    return shown ? button : nullptr;
+}
+
+QRectF sceneRect(const QQuickItem *item)
+{
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
+// The line height of each paragraph of an editable text, in percent of its font's line.
+QList<qreal> lineHeights(QQuickItem *field)
+{
+    QList<qreal> heights;
+    const QTextDocument *text = field->property("textDocument").value<QQuickTextDocument *>()->textDocument();
+    for (QTextBlock block = text->begin(); block.isValid(); block = block.next())
+        heights.append(block.blockFormat().lineHeightType() == QTextBlockFormat::ProportionalHeight
+                           ? block.blockFormat().lineHeight()
+                           : 0);
+    return heights;
 }
 
 } // namespace
@@ -78,6 +135,20 @@ class DocumentViewsTest : public QObject {
                 return titles;
             titles.append(ViewHarness::accessibleName(card));
         }
+    }
+
+    // A contract of its own with the three modules of the shared one, for a test that changes them.
+    QVariantMap contractWithModules(const QString &numar)
+    {
+        Contract c = Contract::fromJson(QJsonObject::fromVariantMap(m_contract));
+        c.id.reset();
+        c.numarContract = numar;
+        c.id = idOf(await(ContracteService::addContract(c)));
+        const QJsonArray shared =
+            await(ContracteService::getContractModule(m_contract.value("id").toInt())).data().toArray();
+        if (!await(ContracteService::setContractModule(*c.id, ordineModule(shared))).success())
+            return {};
+        return c.toDisplayJson().toVariantMap();
     }
 
     static QStringList storedTitles(int contractId)
@@ -235,6 +306,143 @@ private Q_SLOTS:
         QTRY_COMPARE(storedTitles(contractId), after);
     }
 
+    // The detail page by keyboard alone: Ctrl+Tab and Ctrl+Shift+Tab walk the tabs round; Tab
+    // reaches the module list on its first card, ringed; Enter opens it; Ctrl+Down and Ctrl+Up
+    // move it as a drop does, on the server too, the focus going with it; Delete asks first,
+    // Enter does not answer that question and Escape keeps the module; "Adaugă modul" and its
+    // list dialog attach a module from the keys.
+    void detailPageByKeyboard()
+    {
+        const QVariantMap contract = contractWithModules(QStringLiteral("126"));
+        const int contractId = contract.value("id").toInt();
+        QQuickWindow *window = m_harness.load(windowWith("ContractDetailScreen", {{"contract", contract}}));
+        QVERIFY(window);
+        QQuickItem *tabs = ViewHarness::find(window, "detailTabs");
+        const auto tabIs = [&](int index) { return tabs->property("currentIndex").toInt() == index; };
+        QTest::keyClick(window, Qt::Key_Tab, Qt::ControlModifier);
+        QVERIFY(tabIs(1));
+        QTest::keyClick(window, Qt::Key_Tab, Qt::ControlModifier);
+        QTest::keyClick(window, Qt::Key_Tab, Qt::ControlModifier);
+        QVERIFY(tabIs(0));
+        QTest::keyClick(window, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(tabIs(2));
+        QTest::keyClick(window, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(tabIs(1));
+        QTRY_COMPARE(moduleTitles(window).size(), 3);
+        const QStringList before = moduleTitles(window);
+
+        QVERIFY(ViewHarness::tabTo(window, [&](QQuickItem *) { return !focusedModule(window).isEmpty(); }));
+        QCOMPARE(focusedModule(window), QStringLiteral("modul_0"));
+        QTRY_VERIFY(ViewHarness::ringSurrounds(window, ViewHarness::find(window, "modul_0")));
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_VERIFY(ViewHarness::find(ViewHarness::find(window, "modul_0"), "moduleText")->isVisible());
+
+        QTest::keyClick(window, Qt::Key_Down, Qt::ControlModifier);
+        const QStringList moved{before.at(1), before.at(0), before.at(2)};
+        QTRY_COMPARE(moduleTitles(window), moved);
+        QTRY_COMPARE(focusedModule(window), QStringLiteral("modul_1"));
+        QTRY_COMPARE(storedTitles(contractId), moved);
+        // A move waits for the one before it to be answered, as a drag does.
+        QTRY_VERIFY(!stateOf(window)->property("moduleOcupat").toBool());
+        QTest::keyClick(window, Qt::Key_Up, Qt::ControlModifier);
+        QTRY_COMPARE(moduleTitles(window), before);
+        QTRY_COMPARE(focusedModule(window), QStringLiteral("modul_0"));
+        QTRY_COMPARE(storedTitles(contractId), before);
+
+        QTest::keyClick(window, Qt::Key_Delete);
+        QQuickItem *yes = confirmButton(window, "confirmYes");
+        QVERIFY(yes);
+        QCOMPARE(ViewHarness::accessibleName(yes), QStringLiteral("Da, elimină"));
+        QTest::qWait(300); // the opening transition
+        QTest::keyClick(window, Qt::Key_Return);
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!ViewHarness::find(window, "confirmYes"));
+        QCOMPARE(storedTitles(contractId), before);
+        QTRY_COMPARE(focusedModule(window), QStringLiteral("modul_0"));
+
+        QTest::keyClick(window, Qt::Key_Delete);
+        QVERIFY(confirmButton(window, "confirmYes"));
+        QTest::qWait(300);
+        QVERIFY(ViewHarness::tabTo(
+            window, [](QQuickItem *item) { return item->objectName() == "confirmYes"; }, 3));
+        QTest::keyClick(window, Qt::Key_Space);
+        QTRY_COMPARE(moduleTitles(window), before.mid(1));
+        QCOMPARE(storedTitles(contractId), before.mid(1));
+        // The removed card's place is taken by the next one, which has the focus.
+        QTRY_COMPARE(focusedModule(window), QStringLiteral("modul_0"));
+
+        QVERIFY(ViewHarness::tabTo(
+            window, [](QQuickItem *item) { return item->objectName() == "addModuleButton"; }, 4, true));
+        QTest::keyClick(window, Qt::Key_Space);
+        QQuickItem *entry = nullptr;
+        QTRY_VERIFY((entry = ViewHarness::find(window, "choice_0")) && entry->hasActiveFocus());
+        QCOMPARE(ViewHarness::accessibleName(entry), before.at(0));
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_COMPARE(storedTitles(contractId), before.mid(1) + before.mid(0, 1));
+        QTRY_COMPARE(moduleTitles(window), before.mid(1) + before.mid(0, 1));
+    }
+
+    // The preview by keyboard alone: the buttons' tooltips name their keys; Ctrl+S saves (the
+    // server holds the content), Ctrl+E edits again, Ctrl+P and Ctrl+Shift+W write the PDF and
+    // the Word file on the Desktop; Escape with an unsaved edit asks before leaving, and Escape
+    // on that question stays.
+    void previewByKeyboard()
+    {
+        DesktopUnderTest desktop;
+        QmlPorts *shell = QmlPorts::instance();
+        Ports::install({.messenger = shell, .navigator = shell, .dialogs = shell, .desktop = &desktop.platform()});
+        const auto restore = qScopeGuard([shell] { Ports::install({shell, shell, shell}); });
+        const QVariantMap contract = contractWithModules(QStringLiteral("127"));
+        const int contractId = contract.value("id").toInt();
+        const QVariantList module =
+            await(ContracteService::getContractModule(contractId)).data().toArray().toVariantList();
+        QQuickWindow *window =
+            show("ContractPreviewScreen", {{"contract", contract}, {"module", module}, {"client", m_client}},
+                 "previewLoading");
+        QVERIFY(window);
+        QSignalSpy pops(shell, &QmlPorts::popRequested);
+        QQuickItem *chip = ViewHarness::find(window, "statusChip");
+        QCOMPARE(ViewHarness::accessibleName(chip), QString::fromUtf8("Ciornă"));
+        for (const auto &[name, tooltip] :
+             {std::pair{"editButton", "Editează contractul (Ctrl+E)"},
+              std::pair{"saveButton", "Salvează conținutul (Ctrl+S)"}, std::pair{"pdfButton", "PDF (Ctrl+P)"},
+              std::pair{"wordButton", "Word (Ctrl+Shift+W)"}})
+            QCOMPARE(attached(ViewHarness::find(window, name), "ToolTip.text").toString(), QString::fromUtf8(tooltip));
+
+        // Assembled from its modules, the document opens for editing: Ctrl+S saves it.
+        QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
+        QTRY_COMPARE(ViewHarness::accessibleName(chip), QStringLiteral("Salvat"));
+        QVERIFY(await(ContracteService::getContractContent(contractId)).has_value());
+        QTest::keyClick(window, Qt::Key_E, Qt::ControlModifier);
+        QTRY_COMPARE(ViewHarness::accessibleName(chip), QString::fromUtf8("Ciornă"));
+
+        const auto written = [&] { return QDir(desktop.desktopPath()).entryList(QDir::Files, QDir::Name); };
+        QTest::keyClick(window, Qt::Key_P, Qt::ControlModifier);
+        QTRY_COMPARE(written(), QStringList{"Contract_127.pdf"});
+        QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_COMPARE(written(), (QStringList{"Contract_127.docx", "Contract_127.pdf"}));
+
+        QQuickItem *section = ViewHarness::find(window, "section_0");
+        section->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(window, Qt::Key_End, Qt::ControlModifier);
+        ViewHarness::type(window, " nou");
+        QTest::keyClick(window, Qt::Key_Escape);
+        QQuickItem *stay = confirmButton(window, "confirmNo");
+        QVERIFY(stay);
+        QCOMPARE(ViewHarness::accessibleName(stay), QString::fromUtf8("Rămân"));
+        QTest::qWait(300); // the opening transition
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!ViewHarness::find(window, "confirmNo"));
+        QCOMPARE(pops.count(), 0);
+        QTest::keyClick(window, Qt::Key_Escape);
+        QVERIFY(confirmButton(window, "confirmYes"));
+        QTest::qWait(300);
+        QVERIFY(ViewHarness::tabTo(
+            window, [](QQuickItem *item) { return item->objectName() == "confirmYes"; }, 3));
+        QTest::keyClick(window, Qt::Key_Space);
+        QTRY_COMPARE(pops.count(), 1);
+    }
+
     void typingInASectionAndSavingRoundTrips()
     {
         const int contractId = m_contract.value("id").toInt();
@@ -322,6 +530,71 @@ private Q_SLOTS:
         const QJsonArray after = storedContent();
         QCOMPARE(after.at(0).toObject().value("continut").toString(), text + " azi");
         QCOMPARE(after.at(1), before.at(1));
+    }
+
+    // The page as it is laid out: the sheet over its shadow, the sections at a line height of
+    // 1.6 (paragraphs typed later too, with nothing to undo but the typing), and 28 points
+    // after the last section's own 20 before the divider, which stands 20 above the signatures;
+    // a letter has no divider.
+    void thePageLayout_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<QString>("firstSignatory");
+        QTest::newRow("contract") << "ContractPreviewScreen"
+                                  << "contract"
+                                  << "signatory_prestator";
+        QTest::newRow("adresa") << "AdresaPreviewScreen"
+                                << "adresa"
+                                << "signatory_functie";
+    }
+    void thePageLayout()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, argument);
+        QFETCH(QString, firstSignatory);
+        const QVariantList module{QVariantMap{{"modul_id", 1}, {"titlu", "Unu"}, {"continut", "Primul\nal doilea"}},
+                                  QVariantMap{{"modul_id", 2}, {"titlu", "Doi"}, {"continut", "Text"}}};
+        QQuickWindow *window = show(
+            page, {{argument, argument == "contract" ? m_contract : m_adresa}, {"module", module}}, "previewLoading");
+        QVERIFY(window);
+        QVERIFY(QQuickTest::qWaitForPolish(window));
+        QQuickItem *sheet = ViewHarness::find(window, "sheet");
+        QQuickItem *shadow = ViewHarness::find(window, "sheetShadow");
+        QVERIFY(shadow && shadow->isVisible());
+        QCOMPARE(sceneRect(shadow), sceneRect(sheet));
+        QVERIFY(shadow->property("elevation").toInt() > 0);
+        QVERIFY(shadow->z() <= sheet->z() &&
+                shadow->parentItem()->childItems().indexOf(shadow) < shadow->parentItem()->childItems().indexOf(sheet));
+
+        QQuickItem *first = ViewHarness::find(window, "section_0");
+        QQuickItem *last = ViewHarness::find(window, "section_1");
+        QCOMPARE(lineHeights(first), (QList<qreal>{160, 160}));
+        QCOMPARE(lineHeights(last), QList<qreal>{160});
+        QVERIFY(!first->property("canUndo").toBool());
+
+        const qreal afterSections = sceneRect(last).bottom();
+        const QRectF signatures = sceneRect(ViewHarness::find(window, firstSignatory));
+        QQuickItem *divider = ViewHarness::find(window, "signatureDivider");
+        QCOMPARE(divider->isVisible(), argument != "adresa");
+        if (divider->isVisible()) {
+            QCOMPARE(sceneRect(divider).top() - afterSections, 48.0);
+            QCOMPARE(signatures.top() - sceneRect(divider).bottom(), 20.0);
+        } else {
+            QCOMPARE(signatures.top() - afterSections, 48.0);
+        }
+
+        // A paragraph typed keeps the height; undoing takes back the typing and nothing else.
+        ViewHarness::click(first);
+        QTRY_VERIFY(first->hasActiveFocus());
+        QTest::keyClick(window, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(window, Qt::Key_Return);
+        ViewHarness::type(window, "nou");
+        QCOMPARE(lineHeights(first), (QList<qreal>{160, 160, 160}));
+        while (first->property("canUndo").toBool())
+            QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(textOf(first), QStringLiteral("Primul\nal doilea"));
+        QCOMPARE(lineHeights(first), (QList<qreal>{160, 160}));
     }
 
     void letterAndPvPreviewsLoad_data()

@@ -14,6 +14,7 @@
 
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cmath>
 
 namespace {
 
@@ -23,7 +24,7 @@ QByteArray windowWith(const QString &screen)
         import QtQuick
         import QtQuick.Controls
         import Scrivela
-        ApplicationWindow { width: 1100; height: 760; %1 { anchors.fill: parent } DialogHost {} })")
+        ApplicationWindow { width: 1100; height: 760; %1 { anchors.fill: parent } DialogHost {} FocusRing {} })")
         .arg(screen)
         .toUtf8();
 }
@@ -58,6 +59,27 @@ QStringList buttonNames(QQuickItem *root)
     };
     walk(root);
     return names;
+}
+
+// The contrast ratio of two colours, as WCAG defines it.
+double contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto linear = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The tile (or section header) that has the focus: "tile" or "section_KEY", or empty.
+QString focusedTileOrHeader(QQuickWindow *window)
+{
+    for (QQuickItem *at = window->activeFocusItem(); at; at = at->parentItem())
+        if (at->objectName() == QLatin1String("tile") || at->objectName().startsWith(QLatin1String("section_")))
+            return at->objectName();
+    return {};
 }
 
 } // namespace
@@ -179,6 +201,82 @@ private Q_SLOTS:
         QVERIFY(!ViewHarness::find(window, QStringLiteral("tiles"))->isVisible());
     }
 
+    // The file screens by keyboard alone: Tab reaches the tiles as one stop, on the first tile,
+    // ringed; the Menu key names what the tile's badge, buttons and overflow entries do; Enter
+    // does what a tap does (a library template's details). Where the tiles have sections, Up
+    // from the first tile reaches its section's header; Enter folds it and the arrows then pass
+    // over its tiles to the next header; Enter unfolds it again.
+    void keyboardWalksTheTiles_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("enterOpens"); // the dialog a tap on the first tile opens, if any
+        QTest::newRow("library") << "TemplateLibraryScreen"
+                                 << "actionDialog";
+        QTest::newRow("my documents") << "DocumenteMeleScreen"
+                                      << "";
+        QTest::newRow("my library") << "BibliotecaMeaScreen"
+                                    << "";
+    }
+    void keyboardWalksTheTiles()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, enterOpens);
+        QQuickWindow *window = show(screen);
+        QVERIFY(window);
+        FileLibraryState *state = stateOf(window);
+        const QString firstSection = state->cards().sectiuneAt(0);
+
+        QVERIFY(ViewHarness::tabTo(window, [&](QQuickItem *) { return !focusedTileOrHeader(window).isEmpty(); }));
+        QCOMPARE(focusedTileOrHeader(window), QStringLiteral("tile"));
+        QQuickItem *tile = tileAt(window, 0);
+        QVERIFY(tile->hasActiveFocus());
+        QTRY_VERIFY(ViewHarness::ringSurrounds(window, tile));
+
+        QStringList actions = buttonNames(tile);
+        actions.removeAll(QStringLiteral("Mai multe"));
+        for (const QVariant &entry : tile->property("tile").toMap().value("meniu").toList())
+            actions.append(entry.toMap().value("text").toString());
+        QTest::keyClick(window, Qt::Key_Menu);
+        QObject *menu = ViewHarness::waitForDialog(window, QStringLiteral("cardMenu"));
+        QVERIFY(menu);
+        QStringList named;
+        for (int i = 0; i < menu->property("count").toInt(); ++i) {
+            QQuickItem *entry = nullptr;
+            QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, i));
+            named.append(entry->property("text").toString());
+        }
+        QCOMPARE(named, actions);
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(tile->hasActiveFocus());
+
+        if (!firstSection.isEmpty()) {
+            QTest::keyClick(window, Qt::Key_Up);
+            QCOMPARE(focusedTileOrHeader(window), QStringLiteral("section_") + firstSection);
+            QTRY_VERIFY(ViewHarness::ringSurrounds(window, window->activeFocusItem()));
+            QTest::keyClick(window, Qt::Key_Return);
+            QTRY_VERIFY(!tileAt(window, 0) || !tileAt(window, 0)->parentItem()->isVisible());
+            QTest::keyClick(window, Qt::Key_Down);
+            const QString next = focusedTileOrHeader(window);
+            QVERIFY2(next.startsWith(QLatin1String("section_")) && next != QStringLiteral("section_") + firstSection,
+                     qPrintable(next));
+            QTest::keyClick(window, Qt::Key_Home);
+            QTest::keyClick(window, Qt::Key_Space);
+            QTRY_VERIFY(tileAt(window, 0) && tileAt(window, 0)->parentItem()->isVisible());
+            QTest::keyClick(window, Qt::Key_Down);
+            QTRY_VERIFY(tileAt(window, 0)->hasActiveFocus());
+        }
+
+        QTest::keyClick(window, Qt::Key_Return);
+        if (enterOpens.isEmpty())
+            return;
+        QObject *dialog = ViewHarness::waitForDialog(window, enterOpens);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->property("title").toString(), tile->property("tile").toMap().value("titlu").toString());
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!window->findChild<QObject *>(enterOpens));
+        QTRY_VERIFY(tileAt(window, 0)->hasActiveFocus());
+    }
+
     // Enter searches on the server, a chip narrows to its category, the clear button and
     // "Toate" bring every template back.
     void librarySearchAndChips()
@@ -288,6 +386,17 @@ private Q_SLOTS:
             names << QAccessible::queryAccessibleInterface(ViewHarness::find(popup, QStringLiteral("action_%1").arg(i)))
                          ->text(QAccessible::Name);
         QCOMPARE(names, (QStringList{"Anulează", "Default app", "LibreOffice", "Instalează Word"}));
+        // Every action's text is readable where it is drawn: on its own background, or on the
+        // white dialog where that is transparent (Material asks 4.5:1 for text).
+        for (int i = 0; i < 4; ++i) {
+            QQuickItem *button = ViewHarness::find(popup, QStringLiteral("action_%1").arg(i));
+            const QColor text =
+                button->property("contentItem").value<QQuickItem *>()->property("color").value<QColor>();
+            const QColor own = button->property("background").value<QQuickItem *>()->property("color").value<QColor>();
+            const QColor behind = own.alpha() == 255 ? own : QColor(Qt::white);
+            QVERIFY2(contrast(text, behind) >= 4.5,
+                     qPrintable(QStringLiteral("%1: %2 on %3").arg(names.at(i), text.name(), behind.name())));
+        }
         ViewHarness::click(ViewHarness::find(popup, QStringLiteral("action_2")));
         QTRY_VERIFY(answered);
         QCOMPARE(answer, std::optional(2));

@@ -110,13 +110,17 @@ int focusedRow(QQuickWindow *window)
     return -1;
 }
 
-// Whether an item lies inside one of the list's cards.
-bool inACard(QQuickItem *item)
+// The card an item lies in (the card itself or one of its buttons), else null.
+QQuickItem *cardOf(QQuickItem *item)
 {
     for (QQuickItem *at = item; at; at = at->parentItem())
         if (at->objectName() == QLatin1String("card"))
-            return true;
-    return false;
+            return at;
+    return nullptr;
+}
+bool inACard(QQuickItem *item)
+{
+    return cardOf(item) != nullptr;
 }
 
 // The texts of the open card menu's entries, in order.
@@ -552,7 +556,8 @@ private Q_SLOTS:
         QVERIFY(after);
         QCOMPARE(buttons, secondCardActions);
         QVERIFY(!ViewHarness::tabTo(
-            window, [&](QQuickItem *item) { return inACard(item) && item != second; }, int(buttons.size()) + 1, true));
+            window, [&](QQuickItem *item) { return inACard(item) && cardOf(item) != second; }, int(buttons.size()) + 1,
+            true));
         QVERIFY(second->hasActiveFocus());
 
         QTest::keyClick(window, Qt::Key_Menu);

@@ -171,7 +171,6 @@ public:
             else
                 QTest::keyClick(window, Qt::Key_Tab);
             QQuickItem *focused = window->activeFocusItem();
-            qDebug() << "DBG focus" << focused;
             if (!isOnScreen(focused))
                 qWarning("Tab stopped at %s, which is not on screen",
                          focused ? qPrintable(focused->objectName()) : "nothing");
