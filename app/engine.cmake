@@ -45,6 +45,16 @@ qt_add_resources(scrivela_document "engine_fonts"
     ${SCRIVELA_ENGINE_DIR}/assets/fonts/Roboto-Bold.ttf
 )
 
+# Digital signatures (PAdES) on the PDFs the engine writes, and their verification, with
+# OpenSSL; a library of its own so that nothing else of the engine loads OpenSSL.
+find_package(OpenSSL 3 REQUIRED)
+add_library(scrivela_signing STATIC
+  ${SCRIVELA_ENGINE_DIR}/signing/pdf_file.cpp
+  ${SCRIVELA_ENGINE_DIR}/signing/pdf_signer.cpp
+  ${SCRIVELA_ENGINE_DIR}/signing/signing_key.cpp
+)
+target_link_libraries(scrivela_signing PUBLIC scrivela_document PRIVATE OpenSSL::Crypto)
+
 # The signature area, composed from the stored images with Qt Gui.
 add_library(scrivela_signature_area STATIC ${SCRIVELA_ENGINE_DIR}/document/signature_area.cpp)
 target_link_libraries(scrivela_signature_area PUBLIC scrivela_document Qt6::Gui)
@@ -76,7 +86,7 @@ qt_add_executable(scrivela-render
   ${SCRIVELA_ENGINE_DIR}/render/main.cpp
   ${SCRIVELA_ENGINE_DIR}/render/render_job.cpp
 )
-target_link_libraries(scrivela-render PRIVATE scrivela_document)
+target_link_libraries(scrivela-render PRIVATE scrivela_document scrivela_signing)
 target_compile_definitions(scrivela-render PRIVATE
   SCRIVELA_RENDER_MODULE_DIR="${SCRIVELA_RENDER_MODULE_RELATIVE_DIR}")
 add_dependencies(scrivela-render scrivela-render-images)

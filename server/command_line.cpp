@@ -215,6 +215,14 @@ Command parseCommandLine(const std::vector<std::string> &arguments)
         const Options options(arguments, withWorkOptions({"--data", "--database", "--date"}), {});
         return DailyCommand{parseStorage(options), parseWork(options), options.get("--date")};
     }
+    if (command == "backup") {
+        const Options options(arguments, {"--data", "--to"}, {});
+        return BackupCommand{DataFolder{options.required("--data")}, options.required("--to")};
+    }
+    if (command == "restore") {
+        const Options options(arguments, {"--from", "--data"}, {});
+        return RestoreCommand{options.required("--from"), DataFolder{options.required("--data")}};
+    }
     throw std::invalid_argument("Comandă necunoscută: " + command);
 }
 
@@ -228,6 +236,8 @@ std::string usageText()
            "  scrivela-server seed-demo DATE\n"
            "  scrivela-server move-outbox --database postgresql://USER@HOST/DB --to DIR\n"
            "  scrivela-server daily DATE [--date YYYY-MM-DD] [EMAIL] [--time-zone ZONĂ]\n"
+           "  scrivela-server backup --data DIR --to FIȘIER (și cu serverul pornit pe DIR)\n"
+           "  scrivela-server restore --from FIȘIER --data DIR_NOU (gol sau inexistent)\n"
            "  scrivela-server --help | --version\n"
            "serve și daily primesc și EMAIL: --smtp smtp[s]://GAZDĂ[:PORT] [--smtp-credentials FIȘIER] sau\n"
            "--sendmail PROGRAM, cu --mail-from ADRESĂ; fără ele mesajele rămân în outbox. Utilizatorul și parola\n"

@@ -62,7 +62,18 @@ struct MoveOutboxCommand {
     std::filesystem::path folder;
 };
 
-using Command = std::variant<ServeCommand, CreateAccountCommand, SeedDemoCommand, MoveOutboxCommand, DailyCommand>;
+// A data folder's backup into one archive, and its restoration into a new folder (backup.h).
+struct BackupCommand {
+    DataFolder data;
+    std::filesystem::path archive;
+};
+struct RestoreCommand {
+    std::filesystem::path archive;
+    DataFolder data;
+};
+
+using Command = std::variant<ServeCommand, CreateAccountCommand, SeedDemoCommand, MoveOutboxCommand, DailyCommand,
+                             BackupCommand, RestoreCommand>;
 
 // Reads the command line (without the program name). Throws std::invalid_argument with a
 // message for the user when it is malformed.

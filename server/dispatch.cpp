@@ -1,6 +1,7 @@
 #include "dispatch.h"
 
 #include "api_error.h"
+#include "database_unavailable.h"
 #include "fields.h"
 
 #include <iostream>
@@ -54,6 +55,57 @@ std::string percentDecoded(std::string_view text)
         }
     }
     return decoded;
+}
+
+// Well-formed UTF-8: no stray continuation bytes, no overlong forms, no surrogates, nothing past
+// U+10FFFF.
+bool isValidUtf8(std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t length = 0;
+        char32_t code = 0;
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+            code = lead & 0x1Fu;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            code = lead & 0x0Fu;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            code = lead & 0x07u;
+        } else {
+            return false;
+        }
+        if (i + length > text.size())
+            return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0u) != 0x80u)
+                return false;
+            code = (code << 6) | (next & 0x3Fu);
+        }
+        const char32_t smallest = length == 3 ? 0x800 : length == 4 ? 0x10000 : 0x80;
+        if (code < smallest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+// A decoded name or value of the query. Text columns of PostgreSQL refuse NUL and invalid UTF-8
+// where SQLite would store them; both backends refuse them here alike, before any script sees them.
+std::string queryText(std::string_view encoded)
+{
+    std::string text = percentDecoded(encoded);
+    if (text.find('\0') != std::string::npos || !isValidUtf8(text))
+        throw ApiError::badRequest(
+            "Adresa cererii conține caractere nepermise (caracterul NUL sau text care nu este UTF-8 valid).");
+    return text;
 }
 
 std::string parameter(const std::multimap<std::string, std::string> &query, const std::string &name)
@@ -127,8 +179,8 @@ std::multimap<std::string, std::string> readQuery(const std::string &target)
         if (pair.empty())
             continue;
         const std::size_t equals = std::min(pair.find('='), pair.size());
-        std::string name = percentDecoded(pair.substr(0, equals));
-        std::string value = equals < pair.size() ? percentDecoded(pair.substr(equals + 1)) : std::string();
+        std::string name = queryText(pair.substr(0, equals));
+        std::string value = equals < pair.size() ? queryText(pair.substr(equals + 1)) : std::string();
         // A parameter given twice is refused rather than guessed at.
         if (query.contains(name))
             throw ApiError::badRequest("Parametrul „" + (isPlainName(name) ? name : std::string("?")) +
@@ -173,6 +225,10 @@ Reply answerRequest(const Router &router, const Authenticator &authenticate, con
         return route->handler(context);
     } catch (const ApiError &error) {
         return Reply::refusal(error.status(), error.what());
+    } catch (const DatabaseUnavailable &error) {
+        std::clog << "baza de date indisponibilă la " << request.script << ": " << error.what() << std::endl;
+        return Reply::refusal(503, "Serviciu indisponibil: baza de date nu răspunde. Încercați din nou în câteva "
+                                   "momente.");
     } catch (const std::exception &error) {
         std::clog << "eroare internă la " << request.script << ": " << error.what() << std::endl;
         return Reply::refusal(500, "Eroare internă a serverului.");

@@ -1,6 +1,7 @@
 #include "accounts.h"
 #include "api_error.h"
 #include "api_server.h"
+#include "backup.h"
 #include "calendar.h"
 #include "command_line.h"
 #include "daily_work.h"
@@ -201,6 +202,20 @@ int seedDemoCommand(const SeedDemoCommand &command)
     return 0;
 }
 
+int backupCommand(const BackupCommand &command)
+{
+    backupDataFolder(command.data.path, command.archive);
+    std::cout << "Copie de siguranță scrisă în " << command.archive.string() << std::endl;
+    return 0;
+}
+
+int restoreCommand(const RestoreCommand &command)
+{
+    restoreDataFolder(command.archive, command.data.path);
+    std::cout << "Copie restaurată în " << command.data.path.string() << std::endl;
+    return 0;
+}
+
 int moveOutbox(const MoveOutboxCommand &command)
 {
     Storage storage(command.database);
@@ -260,6 +275,10 @@ int main(int argc, char **argv)
                     return seedDemoCommand(chosen);
                 else if constexpr (std::is_same_v<Chosen, DailyCommand>)
                     return dailyCommand(chosen);
+                else if constexpr (std::is_same_v<Chosen, BackupCommand>)
+                    return backupCommand(chosen);
+                else if constexpr (std::is_same_v<Chosen, RestoreCommand>)
+                    return restoreCommand(chosen);
                 else
                     return moveOutbox(chosen);
             },

@@ -1,5 +1,8 @@
 #include "postgres.h"
 
+#include "database_unavailable.h"
+#include "postgres_address.h"
+
 #include <libpq-fe.h>
 
 #include <cstdio>
@@ -88,11 +91,28 @@ std::string translateSchema(std::string_view sql)
     return result;
 }
 
+// Whether a failure says the database is away or too slow rather than that the statement is
+// wrong: a lost connection, a server shutting down, too many connections, or one of the timeouts
+// of postgres_address.cpp.
+bool meansUnavailable(pg_conn *connection, const PGresult *result)
+{
+    if (PQstatus(connection) == CONNECTION_BAD)
+        return true;
+    const char *state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    if (!state)
+        return false;
+    const std::string_view code(state);
+    return code.starts_with("08") || code.starts_with("57") || code.starts_with("53") || code == "55P03" ||
+           code == "25P03";
+}
+
 [[noreturn]] void fail(pg_conn *connection, const PGresult *result = nullptr)
 {
     std::string message = result ? PQresultErrorMessage(result) : PQerrorMessage(connection);
     while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
         message.pop_back();
+    if (meansUnavailable(connection, result))
+        throw DatabaseUnavailable("PostgreSQL: " + message);
     throw std::runtime_error("PostgreSQL: " + message);
 }
 
@@ -267,7 +287,16 @@ bool isPostgresUrl(const std::string &text)
 
 PostgresDatabase::PostgresDatabase(const std::string &url)
 {
-    m_connection = PQconnectdb(url.c_str());
+    const ConnectionSettings settings = postgresConnectionSettings(url);
+    std::vector<const char *> keywords;
+    std::vector<const char *> values;
+    for (const auto &[keyword, value] : settings) {
+        keywords.push_back(keyword.c_str());
+        values.push_back(value.c_str());
+    }
+    keywords.push_back(nullptr);
+    values.push_back(nullptr);
+    m_connection = PQconnectdbParams(keywords.data(), values.data(), 0);
     if (PQstatus(m_connection) != CONNECTION_OK) {
         std::string message = PQerrorMessage(m_connection);
         while (!message.empty() && message.back() == '\n')
@@ -278,8 +307,6 @@ PostgresDatabase::PostgresDatabase(const std::string &url)
     // The server's notices (an object that already exists, ...) are not ours to print.
     PQsetNoticeProcessor(
         m_connection, [](void *, const char *) {}, nullptr);
-    if (PQsetClientEncoding(m_connection, "UTF8") != 0)
-        fail(m_connection);
     exec("SET TIME ZONE 'UTC'");
 }
 
@@ -296,12 +323,20 @@ bool PostgresDatabase::mayRetry(std::string_view sql) const
 
 void PostgresDatabase::reconnectIfLost()
 {
-    if (PQstatus(m_connection) == CONNECTION_BAD) {
-        PQreset(m_connection);
-        if (PQstatus(m_connection) != CONNECTION_OK)
-            fail(m_connection);
-        exec("SET TIME ZONE 'UTC'");
+    if (PQstatus(m_connection) != CONNECTION_BAD)
+        return;
+    // While the database is away, the requests queued behind this connection are refused at once
+    // instead of each waiting for its own connect timeout.
+    const auto now = std::chrono::steady_clock::now();
+    if (now < m_nextReconnect)
+        throw DatabaseUnavailable("PostgreSQL: conexiunea este pierdută; se reîncearcă în curând.");
+    PQreset(m_connection);
+    if (PQstatus(m_connection) != CONNECTION_OK) {
+        m_nextReconnect = std::chrono::steady_clock::now() + reconnectPause;
+        fail(m_connection);
     }
+    // The time zone is a session setting; the client encoding is in the connection's start-up.
+    exec("SET TIME ZONE 'UTC'");
 }
 
 std::string PostgresDatabase::numberedParameters(std::string_view sql)

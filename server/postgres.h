@@ -2,6 +2,7 @@
 
 #include "database.h"
 
+#include <chrono>
 #include <string>
 
 struct pg_conn;
@@ -13,7 +14,8 @@ struct pg_conn;
 class PostgresDatabase : public Database {
 public:
     // `url` is a postgresql:// address; what it leaves out (password, host, ...) libpq takes from
-    // a service file, ~/.pgpass or the PG* environment variables. It is never printed.
+    // a service file, ~/.pgpass or the PG* environment variables, and our limits complete it
+    // (postgres_address.h). It is never printed.
     explicit PostgresDatabase(const std::string &url);
     ~PostgresDatabase() override;
     PostgresDatabase(const PostgresDatabase &) = delete;
@@ -46,8 +48,12 @@ private:
     // outside a transaction. A write might have been done before the connection broke.
     [[nodiscard]] bool mayRetry(std::string_view sql) const;
 
+    // How long after a failed reconnection the next is tried.
+    static constexpr std::chrono::seconds reconnectPause{1};
+
     pg_conn *m_connection = nullptr;
     bool m_inTransaction = false;
+    std::chrono::steady_clock::time_point m_nextReconnect;
 };
 
 // True for the addresses --database accepts: postgresql:// or postgres://.

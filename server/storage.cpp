@@ -55,11 +55,17 @@ void Storage::tidyUp()
         const auto now = static_cast<std::int64_t>(std::time(nullptr));
         db.prepare("DELETE FROM sesiuni WHERE expira_la <= ?").bindAll(now).run();
         db.prepare("DELETE FROM coduri_resetare WHERE expira_la <= ?").bindAll(now).run();
-        Statement keys =
-            db.prepare("SELECT fisier_cheie FROM templates_global UNION SELECT fisier_cheie FROM templateuri "
-                       "WHERE fisier_cheie IS NOT NULL UNION SELECT fisier_cheie FROM documente_mele");
-        while (keys.step())
-            referenced.insert(keys.text(0));
+        referenced = referencedFileKeys(db);
     }
     m_files->removeUnreferenced(referenced, std::chrono::minutes(10));
+}
+
+std::set<std::string> Storage::referencedFileKeys(Database &db)
+{
+    std::set<std::string> referenced;
+    Statement keys = db.prepare("SELECT fisier_cheie FROM templates_global UNION SELECT fisier_cheie FROM templateuri "
+                                "WHERE fisier_cheie IS NOT NULL UNION SELECT fisier_cheie FROM documente_mele");
+    while (keys.step())
+        referenced.insert(keys.text(0));
+    return referenced;
 }

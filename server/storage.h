@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <variant>
 
@@ -55,6 +56,9 @@ public:
     // Start-up housekeeping of a serving process: drops expired sessions and reset codes, and
     // stored files that no row references (left behind by a crash).
     void tidyUp();
+
+    // The keys of every stored file that a row of `db` names.
+    [[nodiscard]] static std::set<std::string> referencedFileKeys(Database &db);
 
 private:
     std::mutex m_mutex;

@@ -302,6 +302,7 @@ QByteArray DocxGenerator::genereaza(const std::optional<QString> &clientName, co
     archive.addFile("_rels/.rels", packageRelationships);
     archive.addFile("word/_rels/document.xml.rels", documentRelationships);
     archive.addFile("word/styles.xml", styles);
+    archive.addFile("docProps/core.xml", corePropertiesXml(documentNumber));
     archive.beginFile("word/document.xml");
     XmlWriter xml(0, &archive);
     writeDocument(xml, clientName, dateText, sections, documentNumber);
@@ -358,6 +359,8 @@ QByteArray DocxGenerator::contentTypesXml()
               "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>")
         .line("<Override PartName=\"/word/styles.xml\" "
               "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml\"/>")
+        .line("<Override PartName=\"/docProps/core.xml\" "
+              "ContentType=\"application/vnd.openxmlformats-package.core-properties+xml\"/>")
         .close("Types");
     return xml.finish();
 }
@@ -370,7 +373,25 @@ QByteArray DocxGenerator::packageRelationshipsXml()
         .line("<Relationship Id=\"rId1\" "
               "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
               "Target=\"word/document.xml\"/>")
+        .line("<Relationship Id=\"rId2\" "
+              "Type=\"http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties\" "
+              "Target=\"docProps/core.xml\"/>")
         .close("Relationships");
+    return xml.finish();
+}
+
+QByteArray DocxGenerator::corePropertiesXml(const QString &documentNumber)
+{
+    XmlWriter xml;
+    xml.line(kDeclaration)
+        .open("cp:coreProperties "
+              "xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
+              "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"");
+    QByteArray &title = xml.begin();
+    title.append("<dc:title>Contract prestări servicii informatice nr. ");
+    appendEscaped(title, documentNumber);
+    title.append("</dc:title>");
+    xml.line("<dc:language>ro-RO</dc:language>").close("cp:coreProperties");
     return xml.finish();
 }
 
@@ -390,6 +411,15 @@ QByteArray DocxGenerator::stylesXml()
 {
     XmlWriter xml;
     xml.line(kDeclaration).open("w:styles xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"");
+    // Every run is Romanian unless it says otherwise: spelling, hyphenation and screen readers
+    // follow it.
+    xml.open("w:docDefaults")
+        .open("w:rPrDefault")
+        .open("w:rPr")
+        .line("<w:lang w:val=\"ro-RO\"/>")
+        .close("w:rPr")
+        .close("w:rPrDefault")
+        .close("w:docDefaults");
     xml.open("w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"")
         .line("<w:name w:val=\"Normal\"/>")
         .open("w:rPr")

@@ -13,7 +13,7 @@ struct DocxParaOptions {
     int spacingBefore = 0; // twentieths of a point
 };
 
-// Writes a document's content as a minimal Word package (.docx): five fixed-form XML parts in
+// Writes a document's content as a minimal Word package (.docx): six fixed-form XML parts in
 // UTF-8, deflated into a ZIP archive. No word processor is involved.
 class DocxGenerator {
 public:
@@ -35,6 +35,8 @@ public:
     // left out, since a single one makes the whole file unreadable.
     [[nodiscard]] static QString _esc(const QString &text);
 
+    // The document's properties: its title (the contract's heading and number) and language.
+    [[nodiscard]] static QByteArray corePropertiesXml(const QString &documentNumber);
     // The four parts that are the same in every file, in UTF-8.
     [[nodiscard]] static QByteArray contentTypesXml();
     [[nodiscard]] static QByteArray packageRelationshipsXml();

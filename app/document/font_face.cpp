@@ -121,18 +121,19 @@ void FontFace::shape(QStringView text, qsizetype from, qsizetype to, std::vector
 void FontFace::appendWord(QStringView textWithContext, qsizetype length, qsizetype at,
                           std::vector<FaceGlyph> &out) const
 {
-    // A word's glyphs are keyed by its text, its context and its length apart.
-    QString key = textWithContext.toString();
-    key += QChar(ushort(length));
+    const std::u16string_view text(textWithContext.utf16(), std::size_t(textWithContext.size()));
     const QMutexLocker lock(&m_wordsMutex);
-    auto known = m_words.constFind(key);
-    if (known == m_words.constEnd()) {
+    auto known = m_words.find(text);
+    // The same characters split another way between word and context (at a change of face)
+    // are shaped again.
+    if (known == m_words.end() || known->second.length != length) {
         // A process that sets ever new text keeps a bounded memory of it.
         if (m_words.size() >= kMaxCachedWords)
             m_words.clear();
-        known = m_words.insert(key, shapeWord(textWithContext, length));
+        known = m_words.insert_or_assign(std::u16string(text), ShapedWord{length, shapeWord(textWithContext, length)})
+                    .first;
     }
-    for (FaceGlyph glyph : *known) {
+    for (FaceGlyph glyph : known->second.glyphs) {
         glyph.at += at;
         out.push_back(glyph);
     }

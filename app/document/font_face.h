@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QByteArray>
-#include <QHash>
 #include <QList>
 #include <QMutex>
 #include <QString>
 #include <QStringView>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 struct hb_blob_t;
@@ -79,6 +81,15 @@ private:
     hb_face_t *m_face = nullptr;
     hb_font_t *m_font = nullptr;
     int m_unitsPerEm = 1000;
+    // The words shaped so far, by their text with its context.
+    struct ShapedWord {
+        qsizetype length = 0;
+        std::vector<FaceGlyph> glyphs;
+    };
+    struct WordHash {
+        using is_transparent = void;
+        std::size_t operator()(std::u16string_view text) const { return std::hash<std::u16string_view>{}(text); }
+    };
     mutable QMutex m_wordsMutex;
-    mutable QHash<QString, std::vector<FaceGlyph>> m_words;
+    mutable std::unordered_map<std::u16string, ShapedWord, WordHash, std::equal_to<>> m_words;
 };

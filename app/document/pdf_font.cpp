@@ -90,8 +90,13 @@ char32_t copiedCharacter(QStringView characters)
 
 } // namespace
 
-EmbeddedFont::EmbeddedFont(std::unique_ptr<FontFace> face) : m_face(std::move(face)), m_bold(m_face->isBold())
+EmbeddedFont::EmbeddedFont(std::unique_ptr<FontFace> face)
+    : m_face(std::move(face)), m_bold(m_face->isBold()), m_thousandthsPerUnit(1000.0 / m_face->unitsPerEm())
 {
+    // Every glyph's width, which the writer asks for each glyph it draws.
+    m_widths.resize(std::size_t(m_face->glyphCount()));
+    for (std::size_t glyph = 0; glyph < m_widths.size(); ++glyph)
+        m_widths[glyph] = float(thousandths(m_face->advanceWidth(quint32(glyph))));
     for (char32_t c = 0; c < m_latin.size(); ++c)
         m_latin[c] = lookUp(c);
 }
@@ -142,12 +147,12 @@ void EmbeddedFont::shape(QStringView text, qsizetype from, qsizetype to, std::ve
 
 double EmbeddedFont::width(quint16 code) const
 {
-    return thousandths(m_face->advanceWidth(code));
+    return code < m_widths.size() ? m_widths[code] : 0;
 }
 
 double EmbeddedFont::thousandths(int fontUnits) const
 {
-    return fontUnits * 1000.0 / m_face->unitsPerEm();
+    return fontUnits * m_thousandthsPerUnit;
 }
 
 double EmbeddedFont::ascent() const

@@ -84,6 +84,9 @@ private:
 
     std::unique_ptr<FontFace> m_face;
     bool m_bold;
+    double m_thousandthsPerUnit;
+    // Each glyph's width from the face's metrics, in thousandths.
+    std::vector<float> m_widths;
     // The Latin letters, Romanian's among them, looked up once.
     std::array<ShapedGlyph, 0x250> m_latin{};
 };

@@ -173,6 +173,29 @@ private:
     // The signature and stamp images as a figure of the cell, named for a screen reader.
     FlowSlice imageAreaOrSpace(Qt::Alignment alignment, int cell)
     {
+        return withSignaturePlace(imageOrSpace(alignment, cell), alignment);
+    }
+
+    // The area keeps, once painted, where it is: as wide as the images, or the column when
+    // narrower, and placed as they are.
+    FlowSlice withSignaturePlace(FlowSlice area, Qt::Alignment alignment)
+    {
+        const qreal width = m_flow.px(SignatureArea::kSizePoints.width());
+        area.paint = [paint = std::move(area.paint), width, alignment, place = &m_signaturePlace](PdfWriter &writer,
+                                                                                                  const QRectF &box) {
+            if (paint)
+                paint(writer, box);
+            const qreal w = qMin(width, box.width());
+            const qreal x = alignment & Qt::AlignLeft    ? box.left()
+                            : alignment & Qt::AlignRight ? box.right() - w
+                                                         : box.center().x() - w / 2;
+            *place = {writer.pageIndex(), writer.pageRect(QRectF(x, box.top(), w, box.height()))};
+        };
+        return area;
+    }
+
+    FlowSlice imageOrSpace(Qt::Alignment alignment, int cell)
+    {
         if (m_signatureArea.isNull())
             return m_flow.space(kNoImageSpace);
         const SignatureBlock &block = m_content.semnatari;
@@ -198,12 +221,13 @@ private:
     PdfRenderer::Result finish()
     {
         QByteArray bytes = m_flow.finish(metadata());
-        return {std::move(bytes), m_flow.pageCount()};
+        return {std::move(bytes), m_flow.pageCount(), m_signaturePlace};
     }
 
     const DocumentSource &m_source;
     const DocumentContent &m_content;
     const RasterImage &m_signatureArea;
+    PdfPagePlace m_signaturePlace;
     Styles m_styles;
     PdfPageFlow m_flow;
 };

@@ -16,6 +16,9 @@ public:
     struct Result {
         QByteArray bytes;
         int pageCount = 0;
+        // Where the supplier's (a letter's signatory's) signature goes: the place a digital
+        // signature shows on.
+        PdfPagePlace signaturePlace;
     };
 
     [[nodiscard]] static Result render(const DocumentSource &source, const DocumentContent &content,

@@ -1,5 +1,7 @@
 #include "document/pdf_structure.h"
 
+#include <algorithm>
+
 PdfStructure::PdfStructure()
 {
     m_elements.append({"Document", -1, {}, {}});
@@ -34,15 +36,27 @@ int PdfStructure::write(PdfObjectWriter &writer, const QList<int> &pageObjects) 
 
     for (qsizetype i = 0; i < m_elements.size(); ++i) {
         const Element &element = m_elements[i];
-        QByteArray kids;
-        for (const Kid &kid : element.kids) {
-            kids += kid.element >= 0 ? ref(objects[kid.element])
-                                     : "<< /Type /MCR /Pg " + ref(pageObjects[kid.page]) + " /MCID " +
-                                           QByteArray::number(kid.markId) + " >>";
-            kids += ' ';
-        }
+        // The element's page is that of its first marked content: its marks there are bare
+        // numbers, those on later pages (a paragraph that goes on over the page) name theirs.
+        const auto firstMark =
+            std::find_if(element.kids.cbegin(), element.kids.cend(), [](const Kid &kid) { return kid.element < 0; });
+        const int page = firstMark == element.kids.cend() ? -1 : firstMark->page;
         QByteArray body = "<< /Type /StructElem /S /" + element.type + " /P " +
-                          ref(element.parent >= 0 ? objects[element.parent] : root) + " /K [" + kids + ']';
+                          ref(element.parent >= 0 ? objects[element.parent] : root);
+        if (page >= 0)
+            body += " /Pg " + ref(pageObjects[page]);
+        body += " /K [";
+        for (const Kid &kid : element.kids) {
+            if (kid.element >= 0)
+                body += ref(objects[kid.element]);
+            else if (kid.page == page)
+                body += QByteArray::number(kid.markId);
+            else
+                body += "<< /Type /MCR /Pg " + ref(pageObjects[kid.page]) + " /MCID " + QByteArray::number(kid.markId) +
+                        " >>";
+            body += ' ';
+        }
+        body += ']';
         if (!element.alt.isEmpty())
             body += " /Alt " + PdfSyntax::textString(element.alt);
         writer.write(objects[i], body + " >>");

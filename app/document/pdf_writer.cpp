@@ -37,6 +37,9 @@ void PdfWriter::drawGlyphs(const std::shared_ptr<const PdfFont> &font, qreal poi
     if (glyphs.isEmpty())
         return;
     FontUse &fontUse = use(font);
+    // Room for the codes and for an adjustment between any two of them, so that the string
+    // grows once.
+    m_content.reserve(m_content.size() + glyphs.size() * 16 + 64);
     m_content += "BT /F" + QByteArray::number(fontUse.object) + ' ';
     appendOperand(m_content, pointSize);
     m_content += "Tf ";
@@ -85,6 +88,12 @@ void PdfWriter::drawGlyphs(const std::shared_ptr<const PdfFont> &font, qreal poi
     m_content += ">] TJ ET\n";
 }
 
+QRectF PdfWriter::pageRect(const QRectF &rect) const
+{
+    return {rect.left() * m_pointsPerPixel, m_pageSize.height() - rect.bottom() * m_pointsPerPixel,
+            rect.width() * m_pointsPerPixel, rect.height() * m_pointsPerPixel};
+}
+
 void PdfWriter::fillRect(const QRectF &rect, RgbColour colour)
 {
     m_content += "q ";
@@ -122,7 +131,8 @@ void PdfWriter::endPage()
 {
     const int content = m_objects.reserve();
     m_objects.writeStream(content, {}, m_content);
-    m_content.clear();
+    // The next page's content reuses the buffer.
+    m_content.truncate(0);
     m_objects.write(m_pages.last(), "<< /Type /Page /Parent " + QByteArray::number(m_pageTree) + " 0 R /Resources " +
                                         QByteArray::number(m_resources) + " 0 R /Contents " +
                                         QByteArray::number(content) + " 0 R /StructParents " +

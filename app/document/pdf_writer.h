@@ -22,6 +22,12 @@ struct RasterImage {
     [[nodiscard]] bool isNull() const { return size.isEmpty(); }
 };
 
+// A rectangle on one page (from 0), in points from the page's bottom-left corner.
+struct PdfPagePlace {
+    int page = 0;
+    QRectF rect;
+};
+
 // A colour as red, green and blue, each from 0 to 255.
 struct RgbColour {
     int red = 0;
@@ -60,6 +66,11 @@ public:
     void beginContent(int element);
     void beginArtifact();
     void endMarked();
+
+    // The page being drawn, from 0.
+    [[nodiscard]] int pageIndex() const { return int(m_pages.size()) - 1; }
+    // A drawing rectangle in the page's own coordinates: points from the bottom-left corner.
+    [[nodiscard]] QRectF pageRect(const QRectF &rect) const;
 
     // The file's bytes. Once: the writer is used up.
     [[nodiscard]] QByteArray finish(const PdfMetadata &metadata);

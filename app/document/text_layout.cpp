@@ -56,52 +56,63 @@ struct Run {
     std::size_t face = 0;
 };
 
+// Characters drawn with the face of the text around them.
+bool followsItsNeighbours(char32_t c)
+{
+    return c < 0x20 || QChar::isSpace(c) || QChar::isMark(c) || isInvisible(c) || (c >= 0xFE00 && c <= 0xFE0F);
+}
+
 // The paragraph cut where the face changes: a character the document's face lacks is drawn
 // with a fallback face that has it; spaces, marks and invisible characters stay with the
 // face around them.
-std::vector<Run> runsOf(QStringView paragraph, Faces &faces)
+void runsOf(QStringView paragraph, Faces &faces, std::vector<Run> &runs)
 {
     const PdfFont &primary = *faces.front();
-    std::vector<Run> runs;
     for (qsizetype at = 0, length = 1; at < paragraph.size(); at += length) {
         const char32_t c = codePointAt(paragraph, at, &length);
-        std::size_t face = runs.empty() ? 0 : runs.back().face;
-        const bool followsItsNeighbours =
-            c < 0x20 || QChar::isSpace(c) || QChar::isMark(c) || isInvisible(c) || (c >= 0xFE00 && c <= 0xFE0F);
-        if (!followsItsNeighbours) {
-            face = 0;
-            if (!primary.hasGlyph(c)) {
-                if (std::shared_ptr<const PdfFont> fallback = FontFallback::faceFor(c, primary.isBold())) {
-                    const auto known = std::find(faces.begin(), faces.end(), fallback);
-                    face = std::size_t(known - faces.begin());
-                    if (known == faces.end())
-                        faces.push_back(std::move(fallback));
-                }
+        const std::size_t current = runs.empty() ? 0 : runs.back().face;
+        std::size_t face = 0;
+        // Most text is in the document's face: what it draws is looked up in it alone.
+        if (current != 0 && followsItsNeighbours(c)) {
+            face = current;
+        } else if (!primary.hasGlyph(c) && !followsItsNeighbours(c)) {
+            if (std::shared_ptr<const PdfFont> fallback = FontFallback::faceFor(c, primary.isBold())) {
+                const auto known = std::find(faces.begin(), faces.end(), fallback);
+                face = std::size_t(known - faces.begin());
+                if (known == faces.end())
+                    faces.push_back(std::move(fallback));
             }
         }
-        if (runs.empty() || runs.back().face != face)
+        if (runs.empty() || current != face)
             runs.push_back({at, at, face});
         runs.back().to = at + length;
     }
-    return runs;
 }
 
-std::vector<Item> shape(QStringView paragraph, Faces &faces)
+// The paragraph as items to place on lines, in `items`.
+void shape(QStringView paragraph, Faces &faces, std::vector<Item> &items)
 {
-    std::vector<bool> breakAt(std::size_t(paragraph.size()) + 1, false);
+    // Working memory reused from paragraph to paragraph.
+    thread_local std::vector<bool> breakAt;
+    thread_local std::vector<Run> runs;
+    thread_local std::vector<PlacedGlyph> glyphs;
+    thread_local std::vector<std::size_t> glyphFaces;
+    breakAt.assign(std::size_t(paragraph.size()) + 1, false);
+    runs.clear();
+    glyphs.clear();
+    glyphFaces.clear();
+    items.clear();
+
     QTextBoundaryFinder finder(QTextBoundaryFinder::Line, paragraph.data(), int(paragraph.size()));
     for (qsizetype at = finder.toNextBoundary(); at > 0; at = finder.toNextBoundary())
         breakAt[std::size_t(at)] = finder.boundaryReasons().testFlag(QTextBoundaryFinder::BreakOpportunity);
 
-    std::vector<PlacedGlyph> glyphs;
-    glyphs.reserve(std::size_t(paragraph.size()));
-    std::vector<std::size_t> glyphFaces;
-    for (const Run &run : runsOf(paragraph, faces)) {
+    runsOf(paragraph, faces, runs);
+    for (const Run &run : runs) {
         faces[run.face]->shape(paragraph, run.from, run.to, glyphs);
         glyphFaces.resize(glyphs.size(), run.face);
     }
 
-    std::vector<Item> items;
     items.reserve(glyphs.size());
     bool breakPending = false;
     bool hyphenPending = false;
@@ -131,7 +142,6 @@ std::vector<Item> shape(QStringView paragraph, Faces &faces)
         item.hyphenBefore = std::exchange(hyphenPending, false) && item.breakBefore;
         items.push_back(item);
     }
-    return items;
 }
 
 // Where the pen stands on a line, and where its last visible character ends.
@@ -238,7 +248,8 @@ QList<LaidOutLine> TextLayout::breakLines(QStringView paragraph, const std::shar
                                           qreal pixelSize, qreal width, qreal tabStop)
 {
     Faces faces{font};
-    const std::vector<Item> items = shape(paragraph, faces);
+    thread_local std::vector<Item> items;
+    shape(paragraph, faces, items);
     LineBuilder builder(faces, pixelSize / 1000, tabStop);
     std::size_t next = 0;
     while (next < items.size()) {

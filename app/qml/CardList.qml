@@ -24,6 +24,8 @@ ListView {
     property int keptRow: 0
     // A card of the list had the focus until something hid or rebuilt it.
     property bool holdsFocus: false
+    // The keys are moving the focus: what it passes through on the way is not a choice.
+    property bool moving: false
 
     keyNavigationEnabled: false
     // Room for the focus ring (FocusRing) of the first and the last card, which the list clips.
@@ -52,20 +54,27 @@ ListView {
     function focusPosition(position) {
         if (position < 0)
             return
-        keptRow = Math.floor(position / 2)
-        onHeader = position % 2 === 0
-        currentIndex = keptRow
-        positionViewAtIndex(keptRow, ListView.Contain)
-        const target = onHeader ? headerOf(sectionOf(keptRow)) : currentItem
+        const row = Math.floor(position / 2)
+        const header = position % 2 === 0
+        // The list hands the focus to its new current card on its own; the header takes it
+        // back below.
+        moving = true
+        keptRow = row
+        onHeader = header
+        currentIndex = row
+        positionViewAtIndex(row, ListView.Contain)
+        moving = false
+        const target = header ? headerOf(sectionOf(row)) : currentItem
         if (target)
             target.forceActiveFocus(Qt.TabFocusReason)
     }
     function focusRow(row) { focusPosition(2 * Math.max(0, Math.min(row, count - 1)) + 1) }
 
     function headerOf(section) {
-        for (const child of contentItem.children)
-            if (child.section === section && child.visible)
-                return child
+        const children = contentItem.children
+        for (let i = 0; i < children.length; ++i)
+            if (children[i].section === section && children[i].visible)
+                return children[i]
         return null
     }
 
@@ -99,6 +108,8 @@ ListView {
     }
 
     function focusMoved() {
+        if (moving)
+            return
         const item = list.Window.activeFocusItem
         const position = positionOf(item)
         if (position >= 0) {

@@ -18,6 +18,8 @@ ColumnLayout {
     property bool hidden: false
     property int lines: 1
     property string error
+    // The field handles Escape itself for now (a list it shows closes), before the page's key.
+    property bool keepsEscape: false
     property alias text: line.text
     readonly property Item input: lines === 1 ? line : area
     // The parts, for forms that name them (tests find them by their object names).
@@ -55,6 +57,8 @@ ColumnLayout {
             event.accepted = false
             field.keyPressed(event)
         }
+        // Escape reaches the field before any shortcut while the field has a use for it.
+        Keys.onShortcutOverride: (event) => event.accepted = field.keepsEscape && event.key === Qt.Key_Escape
         Accessible.name: field.label
 
         Icon {

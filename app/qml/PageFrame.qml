@@ -19,8 +19,11 @@ Page {
 
     // A page that must ask before it closes handles the back request itself.
     property bool interceptBack: false
-    // The page on top of the stack (or, outside one, shown): its keys work.
-    readonly property bool onView: StackView.view ? StackView.status === StackView.Active : visible
+    // The page on top of the stack, from the moment it starts coming in (or, outside a stack,
+    // shown): its keys work, also those pressed while it slides in.
+    readonly property bool onView: StackView.view ? StackView.status === StackView.Active
+                                                    || StackView.status === StackView.Activating
+                                                  : visible
     signal backRequested()
 
     function inchide(result) { Shell.pop(pagina, result) }

@@ -19,6 +19,7 @@ FormField {
     // The picker decides the text once a record is chosen or cleared.
     text: picker.text
     error: form.erori[cheie] || ""
+    keepsEscape: panel.visible
     line.objectName: "pickerInput_" + cheie
     line.rightPadding: clear.visible ? 44 : 12
     errorLine.objectName: "error_" + cheie

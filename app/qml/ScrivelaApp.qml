@@ -26,6 +26,8 @@ ApplicationWindow {
         id: stack
         objectName: "rootStack"
         anchors.fill: parent
+        // The window's focus goes to the page on top, and from it to that page's first field.
+        focus: true
         initialItem: splashPage
     }
 

@@ -6,6 +6,8 @@
 #include "models/json_fields.h"
 #include "models/json_reader.h"
 #include "render/image_support.h"
+#include "signing/pdf_signer.h"
+#include "signing/signing_key.h"
 
 #include <QCommandLineParser>
 #include <QFile>
@@ -107,6 +109,18 @@ void writeWhole(const QString &path, const QByteArray &bytes)
         throw AppError(QStringLiteral("fișierul %1 nu poate fi scris: %2").arg(path, file.errorString()));
 }
 
+// The key is opened before anything is rendered or written: a wrong password leaves no file.
+std::optional<SigningKey> readSigningKey(const RenderJob &job)
+{
+    if (!job.p12Path)
+        return std::nullopt;
+    QByteArray password = readWhole(*job.passwordPath);
+    // The file's last line break is the editor's, not the password's.
+    if (password.endsWith('\n'))
+        password.chop(password.endsWith("\r\n") ? 2 : 1);
+    return SigningKey::fromPkcs12(readWhole(*job.p12Path), password);
+}
+
 } // namespace
 
 QString RenderJob::usage()
@@ -115,12 +129,18 @@ QString RenderJob::usage()
         "Folosire: scrivela-render --kind contract|pv|adresa --record RECORD.json [--client CLIENT.json]\n"
         "          (--content CONTENT.json | --modules MODULES.json)\n"
         "          [--semnatura IMAGINE] [--stampila IMAGINE] [--pdf IESIRE.pdf] [--docx IESIRE.docx]\n"
+        "          [--sign-p12 CERTIFICAT.p12 --sign-pass-file PAROLA.txt]\n"
+        "       scrivela-render --sign-pdf INTRARE.pdf --pdf IESIRE.pdf --sign-p12 CERTIFICAT.p12 --sign-pass-file "
+        "PAROLA.txt\n"
         "\n"
         "RECORD.json   contractul, procesul verbal sau adresa, ca obiect JSON\n"
         "CLIENT.json   clientul documentului, ca obiect JSON\n"
         "CONTENT.json  conținutul salvat: secțiunile, apoi intrarea _semnatari\n"
         "MODULES.json  modulele atașate, din care se compune conținutul cu câmpurile completate\n"
-        "Imaginile se aplică după cum spun opțiunile conținutului sau, cu --modules, aplica_semnatura.\n");
+        "Imaginile se aplică după cum spun opțiunile conținutului sau, cu --modules, aplica_semnatura.\n"
+        "--sign-p12     semnează digital PDF-ul (PAdES) cu cheia din fișierul PKCS#12; parola se citește\n"
+        "               din fișierul --sign-pass-file\n"
+        "--sign-pdf     semnează din nou un PDF existent (contrasemnătură), ca actualizare incrementală\n");
 }
 
 RenderJob RenderJob::fromArguments(const QStringList &arguments)
@@ -140,6 +160,9 @@ RenderJob RenderJob::fromArguments(const QStringList &arguments)
     const QCommandLineOption stampila = valueOption("stampila");
     const QCommandLineOption pdf = valueOption("pdf");
     const QCommandLineOption docx = valueOption("docx");
+    const QCommandLineOption signPdf = valueOption("sign-pdf");
+    const QCommandLineOption p12 = valueOption("sign-p12");
+    const QCommandLineOption password = valueOption("sign-pass-file");
     if (!parser.parse(arguments))
         throw AppError(parser.errorText());
     if (!parser.positionalArguments().isEmpty())
@@ -158,7 +181,21 @@ RenderJob RenderJob::fromArguments(const QStringList &arguments)
         .stampilaPath = optional(stampila),
         .pdfPath = optional(pdf),
         .docxPath = optional(docx),
+        .signPdfPath = optional(signPdf),
+        .p12Path = optional(p12),
+        .passwordPath = optional(password),
     };
+    if (job.p12Path.has_value() != job.passwordPath.has_value())
+        throw AppError(QStringLiteral("--sign-p12 și --sign-pass-file se dau împreună"));
+    if (job.signPdfPath) {
+        if (!job.pdfPath || !job.p12Path)
+            throw AppError(QStringLiteral("--sign-pdf cere --pdf și --sign-p12"));
+        if (parser.isSet(kind) || job.docxPath)
+            throw AppError(QStringLiteral("--sign-pdf semnează un PDF existent: fără --kind și --docx"));
+        return job;
+    }
+    if (job.p12Path && !job.pdfPath)
+        throw AppError(QStringLiteral("--sign-p12 semnează PDF-ul: lipsește --pdf"));
     if (!parser.isSet(kind))
         throw AppError(QStringLiteral("lipsește --kind"));
     if (!kKinds.contains(job.kind))
@@ -180,6 +217,12 @@ bool RenderJob::hasImages() const
 
 QStringList RenderJob::run(const RenderImageSupport *imageSupport) const
 {
+    const std::optional<SigningKey> key = readSigningKey(*this);
+    if (signPdfPath) {
+        // The other party's signature shows nowhere of ours: the field is invisible.
+        writeWhole(*pdfPath, PdfSigner::sign(readWhole(*signPdfPath), *key, std::nullopt));
+        return {QStringLiteral("PDF semnat: %1 (semnat de %2)").arg(*pdfPath, key->signerName())};
+    }
     const DocumentSource source = readSource(*this);
     // Saved content is taken as a preview takes it: an empty list means nothing was saved.
     const ContentLoad load = contentPath ? source.loadContent(readList(*contentPath), {})
@@ -194,10 +237,11 @@ QStringList RenderJob::run(const RenderImageSupport *imageSupport) const
         const RasterImage signatureArea =
             imageSupport ? imageSupport->signatureArea(images, load.content.semnatari) : RasterImage();
         const PdfRenderer::Result pdf = PdfRenderer::render(source, load.content, signatureArea, fonts);
-        writeWhole(*pdfPath, pdf.bytes);
+        writeWhole(*pdfPath, key ? PdfSigner::sign(pdf.bytes, *key, pdf.signaturePlace) : pdf.bytes);
         const QString pages =
             pdf.pageCount == 1 ? QStringLiteral("1 pagină") : QStringLiteral("%1 pagini").arg(pdf.pageCount);
-        written << QStringLiteral("PDF: %1 (%2)").arg(*pdfPath, pages);
+        written << (key ? QStringLiteral("PDF: %1 (%2, semnat de %3)").arg(*pdfPath, pages, key->signerName())
+                        : QStringLiteral("PDF: %1 (%2)").arg(*pdfPath, pages));
     }
     if (docxPath) {
         writeWhole(*docxPath, DocxGenerator::genereaza(source.wordClientName(), source.headingDate(),

@@ -17,6 +17,11 @@ struct RenderJob {
     std::optional<QString> stampilaPath;
     std::optional<QString> pdfPath;
     std::optional<QString> docxPath;
+    // A PDF already written, to sign again (a countersignature) instead of rendering one.
+    std::optional<QString> signPdfPath;
+    // The PKCS#12 file whose key signs the PDF, and the file holding its password.
+    std::optional<QString> p12Path;
+    std::optional<QString> passwordPath;
 
     // Reads the command line; an AppError with the reason when it is not usable.
     [[nodiscard]] static RenderJob fromArguments(const QStringList &arguments);

@@ -56,7 +56,19 @@ QString sugestNumarUrmator(const QString &numar)
 QString formatData(const QString &text)
 {
     const std::optional<QDate> day = StoredDate::dayOf(text);
-    return day ? day->toString(QStringLiteral("dd/MM/yyyy")) : text;
+    if (!day || day->year() > 9999)
+        return text;
+    // Written by hand: a register writes two dates for each of thousands of documents, and
+    // QDate::toString takes many times longer.
+    QString shown = QStringLiteral("00/00/0000");
+    const auto write = [&shown](qsizetype end, int value) {
+        for (qsizetype at = end; value > 0; value /= 10)
+            shown[--at] = QChar(static_cast<char16_t>(u'0' + value % 10));
+    };
+    write(2, day->day());
+    write(5, day->month());
+    write(10, day->year());
+    return shown;
 }
 
 QDate lunaUrmatoare(QDate date)

@@ -5,13 +5,35 @@
 #include "screens/register_state.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <cstdio>
 
+const QList<ScreenshotDriver::FocusShot> &ScreenshotDriver::focusShots()
+{
+    const QString moduleCard = QStringLiteral("modul_");
+    static const QList<FocusShot> shots{
+        {QStringLiteral("focus-card"), QStringLiteral("contracte"), -1, {{Qt::Key_Tab, QStringLiteral("card")}}},
+        {QStringLiteral("focus-chip"), QStringLiteral("contracte"), -1, {{Qt::Key_Tab, QStringLiteral("chip_draft")}}},
+        {QStringLiteral("focus-modul"), QStringLiteral("contract-detalii"), 1, {{Qt::Key_Tab, moduleCard}}},
+        {QStringLiteral("focus-dialog"),
+         QStringLiteral("contract-detalii"),
+         1,
+         {{Qt::Key_Tab, moduleCard}, {Qt::Key_Delete, {}}, {Qt::Key_Tab, QStringLiteral("confirmNo")}}},
+    };
+    return shots;
+}
+
 ScreenshotDriver::ScreenshotDriver(QQuickWindow *window, Request request)
     : QObject(window), m_window(window), m_request(std::move(request))
 {
+    for (const FocusShot &shot : focusShots())
+        if (shot.page == m_request.page) {
+            m_focus = &shot;
+            m_request.page = shot.opens;
+        }
+    connect(&m_keys, &QTimer::timeout, this, &ScreenshotDriver::pressNextKey);
     connect(&m_poll, &QTimer::timeout, this, &ScreenshotDriver::step);
     connect(&m_deadline, &QTimer::timeout, this, [this] { fail(QStringLiteral("the page was not reached in time")); });
     m_poll.start(100);
@@ -237,11 +259,51 @@ void ScreenshotDriver::capture()
     m_deadline.stop();
     // Let the page finish its first layout, loads and animations before the picture.
     QTimer::singleShot(1500, this, [this] {
-        const bool saved = m_window->grabWindow().save(m_request.file, "PNG");
-        if (!saved)
-            std::fprintf(stderr, "scrivela: could not write %s\n", qUtf8Printable(m_request.file));
-        QCoreApplication::exit(saved ? 0 : 1);
+        if (!m_focus) {
+            save();
+            return;
+        }
+        if (m_focus->tab >= 0)
+            find(QStringLiteral("detailTabs"))->setProperty("currentIndex", m_focus->tab);
+        // Keys reach the items of the active window only.
+        m_window->requestActivate();
+        m_keys.start(150);
     });
+}
+
+void ScreenshotDriver::pressNextKey()
+{
+    if (m_keyStep == m_focus->keys.size()) {
+        m_keys.stop();
+        // A dialog's opening and the ring's move take a few frames.
+        QTimer::singleShot(800, this, &ScreenshotDriver::save);
+        return;
+    }
+    const KeyStep &next = m_focus->keys.at(m_keyStep);
+    const QQuickItem *focused = m_window->activeFocusItem();
+    if (!next.until.isEmpty() && focused && focused->objectName().startsWith(next.until)) {
+        ++m_keyStep;
+        return;
+    }
+    if (++m_presses > 60) {
+        m_keys.stop();
+        fail(QStringLiteral("the keys never brought the focus to \"%1\"").arg(next.until));
+        return;
+    }
+    QKeyEvent press(QEvent::KeyPress, next.key, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, next.key, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_window, &press);
+    QCoreApplication::sendEvent(m_window, &release);
+    if (next.until.isEmpty())
+        ++m_keyStep;
+}
+
+void ScreenshotDriver::save()
+{
+    const bool saved = m_window->grabWindow().save(m_request.file, "PNG");
+    if (!saved)
+        std::fprintf(stderr, "scrivela: could not write %s\n", qUtf8Printable(m_request.file));
+    QCoreApplication::exit(saved ? 0 : 1);
 }
 
 void ScreenshotDriver::fail(const QString &why)

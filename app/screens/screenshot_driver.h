@@ -11,7 +11,8 @@ class QQuickWindow;
 // logs in through the login form, then opens a dashboard destination or the signature dialog.
 // Pages: "splash", "login", "dashboard", "semnatura", a destination key ("clienti", ...), or
 // a page above a register: "contract-nou", "contract-editare" and their PV and letter kin
-// (the edited record is the register's first).
+// (the edited record is the register's first); or one of those with the keyboard's focus
+// brought somewhere by key presses: "focus-card", "focus-chip", "focus-modul", "focus-dialog".
 class ScreenshotDriver : public QObject {
     Q_OBJECT
 
@@ -25,9 +26,28 @@ public:
 
     ScreenshotDriver(QQuickWindow *window, Request request);
 
+    // A key pressed to bring the focus somewhere: once, or again and again until the item that
+    // has the focus has an object name that starts with `until`.
+    struct KeyStep {
+        Qt::Key key;
+        QString until;
+    };
+    // A picture of where the focus is: the page it starts from, the detail tab shown (or -1)
+    // and the keys pressed there.
+    struct FocusShot {
+        QString page;
+        QString opens;
+        int tab = -1;
+        QList<KeyStep> keys;
+    };
+    static const QList<FocusShot> &focusShots();
+
 private:
     void step();
     void capture();
+    // The next of the focus shot's keys; the picture once they are all pressed.
+    void pressNextKey();
+    void save();
     void fail(const QString &why);
     [[nodiscard]] QQuickItem *find(const QString &name) const;
     [[nodiscard]] QQuickItem *currentRootPage() const;
@@ -45,4 +65,8 @@ private:
     bool m_pageOpened = false;
     bool m_previewRequested = false;
     QObject *m_dialog = nullptr;
+    const FocusShot *m_focus = nullptr;
+    qsizetype m_keyStep = 0;
+    int m_presses = 0;
+    QTimer m_keys;
 };

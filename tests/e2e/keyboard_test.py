@@ -94,31 +94,30 @@ class Api:
 
 
 class Keyboard:
-    """Reads what has the focus, afresh: libatspi would otherwise answer from its cache."""
+    """Reads what has the focus. The application's nodes are read afresh each time: libatspi
+    would otherwise answer from its cache, which keeps a focus that has moved on."""
 
     def __init__(self, tree):
         self.tree = tree
         self.pyatspi = tree.pyatspi
-
-    def fresh(self, node):
-        node.set_cache_mask(Atspi.Cache.NONE)
-        return node
+        tree.app.set_cache_mask(Atspi.Cache.NONE)
 
     def focused(self):
-        stack = [self.tree.app]
+        """The deepest focused node: Qt reports the focus scopes around it as focused too."""
+        stack, found = [self.tree.app], None
         while stack:
             node = stack.pop()
             try:
-                self.fresh(node)
                 states = node.getState()
                 if not states.contains(self.pyatspi.STATE_SHOWING) and node != self.tree.app:
                     continue
                 if states.contains(self.pyatspi.STATE_FOCUSED):
-                    return node
+                    found = node
+                    stack = []  # the focus is within this node from here on
                 stack.extend(node.getChildAtIndex(i) for i in range(node.childCount))
             except Exception:  # a node that went away while the screen changed
                 continue
-        return None
+        return found
 
     def describe(self):
         node = self.focused()
@@ -138,6 +137,7 @@ class Keyboard:
     def tab_to(self, roles, name, backwards=False, presses=PRESSES):
         """Presses Tab (Shift+Tab) until the control has the focus; every stop on the way is
         something on screen."""
+        stops = []
         for _ in range(presses):
             key("shift+Tab" if backwards else "Tab")
             node = wait_for("the focus somewhere", self.focused, 5)
@@ -145,12 +145,15 @@ class Keyboard:
                 raise Failure("Tab stopped at %s %r, which is not shown" % (node.getRoleName(), node.name))
             if node.name == name and node.getRoleName() in roles:
                 return node
-        raise Failure("%d presses of Tab never reached %s %r" % (presses, "/".join(roles), name))
+            stops.append("%s %r" % (node.getRoleName(), node.name))
+        raise Failure("%d presses of Tab never reached %s %r; they stopped at %s"
+                      % (presses, "/".join(roles), name, ", ".join(stops)))
 
 
 BUTTON = ("push button",)
 CARD = ("push button", "list item")
 FIELD = ("text", "entry")
+RAIL = ("list item",)
 
 
 def stub_programs(folder, log):
@@ -215,11 +218,13 @@ def drive(tree, keyboard, api, email, password, home, log):
     type_text(password)
     key("Return")
 
-    # "Contracte" from the rail: the rail is one stop, the arrows move along it.
+    # "Contracte" from the rail: the rail is one stop, on its selected destination, and the
+    # arrows move along it.
     tree.find(FIELD, "Caută contract...")
-    keyboard.tab_to(("list",), "Navigare")
+    keyboard.tab_to(RAIL, "Contracte")
     key("Down")
     tree.find(FIELD, "Caută proces verbal...")
+    keyboard.wait_focus(RAIL, "Procese verbale")
     key("Up")
     tree.find(FIELD, "Caută contract...")
 
@@ -264,7 +269,7 @@ def drive(tree, keyboard, api, email, password, home, log):
     keyboard.wait_focus(CARD, CONTRACT)
 
     # "Documentele mele": its first document's menu starts the edit cycle.
-    keyboard.tab_to(("list",), "Navigare")
+    keyboard.tab_to(RAIL, "Contracte")
     for _ in range(12):
         if tree.find_now(FIELD, "Caută în documente..."):
             break

@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <QXmlStreamReader>
 
 using EngineFixtures::sections;
@@ -112,6 +113,15 @@ private slots:
                                                       << kDeclaration + "\n" + DocxExpectedXml::documentRelationships();
         QTest::newRow("word/styles.xml") << QString::fromUtf8(DocxGenerator::stylesXml())
                                          << kDeclaration + "\n" + DocxExpectedXml::styles();
+        QTest::newRow("docProps/core.xml, the number escaped")
+            << QString::fromUtf8(DocxGenerator::corePropertiesXml("7/2025 & <b>"))
+            << kDeclaration + "\n" +
+                   "<cp:coreProperties "
+                   "xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
+                   "xmlns:dc=\"http://purl.org/dc/elements/1.1/\">\n"
+                   "  <dc:title>Contract prestări servicii informatice nr. 7/2025 &amp; &lt;b&gt;</dc:title>\n"
+                   "  <dc:language>ro-RO</dc:language>\n"
+                   "</cp:coreProperties>";
     }
     void fixedParts()
     {
@@ -258,13 +268,14 @@ private slots:
             QVERIFY2(stamp >= before.addSecs(-2) && stamp <= after.addSecs(2), qPrintable(line));
         }
         QCOMPARE(names, (QStringList{"[Content_Types].xml", "_rels/.rels", "word/_rels/document.xml.rels",
-                                     "word/styles.xml", "word/document.xml"}));
+                                     "word/styles.xml", "docProps/core.xml", "word/document.xml"}));
 
         const QList<std::pair<QString, QByteArray>> parts{
             {"[[]Content_Types].xml", DocxGenerator::contentTypesXml()},
             {"_rels/.rels", DocxGenerator::packageRelationshipsXml()},
             {"word/_rels/document.xml.rels", DocxGenerator::documentRelationshipsXml()},
             {"word/styles.xml", DocxGenerator::stylesXml()},
+            {"docProps/core.xml", DocxGenerator::corePropertiesXml("7/2025")},
             {"word/document.xml",
              DocxGenerator::_document("SC Beta SRL", "03-02-2025", sections({{"Titlu ă", "x"}}), "7/2025")},
         };
@@ -327,6 +338,44 @@ private slots:
         QCOMPARE(texts.value(2), expected(QStringList{"Contract prestări servicii informatice",
                                                       "NR: 9/b din 01.01.2025", "", "Centrol", "ab & <c>", "", ""} +
                                           signatures + QStringList{"", "Director,", "", kBlank25}));
+    }
+
+    // The title and the language as python-docx reads them from the package, and as LibreOffice
+    // carries them into the PDF it makes of the file.
+    void titleAndLanguageAreRead()
+    {
+        QTemporaryDir folder;
+        const QString path =
+            writeDocx(folder.path(), "titlu.docx",
+                      DocxGenerator::genereaza("SC Beta SRL", "03-02-2025", sections({{"Titlu", "Text"}}), "7/2025"));
+        // Debian's python3-docx belongs to the system's interpreter.
+        const ExternalTools::Outcome read = ExternalTools::run(
+            "/usr/bin/python3", {"-c",
+                                 "import sys, docx\n"
+                                 "d = docx.Document(sys.argv[1])\n"
+                                 "print(d.core_properties.title)\n"
+                                 "print(d.core_properties.language)\n"
+                                 "print(d.styles.element.xpath('w:docDefaults/w:rPrDefault/w:rPr/w:lang/@w:val')[0])",
+                                 path});
+        QVERIFY2(read.exitCode == 0, read.err.constData());
+        QCOMPARE(QString::fromUtf8(read.out).split(u'\n', Qt::SkipEmptyParts),
+                 (QStringList{"Contract prestări servicii informatice nr. 7/2025", "ro-RO", "ro-RO"}));
+
+        const QString profile = QUrl::fromLocalFile(folder.filePath("lo-profile")).toString();
+        const ExternalTools::Outcome converted = ExternalTools::run(
+            "soffice",
+            {"-env:UserInstallation=" + profile, "--headless", "--convert-to", "pdf", "--outdir", folder.path(), path},
+            180000);
+        QCOMPARE(converted.exitCode, 0);
+        const QString pdf = folder.filePath("titlu.pdf");
+        const QString info = QString::fromUtf8(ExternalTools::run("pdfinfo", {pdf}).out);
+        QVERIFY2(info.contains(QRegularExpression("^Title:\\s+Contract prestări servicii informatice nr\\. 7/2025$",
+                                                  QRegularExpression::MultilineOption)),
+                 qPrintable(info));
+        const QString catalog = QString::fromUtf8(ExternalTools::run("qpdf", {"--show-object=trailer", pdf}).out);
+        const QString root = QRegularExpression("/Root (\\d+) 0 R").match(catalog).captured(1);
+        const QString rootObject = QString::fromUtf8(ExternalTools::run("qpdf", {"--show-object=" + root, pdf}).out);
+        QVERIFY2(rootObject.contains("/Lang (ro-RO)"), qPrintable(rootObject));
     }
 };
 

@@ -227,8 +227,7 @@ QByteArray nameTableOf(const QList<NameRecord> &records)
     for (const NameRecord &record : records) {
         // In English, as fonts name themselves: US English on Windows, English on the Mac.
         table += be16(record.platform) + be16(record.encoding) + be16(record.platform == 3 ? 0x0409 : 0) +
-                 be16(record.nameId) +
-                 be16(quint16(record.text.size())) + be16(quint16(storage.size()));
+                 be16(record.nameId) + be16(quint16(record.text.size())) + be16(quint16(storage.size()));
         storage += record.text;
     }
     return table + storage;

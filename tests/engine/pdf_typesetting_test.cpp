@@ -79,14 +79,15 @@ double hbShapeAdvance(const QString &fontFile, const QString &text, double point
     if (shaped.exitCode != 0)
         return -1;
     double advance = 0;
-    for (const QJsonValue &glyph : QJsonDocument::fromJson(shaped.out).array())
+    const QJsonArray glyphs = QJsonDocument::fromJson(shaped.out).array();
+    for (const auto &glyph : glyphs)
         advance += glyph.toObject().value("ax").toDouble();
     return advance * pointSize / unitsPerEm;
 }
 
 QString resourceCopy(const QString &resource, const QString &folder)
 {
-    const QString path = folder + "/" + resource.section(u'/', -1);
+    QString path = folder + "/" + resource.section(u'/', -1);
     QFile::copy(resource, path);
     return path;
 }

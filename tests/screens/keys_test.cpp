@@ -38,15 +38,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("action");
         QTest::addColumn<bool>("matches");
         const int none = Qt::NoModifier;
-        QTest::newRow("Ctrl+Shift+Tab arrives as Backtab") << int(Qt::Key_Backtab) << int(Qt::ControlModifier | Qt::ShiftModifier)
-                                                           << "previousTab" << true;
-        QTest::newRow("Ctrl+Tab is not Ctrl+Shift+Tab") << int(Qt::Key_Tab) << int(Qt::ControlModifier) << "previousTab"
-                                                        << false;
+        QTest::newRow("Ctrl+Shift+Tab arrives as Backtab")
+            << int(Qt::Key_Backtab) << int(Qt::ControlModifier | Qt::ShiftModifier) << "previousTab" << true;
+        QTest::newRow("Ctrl+Tab is not Ctrl+Shift+Tab")
+            << int(Qt::Key_Tab) << int(Qt::ControlModifier) << "previousTab" << false;
         QTest::newRow("Ctrl+Tab") << int(Qt::Key_Tab) << int(Qt::ControlModifier) << "nextTab" << true;
         QTest::newRow("the keypad's Down") << int(Qt::Key_Down) << int(Qt::KeypadModifier) << "next" << true;
-        QTest::newRow("the keypad's Enter accepts") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << "accept" << true;
-        QTest::newRow("Ctrl+Down moves, it does not step") << int(Qt::Key_Down) << int(Qt::ControlModifier) << "next"
-                                                           << false;
+        QTest::newRow("the keypad's Enter accepts")
+            << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << "accept" << true;
+        QTest::newRow("Ctrl+Down moves, it does not step")
+            << int(Qt::Key_Down) << int(Qt::ControlModifier) << "next" << false;
         QTest::newRow("Ctrl+Down") << int(Qt::Key_Down) << int(Qt::ControlModifier) << "moveDown" << true;
         QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier) << "contextMenu" << true;
         QTest::newRow("F10 alone") << int(Qt::Key_F10) << none << "contextMenu" << false;
@@ -71,7 +72,8 @@ private Q_SLOTS:
     {
         QCOMPARE(KeyMap::tooltip(QString::fromUtf8("Salvează conținutul"), QStringLiteral("save")),
                  QString::fromUtf8("Salvează conținutul (Ctrl+S)"));
-        QCOMPARE(KeyMap::tooltip(QStringLiteral("Word"), QStringLiteral("word")), QStringLiteral("Word (Ctrl+Shift+W)"));
+        QCOMPARE(KeyMap::tooltip(QStringLiteral("Word"), QStringLiteral("word")),
+                 QStringLiteral("Word (Ctrl+Shift+W)"));
         QCOMPARE(KeyMap::tooltip(QStringLiteral("Înapoi"), QStringLiteral("nothing")), QStringLiteral("Înapoi"));
     }
 

@@ -126,6 +126,10 @@ private Q_SLOTS:
                                                      << "07/03/2025";
         QTest::newRow("date and trailing text unchanged") << "2025-03-07 zi"
                                                           << "2025-03-07 zi";
+        QTest::newRow("a zone moves the day") << "2025-03-01T23:30:00-02:00"
+                                              << "02/03/2025";
+        QTest::newRow("a year of three digits") << "0999-12-01"
+                                                << "01/12/0999";
         QTest::newRow("empty") << ""
                                << "";
     }
@@ -170,7 +174,7 @@ private Q_SLOTS:
         monthly.dataInceput = stored;
         const ListCard card = ContracteListScreenState::buildContract(monthly, QDateTime(azi, QTime(12, 0)));
         QCOMPARE(card.eticheta, readable ? QStringLiteral("Ianuarie 2025") : QString());
-        QVERIFY(card.detaliu->endsWith(u'\n' + shown));
+        QVERIFY(card.detaliu->endsWith(QStringLiteral("\n") + shown));
         const auto plan = ContracteListScreenState::duplicare(monthly, azi);
         QCOMPARE(std::holds_alternative<Duplicare<Contract>>(plan), readable);
         if (readable)

@@ -1,7 +1,8 @@
 // Rules of the server that the protocol cannot show, tested on the server's own code: which
 // addresses count as local, when the weak test hashes are allowed, how the hashing slots are
 // shared, that a password reset checks its code before it hashes, how a stored file is read
-// while it is being replaced, and how result rows and strings are written as JSON.
+// while it is being replaced, how result rows and strings are written as JSON, and the settings a
+// PostgreSQL address is connected with.
 
 #include "accounts.h"
 #include "api_error.h"
@@ -11,6 +12,7 @@
 #include "login_throttle.h"
 #include "outbox.h"
 #include "passwords.h"
+#include "postgres_address.h"
 #include "router.h"
 #include "scripts.h"
 #include "server_process.h"
@@ -24,7 +26,10 @@
 #include <chrono>
 #include <filesystem>
 #include <iterator>
+#include <map>
+#include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -277,6 +282,106 @@ TEST(JsonStrings, AreWrittenByteForByteAsTheLibraryWritesThem)
         appendJsonString(written, text);
         EXPECT_EQ(written, dumpJson(Json(text))) << testing::PrintToString(text);
         EXPECT_TRUE(Json::accept(written)) << written;
+    }
+}
+
+// What a PostgreSQL address connects with: the address's choices, libpq's variables, our limits.
+struct AddressCase {
+    std::string name;
+    std::string url;
+    std::map<std::string, std::string> environment;
+    // Settings expected, "" for a keyword that must be left to libpq.
+    std::map<std::string, std::string> expected;
+};
+
+constexpr const char *ourServerLimits =
+    "-c statement_timeout=30s -c lock_timeout=15s -c idle_in_transaction_session_timeout=60s";
+
+TEST(PostgresAddress, LimitsAndTlsFillInWhatTheAddressLeavesOut)
+{
+    const std::string limits = ourServerLimits;
+    const std::vector<AddressCase> cases{
+        {"another machine",
+         "postgresql://scrivela@db.example.ro/scrivela",
+         {},
+         {{"sslmode", "require"},
+          {"host", "db.example.ro"},
+          {"user", "scrivela"},
+          {"dbname", "scrivela"},
+          {"connect_timeout", "5"},
+          {"keepalives", "1"},
+          {"keepalives_idle", "10"},
+          {"tcp_user_timeout", "20000"},
+          {"options", limits},
+          {"client_encoding", "UTF8"}}},
+        {"loopback address", "postgresql://127.0.0.1:5433/scrivela", {}, {{"sslmode", ""}, {"port", "5433"}}},
+        {"localhost", "postgresql://localhost/scrivela", {}, {{"sslmode", ""}}},
+        {"IPv6 loopback", "postgresql://[::1]/scrivela", {}, {{"sslmode", ""}}},
+        {"Unix socket folder", "postgresql:///scrivela?host=/var/run/postgresql", {}, {{"sslmode", ""}}},
+        {"no host at all", "postgresql:///scrivela", {}, {{"sslmode", ""}, {"options", limits}}},
+        {"a name that only starts like the loopback",
+         "postgresql://127.0.0.1.nip.io/scrivela",
+         {},
+         {{"sslmode", "require"}}},
+        {"host from PGHOST", "postgresql:///scrivela", {{"PGHOST", "db.example.ro"}}, {{"sslmode", "require"}}},
+        {"local host from PGHOST", "postgresql:///scrivela", {{"PGHOST", "localhost"}}, {{"sslmode", ""}}},
+        {"one remote host in a list", "postgresql://localhost,db2.example.ro/scrivela", {}, {{"sslmode", "require"}}},
+        {"address chooses no TLS", "postgresql://db.example.ro/scrivela?sslmode=disable", {}, {{"sslmode", "disable"}}},
+        {"PGSSLMODE chooses", "postgresql://db.example.ro/scrivela", {{"PGSSLMODE", "verify-full"}}, {{"sslmode", ""}}},
+        {"address sets its own timeouts",
+         "postgresql://db.example.ro/x?connect_timeout=20&keepalives=0",
+         {},
+         {{"connect_timeout", "20"}, {"keepalives", "0"}, {"keepalives_count", "3"}}},
+        {"PGCONNECT_TIMEOUT chooses",
+         "postgresql://db.example.ro/x",
+         {{"PGCONNECT_TIMEOUT", "12"}},
+         {{"connect_timeout", ""}}},
+        {"address options come after ours and win",
+         "postgresql://db.example.ro/x?options=-c%20statement_timeout%3D0",
+         {},
+         {{"options", limits + " -c statement_timeout=0"}}},
+        {"PGOPTIONS kept after ours",
+         "postgresql://db.example.ro/x",
+         {{"PGOPTIONS", "-c lock_timeout=1s"}},
+         {{"options", limits + " -c lock_timeout=1s"}}},
+        {"the encoding is always UTF-8",
+         "postgresql://db.example.ro/x?client_encoding=LATIN1",
+         {},
+         {{"client_encoding", "UTF8"}}},
+        {"the password passes through", "postgresql://u:tainic@db.example.ro/x", {}, {{"password", "tainic"}}},
+    };
+    for (const AddressCase &test : cases) {
+        const auto lookup = [&test](const std::string &name) -> std::optional<std::string> {
+            const auto found = test.environment.find(name);
+            return found == test.environment.end() ? std::nullopt : std::optional<std::string>(found->second);
+        };
+        const ConnectionSettings settings = postgresConnectionSettings(test.url, lookup);
+        std::map<std::string, std::vector<std::string>> byKeyword;
+        for (const auto &[keyword, value] : settings)
+            byKeyword[keyword].push_back(value);
+        for (const auto &[keyword, values] : byKeyword)
+            EXPECT_EQ(values.size(), 1U) << test.name << ": " << keyword << " given more than once";
+        for (const auto &[keyword, value] : test.expected) {
+            const auto found = byKeyword.find(keyword);
+            if (value.empty())
+                EXPECT_EQ(found, byKeyword.end()) << test.name << ": " << keyword << " should be left to libpq";
+            else if (found == byKeyword.end())
+                ADD_FAILURE() << test.name << ": " << keyword << " missing";
+            else
+                EXPECT_EQ(found->second.front(), value) << test.name << ": " << keyword;
+        }
+    }
+}
+
+TEST(PostgresAddress, AnUnreadableAddressIsRefusedWithoutRepeatingIt)
+{
+    try {
+        (void)postgresConnectionSettings("postgresql://u:tainic@db.example.ro/x?necunoscut=1",
+                                         [](const std::string &) { return std::nullopt; });
+        ADD_FAILURE() << "an unknown setting was accepted";
+    } catch (const std::runtime_error &error) {
+        EXPECT_EQ(std::string(error.what()).find("tainic"), std::string::npos) << error.what();
+        EXPECT_EQ(std::string(error.what()).find("necunoscut"), std::string::npos) << error.what();
     }
 }
 

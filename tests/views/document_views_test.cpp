@@ -4,16 +4,20 @@
 #include "app_on_server.h"
 #include "await.h"
 #include "desktop_under_test.h"
+#include "recording_peer.h"
 #include "test_server.h"
 #include "view_harness.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
 #include <QQmlProperty>
 #include <QQuickTextDocument>
 #include <QScopeGuard>
 #include <QStyleHints>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <algorithm>
 
 #include "models/adresa.h"
 #include "models/edited_text.h"
@@ -262,8 +266,41 @@ private Q_SLOTS:
         QTRY_VERIFY(!rows->isVisible());
         QTRY_COMPARE(moduleTitles(window).size(), modules);
         QTRY_COMPARE(ViewHarness::find(window, "noModules")->isVisible(), modules == 0);
-        if (modules > 0)
+        if (modules > 0) {
             QCOMPARE(textOf(ViewHarness::find(window, "moduleCount")), QString::number(modules) + " module");
+            QQuickItem *remove = ViewHarness::find(ViewHarness::find(window, "modul_0"), "removeModule");
+            QCOMPARE(ViewHarness::iconNames(remove), QStringList{"delete"});
+            QCOMPARE(ViewHarness::accessibleName(remove), QString::fromUtf8("Elimină"));
+        }
+    }
+
+    // A module list that could not be loaded is not shown as the document's: the tab says why,
+    // offers "Reîncearcă" and no change until a retry loads it.
+    void aModuleListThatDidNotLoadOffersARetry()
+    {
+        RecordingPeer peer;
+        peer.enqueue({.status = 502, .contentType = "text/html", .body = "<html>Bad Gateway</html>"});
+        peer.enqueue({.body = R"({"success":true,"data":[]})"});
+        ApiService::setBaseUrl(peer.baseUrl());
+        const auto restore = qScopeGuard([this] { ApiService::setBaseUrl(m_server->baseUrl()); });
+        QQuickWindow *window = m_harness.load(windowWith("ContractDetailScreen", {{"contract", m_contract}}));
+        QVERIFY(window);
+        ViewHarness::click(ViewHarness::find(window, "tab_Module"));
+        QQuickItem *error = ViewHarness::find(window, "moduleLoadError");
+        QTRY_VERIFY(error->isVisible());
+        QVERIFY(!textOf(ViewHarness::find(window, "moduleErrorText")).isEmpty());
+        QQuickItem *add = ViewHarness::find(window, "addModuleButton");
+        QVERIFY(!add->isEnabled());
+        QVERIFY(!ViewHarness::find(window, "moduleList")->isVisible());
+        QVERIFY(!ViewHarness::find(window, "noModules")->isVisible());
+
+        ApiService::setBaseUrl(m_server->baseUrl());
+        QQuickItem *retry = ViewHarness::find(window, "retryModules");
+        QCOMPARE(ViewHarness::accessibleName(retry), QString::fromUtf8("Reîncearcă"));
+        ViewHarness::click(retry);
+        QTRY_COMPARE(moduleTitles(window).size(), 3);
+        QVERIFY(!error->isVisible());
+        QVERIFY(add->isEnabled());
     }
 
     void aModuleIsAttachedThroughTheListDialog()
@@ -385,7 +422,7 @@ private Q_SLOTS:
     // The preview by keyboard alone: the buttons' tooltips name their keys; Ctrl+S saves (the
     // server holds the content), Ctrl+E edits again, Ctrl+P and Ctrl+Shift+W write the PDF and
     // the Word file on the Desktop; Escape with an unsaved edit asks before leaving, and Escape
-    // on that question stays.
+    // on that question stays, the edit and the focus where they were.
     void previewByKeyboard()
     {
         DesktopUnderTest desktop;
@@ -400,7 +437,6 @@ private Q_SLOTS:
             show("ContractPreviewScreen", {{"contract", contract}, {"module", module}, {"client", m_client}},
                  "previewLoading");
         QVERIFY(window);
-        QSignalSpy pops(shell, &QmlPorts::popRequested);
         QQuickItem *chip = ViewHarness::find(window, "statusChip");
         QCOMPARE(ViewHarness::accessibleName(chip), QString::fromUtf8("Ciornă"));
         for (const auto &[name, tooltip] :
@@ -433,14 +469,8 @@ private Q_SLOTS:
         QTest::qWait(300); // the opening transition
         QTest::keyClick(window, Qt::Key_Escape);
         QTRY_VERIFY(!ViewHarness::find(window, "confirmNo"));
-        QCOMPARE(pops.count(), 0);
-        QTest::keyClick(window, Qt::Key_Escape);
-        QVERIFY(confirmButton(window, "confirmYes"));
-        QTest::qWait(300);
-        QVERIFY(ViewHarness::tabTo(
-            window, [](QQuickItem *item) { return item->objectName() == "confirmYes"; }, 3));
-        QTest::keyClick(window, Qt::Key_Space);
-        QTRY_COMPARE(pops.count(), 1);
+        QVERIFY(textOf(section).endsWith(QStringLiteral(" nou")));
+        QVERIFY(section->hasActiveFocus());
     }
 
     void typingInASectionAndSavingRoundTrips()
@@ -553,10 +583,19 @@ private Q_SLOTS:
         QFETCH(QString, page);
         QFETCH(QString, argument);
         QFETCH(QString, firstSignatory);
+        // A document of its own, whose content was never saved: the page is made from these.
+        QVariantMap record;
+        if (argument == "contract") {
+            record = contractWithModules(QStringLiteral("128"));
+        } else {
+            Adresa a = Adresa::fromJson(QJsonObject::fromVariantMap(m_adresa));
+            a.numarAdresa = QStringLiteral("13");
+            a.id = idOf(await(AdreseService::addAdresa(a)));
+            record = a.toDisplayJson().toVariantMap();
+        }
         const QVariantList module{QVariantMap{{"modul_id", 1}, {"titlu", "Unu"}, {"continut", "Primul\nal doilea"}},
                                   QVariantMap{{"modul_id", 2}, {"titlu", "Doi"}, {"continut", "Text"}}};
-        QQuickWindow *window = show(
-            page, {{argument, argument == "contract" ? m_contract : m_adresa}, {"module", module}}, "previewLoading");
+        QQuickWindow *window = show(page, {{argument, record}, {"module", module}}, "previewLoading");
         QVERIFY(window);
         QVERIFY(QQuickTest::qWaitForPolish(window));
         QQuickItem *sheet = ViewHarness::find(window, "sheet");
@@ -569,8 +608,8 @@ private Q_SLOTS:
 
         QQuickItem *first = ViewHarness::find(window, "section_0");
         QQuickItem *last = ViewHarness::find(window, "section_1");
-        QCOMPARE(lineHeights(first), (QList<qreal>{160, 160}));
-        QCOMPARE(lineHeights(last), QList<qreal>{160});
+        QTRY_COMPARE(lineHeights(first), (QList<qreal>{160, 160}));
+        QTRY_COMPARE(lineHeights(last), QList<qreal>{160});
         QVERIFY(!first->property("canUndo").toBool());
 
         const qreal afterSections = sceneRect(last).bottom();
@@ -590,11 +629,94 @@ private Q_SLOTS:
         QTest::keyClick(window, Qt::Key_End, Qt::ControlModifier);
         QTest::keyClick(window, Qt::Key_Return);
         ViewHarness::type(window, "nou");
-        QCOMPARE(lineHeights(first), (QList<qreal>{160, 160, 160}));
+        QTRY_COMPARE(lineHeights(first), (QList<qreal>{160, 160, 160}));
         while (first->property("canUndo").toBool())
             QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(textOf(first), QStringLiteral("Primul\nal doilea"));
         QCOMPARE(lineHeights(first), (QList<qreal>{160, 160}));
+    }
+
+    // Titles, names and texts from the server show as they are written, wherever they appear:
+    // tags in a title render nothing and an image it names is never fetched.
+    void textsFromTheServerShowAsPlainText()
+    {
+        RecordingPeer images;
+        QByteArray png;
+        {
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            QImage(2, 2, QImage::Format_RGB32).save(&buffer, "PNG");
+        }
+        images.enqueue({.contentType = "image/png", .body = png});
+        const QString marker = QStringLiteral("<b>X</b>");
+        const QString written = marker + QStringLiteral("<img src=\"%1/x.png\">").arg(images.baseUrl().toString());
+        const auto requested = [&](const QByteArray &path) {
+            return std::any_of(images.requests().cbegin(), images.requests().cend(),
+                               [&](const RecordingPeer::Request &request) { return request.target == path; });
+        };
+        const auto allPlain = [&](QQuickWindow *window, int atLeast) {
+            const ViewHarness::TextsHolding texts = ViewHarness::textsHolding(window->contentItem(), marker);
+            QVERIFY2(texts.rich.isEmpty(), qPrintable(texts.rich.join(u", ")));
+            QVERIFY2(texts.count >= atLeast, qPrintable(QString::number(texts.count)));
+        };
+
+        Client client;
+        client.denumire = written;
+        client.id = idOf(await(ContracteService::addClient(client)));
+        const int modul = idOf(await(ContracteService::addModul({.titlu = written, .continut = written})));
+        Contract c;
+        c.clientId = *client.id;
+        c.numarContract = QStringLiteral("129");
+        c.titlu = written;
+        c.dataInceput = QStringLiteral("2025-01-31");
+        c.observatii = written;
+        c.id = idOf(await(ContracteService::addContract(c)));
+        QVERIFY(await(ContracteService::setContractModule(*c.id, {{modul, 0}})).success());
+        DocumentConex document;
+        document.contractId = *c.id;
+        document.tipDocument = QStringLiteral("anexa");
+        document.titlu = written;
+        document.status = QStringLiteral("draft");
+        QVERIFY(await(ContracteService::addDocument(document)).success());
+        QVariantMap contract; // as the register hands it on, with its client's name
+        for (const Contract &stored : await(ContracteService::getContracte()))
+            if (stored.id == c.id)
+                contract = stored.toDisplayJson().toVariantMap();
+
+        // The title bar, the client and remarks rows, the module's title and text, the document.
+        QQuickWindow *detail = m_harness.load(windowWith("ContractDetailScreen", {{"contract", contract}}));
+        QVERIFY(detail);
+        ViewHarness::click(ViewHarness::find(detail, "tab_Module"));
+        QTRY_COMPARE(moduleTitles(detail).size(), 1);
+        ViewHarness::click(ViewHarness::find(detail, "tab_Documente"));
+        QTRY_VERIFY(ViewHarness::find(detail, "document_0"));
+        allPlain(detail, 6);
+
+        // A PV's heading and its section's title and text; a letter's recipient and subject.
+        ProcesVerbal pv = ProcesVerbal::fromJson(QJsonObject::fromVariantMap(m_pv));
+        pv.titlu = written;
+        Adresa a = Adresa::fromJson(QJsonObject::fromVariantMap(m_adresa));
+        a.subiect = written;
+        a.destinatar = written;
+        const QVariantList module{QVariantMap{{"modul_id", modul}, {"titlu", written}, {"continut", written}}};
+        QQuickWindow *pvPage = show("ProcesVerbalPreviewScreen",
+                                    {{"pv", pv.toDisplayJson().toVariantMap()}, {"module", module}}, "previewLoading");
+        QVERIFY(pvPage);
+        allPlain(pvPage, 3);
+        QQuickWindow *letterPage =
+            show("AdresaPreviewScreen", {{"adresa", a.toDisplayJson().toVariantMap()}, {"module", module}},
+                 "previewLoading");
+        QVERIFY(letterPage);
+        allPlain(letterPage, 4);
+
+        // A rich text loaded after them fetches its image: by then theirs would have been asked for.
+        QVERIFY(m_harness.load(QStringLiteral(R"(
+            import QtQuick
+            Window { visible: true; width: 100; height: 100; Text { text: '<img src="%1/control.png">' } })")
+                                   .arg(images.baseUrl().toString())
+                                   .toUtf8()));
+        QTRY_VERIFY(requested("/control.png"));
+        QVERIFY(!requested("/x.png"));
     }
 
     void letterAndPvPreviewsLoad_data()

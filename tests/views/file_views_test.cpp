@@ -82,6 +82,22 @@ QString focusedTileOrHeader(QQuickWindow *window)
     return {};
 }
 
+// A fresh subscriber's draft document ("v1"), its copy holding "v1" as downloaded, and the
+// edit session over that copy with its dialog shown; `closed` once the dialog has finished.
+struct SessionOnACopy {
+    QTemporaryDir folder;
+    QString copy = folder.filePath(QStringLiteral("copie.txt"));
+    int id = 0;
+    std::unique_ptr<EditSession> session;
+    bool closed = false;
+    QObject *dialog = nullptr;
+
+    [[nodiscard]] bool write(const QByteArray &bytes) const
+    {
+        QFile file(copy);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    }
+};
 } // namespace
 
 class FileViewsTest : public QObject {
@@ -99,6 +115,32 @@ class FileViewsTest : public QObject {
     }
 
     QQuickWindow *show(const QString &screen) { return m_harness.loadSettled(windowWith(screen)); }
+
+    // Opens SessionOnACopy's session and its dialog in `window`; null when something failed.
+    std::unique_ptr<SessionOnACopy> openSession(QQuickWindow *window)
+    {
+        auto fixture = std::make_unique<SessionOnACopy>();
+        if (!logInFresh() ||
+            !await(DocumenteService::upload("cerere", "Cerere", "cerere.txt", "v1", {}, {}, {}, "draft")).success() ||
+            !fixture->write("v1"))
+            return nullptr;
+        fixture->id = await(DocumenteService::list()).first().id;
+        const EditCopyRecord record{
+            .kind = QStringLiteral("documente"),
+            .id = fixture->id,
+            .fisierNume = QStringLiteral("cerere.txt"),
+            .antet = QStringLiteral("Cerere"),
+            .abonat = AuthService::abonat()->id,
+            .baseline = CopyFingerprint::of("v1", QFileInfo(fixture->copy).lastModified().toMSecsSinceEpoch())};
+        fixture->session = std::make_unique<EditSession>(Ports::current(), DocumenteMeleScreenState::editare(), record,
+                                                         fixture->copy, EditProgram::Default, nullptr);
+        [](QCoro::Task<> shown, bool &closed) -> QCoro::Task<> {
+            co_await std::move(shown);
+            closed = true;
+        }(QmlPorts::instance()->showEditSession(fixture->session.get()), fixture->closed);
+        fixture->dialog = ViewHarness::waitForDialog(window, QStringLiteral("editSessionDialog"));
+        return fixture->dialog ? std::move(fixture) : nullptr;
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -120,6 +162,21 @@ private Q_SLOTS:
     {
         const QStringList warnings = m_harness.takeWarnings();
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
+    }
+
+    // A document's title shows on its tile as it is written: tags in it are not rendered.
+    void tileTextsShowAsPlainText()
+    {
+        QVERIFY(logInFresh());
+        const QString marker = QStringLiteral("<b>X</b>");
+        QVERIFY(
+            await(DocumenteService::upload("cerere", marker + "<i>cerere</i>", "cerere.txt", "v1", {}, {}, {}, "draft"))
+                .success());
+        QQuickWindow *window = show(QStringLiteral("DocumenteMeleScreen"));
+        QVERIFY(window);
+        const ViewHarness::TextsHolding shown = ViewHarness::textsHolding(window->contentItem(), marker);
+        QVERIFY2(shown.rich.isEmpty(), qPrintable(shown.rich.join(u", ")));
+        QVERIFY2(shown.count >= 1, qPrintable(QString::number(shown.count)));
     }
 
     void screensShowTheirFiles_data()
@@ -406,35 +463,11 @@ private Q_SLOTS:
     // saved banner once an upload was accepted, and closes when "Închide" ends the session.
     void editSessionDialogFollowsItsSession()
     {
-        QVERIFY(logInFresh());
-        QVERIFY(await(DocumenteService::upload("cerere", "Cerere", "cerere.txt", "v1", {}, {}, {}, "draft")).success());
-        const int id = await(DocumenteService::list()).first().id;
         QQuickWindow *window = m_harness.load(windowWith(QStringLiteral("Item")));
         QVERIFY(window);
-        QTemporaryDir folder;
-        const QString copy = folder.filePath(QStringLiteral("copie.txt"));
-        const auto write = [&](const QByteArray &bytes) {
-            QFile file(copy);
-            return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-        };
-        QVERIFY(write("v1"));
-        const EditCopyRecord record{.kind = QStringLiteral("documente"),
-                                    .id = id,
-                                    .fisierNume = QStringLiteral("cerere.txt"),
-                                    .antet = QStringLiteral("Cerere"),
-                                    .abonat = AuthService::abonat()->id,
-                                    .baseline =
-                                        CopyFingerprint::of("v1", QFileInfo(copy).lastModified().toMSecsSinceEpoch())};
-        EditSession session(Ports::current(), DocumenteMeleScreenState::editare(), record, copy, EditProgram::Default,
-                            nullptr);
-        bool closed = false;
-        [](QCoro::Task<> shown, bool &closed) -> QCoro::Task<> {
-            co_await std::move(shown);
-            closed = true;
-        }(QmlPorts::instance()->showEditSession(&session), closed);
-        QObject *dialog = ViewHarness::waitForDialog(window, QStringLiteral("editSessionDialog"));
-        QVERIFY(dialog);
-        QQuickItem *popup = ViewHarness::popupItem(dialog);
+        const std::unique_ptr<SessionOnACopy> opened = openSession(window);
+        QVERIFY(opened);
+        QQuickItem *popup = ViewHarness::popupItem(opened->dialog);
         QCOMPARE(ViewHarness::find(popup, QStringLiteral("sessionHeader"))->property("text").toString(),
                  QStringLiteral("Cerere"));
         QVERIFY2(!ViewHarness::find(popup, QStringLiteral("sessionPath"))->isVisible(),
@@ -444,14 +477,49 @@ private Q_SLOTS:
                  QStringLiteral("Redeschide"));
         QVERIFY(!ViewHarness::find(popup, QStringLiteral("savedBanner"))->isVisible());
 
-        QVERIFY(write("v2"));
+        QVERIFY(opened->write("v2"));
         ViewHarness::click(ViewHarness::find(popup, QStringLiteral("sessionSave")));
         QTRY_VERIFY(ViewHarness::find(popup, QStringLiteral("savedBanner"))->isVisible());
-        QCOMPARE(await(DocumenteService::download(id)).value_or(""), QByteArray("v2"));
+        QCOMPARE(await(DocumenteService::download(opened->id)).value_or(""), QByteArray("v2"));
 
         ViewHarness::click(ViewHarness::find(popup, QStringLiteral("sessionClose")));
-        QTRY_VERIFY(closed);
-        QVERIFY(session.terminata());
+        QTRY_VERIFY(opened->closed);
+        QVERIFY(opened->session->terminata());
+    }
+
+    // The synchronisation dialog by keyboard: Tab reaches its three buttons in order, each
+    // ringed; Enter on "Închide" leaves the dialog open (the copy it may delete is not worth a
+    // key pressed by habit), Enter elsewhere uploads; Escape closes it.
+    void editSessionDialogByKeyboard()
+    {
+        QQuickWindow *window = m_harness.load(windowWith(QStringLiteral("Item")));
+        QVERIFY(window);
+        const std::unique_ptr<SessionOnACopy> opened = openSession(window);
+        QVERIFY(opened);
+        QTest::qWait(300); // the opening transition
+        QStringList reached;
+        bool ringed = true;
+        QVERIFY(ViewHarness::tabTo(window, [&](QQuickItem *item) {
+            reached.append(ViewHarness::accessibleName(item));
+            ringed = ringed && QTest::qWaitFor([&] { return ViewHarness::ringSurrounds(window, item); }, 5000);
+            return item->objectName() == QLatin1String("sessionClose");
+        }));
+        QCOMPARE(reached, (QStringList{"Redeschide", "Salvează în aplicație", "Închide"}));
+        QVERIFY(ringed);
+
+        QVERIFY(opened->write("v2"));
+        QTest::keyClick(window, Qt::Key_Return);
+        QTest::qWait(300);
+        QVERIFY(!opened->closed);
+        QCOMPARE(await(DocumenteService::download(opened->id)).value_or(""), QByteArray("v1"));
+        QVERIFY(ViewHarness::tabTo(
+            window, [](QQuickItem *item) { return item->objectName() == "sessionSave"; }, 3, true));
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_COMPARE(await(DocumenteService::download(opened->id)).value_or(""), QByteArray("v2"));
+
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(opened->closed);
+        QVERIFY(opened->session->terminata());
     }
 };
 

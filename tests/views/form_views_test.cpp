@@ -145,6 +145,7 @@ private Q_SLOTS:
         QCOMPARE(textOf(window, "pageTitle"), title);
         QCOMPARE(textOf(window, "saveButton"), save);
         QCOMPARE(ViewHarness::find(window, "titleSave")->isVisible(), edit);
+        QCOMPARE(ViewHarness::iconNames(ViewHarness::find(window, "titleSave")), QStringList{"save"});
         auto *numarField = ViewHarness::find(window, "form_numar");
         QCOMPARE(numarField->property("input").value<QQuickItem *>()->property("text").toString(), numar);
         QCOMPARE(ViewHarness::accessibleName(numarField->property("input").value<QQuickItem *>()).endsWith(" *"), true);

@@ -457,6 +457,37 @@ private Q_SLOTS:
         QCOMPARE(empty->property("text").toString(), emptyText);
     }
 
+    // Names and titles from the server show on the cards as they are written: tags in them are
+    // not rendered.
+    void cardTextsShowAsPlainText_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<int>("texts");
+        QTest::newRow("clients") << "ClientiScreen" << 1;
+        QTest::newRow("contracts: title and client") << "ContracteListScreen" << 2;
+    }
+
+    void cardTextsShowAsPlainText()
+    {
+        QFETCH(QString, screen);
+        QFETCH(int, texts);
+        QVERIFY(logInFresh());
+        const QString marker = QStringLiteral("<b>X</b>");
+        const QString written = marker + QStringLiteral("<a href=\"http://127.0.0.1:1/\">link</a>");
+        Contract c;
+        c.clientId = idOf(await(ContracteService::addClient({.denumire = written})));
+        c.numarContract = QStringLiteral("1");
+        c.titlu = written;
+        c.dataInceput = QStringLiteral("2025-05-01");
+        QVERIFY(await(ContracteService::addContract(c)).success());
+        QQuickWindow *window = show(screen);
+        QVERIFY(window);
+        QTRY_VERIFY(cardAt(listOf(window), 0));
+        const ViewHarness::TextsHolding shown = ViewHarness::textsHolding(window->contentItem(), marker);
+        QVERIFY2(shown.rich.isEmpty(), qPrintable(shown.rich.join(u", ")));
+        QVERIFY2(shown.count >= texts, qPrintable(QString::number(shown.count)));
+    }
+
     // A tapped card opens the document's detail page and "+" the form page; the duplicate
     // button's dialog creates the copy, which the list then shows.
     void registerCardsOpenPagesAndDuplicate()

@@ -127,6 +127,42 @@ public:
         return nullptr;
     }
 
+    // The texts under `root` (a Text or Label, a button's label, an editable text) whose text
+    // holds `needle`, and of those the ones that would show it as rich text: under the default
+    // AutoText, a text with tags is rendered, links and images included.
+    struct TextsHolding {
+        int count = 0;
+        QStringList rich; // each by its object name, or its type where it has none
+    };
+    static TextsHolding textsHolding(QQuickItem *root, const QString &needle)
+    {
+        TextsHolding found;
+        const QVariant format = root->property("textFormat");
+        if (format.isValid() && root->property("text").toString().contains(needle)) {
+            ++found.count;
+            if (format.toInt() != Qt::PlainText)
+                found.rich.append(root->objectName().isEmpty() ? QString::fromLatin1(root->metaObject()->className())
+                                                               : root->objectName());
+        }
+        for (QQuickItem *child : root->childItems()) {
+            const TextsHolding inChild = textsHolding(child, needle);
+            found.count += inChild.count;
+            found.rich += inChild.rich;
+        }
+        return found;
+    }
+
+    // The names of the icons (Icon) drawn under `root`, in the tree's order.
+    static QStringList iconNames(QQuickItem *root)
+    {
+        QStringList names;
+        if (QString::fromLatin1(root->metaObject()->className()).startsWith(QLatin1String("Icon_QMLTYPE")))
+            names.append(root->property("name").toString());
+        for (QQuickItem *child : root->childItems())
+            names += iconNames(child);
+        return names;
+    }
+
     // Types ASCII text into the focused item, key by key.
     static void type(QWindow *window, const QString &text)
     {

@@ -1,0 +1,229 @@
+// Digital signatures on the PDFs scrivela-render writes, checked by readers we did not write:
+// poppler's pdfsig and pdftotext, qpdf, and OpenSSL for what the CMS holds. The certificates
+// come from a throw-away authority made here with the openssl command.
+
+#include "external_tools.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString kTool = QStringLiteral(SCRIVELA_RENDER_BIN);
+const QString kPassword = QStringLiteral("parolă secretă");
+
+} // namespace
+
+class PdfSigningTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_folder.isValid());
+        write("contract.json", R"({"id": 5, "client_id": 3, "numar_contract": "12/2025", "titlu": "Mentenanță",
+            "data_inregistrare": "2025-03-01", "data_inceput": "2025-03-01"})");
+        write("client.json", R"({"id": 3, "denumire": "SC Alfa SRL", "adresa": "Str. Mare 1", "judet": "Cluj"})");
+        write("modules.json",
+              R"([{"modul_id": 1, "titlu": "Părți", "continut": "Între {{client_denumire}} și noi."}])");
+        write("password.txt", kPassword.toUtf8() + '\n');
+        write("wrong-password.txt", "altceva\n");
+        write("ca.cnf", "[v3_ca]\nbasicConstraints=critical,CA:TRUE\nkeyUsage=critical,keyCertSign\n"
+                        "[ca]\ndefault_ca=test\n[test]\ndatabase=" +
+                            path("index.txt").toUtf8() + "\nnew_certs_dir=" + m_folder.path().toUtf8() +
+                            "\nserial=" + path("serial").toUtf8() +
+                            "\nunique_subject=no\ndefault_md=sha256\npolicy=any\n[any]\ncommonName=supplied\n");
+        write("index.txt", "");
+        write("serial", "01\n");
+        openssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", path("ca.key"), "-out", path("ca.pem"),
+                 "-days", "30", "-subj", "/CN=Scrivela Test CA", "-config", path("ca.cnf"), "-extensions", "v3_ca"});
+        issue("supplier", "Ana Ștefănescu", "20240101000000Z", "20991231000000Z");
+        issue("beneficiary", "Ion Popa", "20240101000000Z", "20991231000000Z");
+        issue("expired", "Ana Ștefănescu", "20200101000000Z", "20200201000000Z");
+    }
+
+    // GIVEN a contract rendered with the supplier's key WHEN readers open it THEN the signature
+    // is valid over the whole file, the text still reads, and the CMS is CAdES with its chain.
+    void signsTheRenderedContract()
+    {
+        const QString pdf = path("signed.pdf");
+        const ExternalTools::Outcome render = renderSigned(pdf, "supplier", "password.txt");
+        QVERIFY2(render.exitCode == 0, render.err.constData());
+        QVERIFY(QString::fromUtf8(render.out).contains(u"semnat de Ana Ștefănescu"));
+
+        const QString report = signatureReport(pdf);
+        QCOMPARE(report.count(QStringLiteral("Signature is Valid")), 1);
+        QVERIFY2(report.contains(u"Signer Certificate Common Name: Ana Ștefănescu"), qPrintable(report));
+        QVERIFY(report.contains(u"Signing Hash Algorithm: SHA-256"));
+        QVERIFY(report.contains(u"Signature Type: ETSI.CAdES.detached"));
+        QVERIFY(report.contains(u"Total document signed"));
+
+        const QString text = ExternalTools::pdfText(pdf);
+        QVERIFY(text.contains(u"Contract prestări servicii informatice"));
+        QVERIFY(text.contains(u"Între SC Alfa SRL și noi."));
+        // The visible signature lies on the supplier's side of the signature block, the left.
+        const QString left = crop(pdf, 0);
+        QVERIFY2(left.contains(u"Semnat digital de Ana Ștefănescu"), qPrintable(left));
+        QVERIFY(!crop(pdf, 1).contains(u"Semnat digital"));
+
+        const ExternalTools::Outcome check = ExternalTools::run("qpdf", {"--check", pdf});
+        QVERIFY2(check.exitCode == 0, check.out.constData());
+
+        const QString cms = path("signature.der");
+        QFile der(cms);
+        QVERIFY(der.open(QIODevice::WriteOnly));
+        der.write(signatureContents(readAll(pdf)));
+        der.close();
+        const QString attributes = QString::fromUtf8(
+            ExternalTools::run("openssl", {"cms", "-cmsout", "-print", "-inform", "DER", "-in", cms}).out);
+        QVERIFY2(attributes.contains(u"id-smime-aa-signingCertificateV2"), qPrintable(attributes));
+        const QString certificates = QString::fromUtf8(
+            ExternalTools::run("openssl", {"pkcs7", "-print_certs", "-inform", "DER", "-in", cms, "-noout"}).out);
+        QCOMPARE(certificates.count(QStringLiteral("subject=")), 2);
+        QVERIFY(certificates.contains(u"subject=CN = Scrivela Test CA"));
+    }
+
+    // One byte of the signed content changed afterwards breaks the signature.
+    void aChangedByteBreaksTheSignature()
+    {
+        const QString pdf = path("tampered.pdf");
+        const ExternalTools::Outcome render = renderSigned(pdf, "supplier", "password.txt");
+        QVERIFY2(render.exitCode == 0, render.err.constData());
+        QByteArray bytes = readAll(pdf);
+        const qsizetype at = bytes.indexOf("/Creator (Scrivela)") + 10;
+        QVERIFY(at > 10);
+        bytes[at] = 'Z';
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+
+        const QString report = signatureReport(pdf);
+        QVERIFY2(report.contains(u"Signature Validation:"), qPrintable(report));
+        QVERIFY2(!report.contains(u"Signature is Valid"), qPrintable(report));
+    }
+
+    void refusesAKeyItCannotUse_data()
+    {
+        QTest::addColumn<QString>("certificate");
+        QTest::addColumn<QString>("passwordFile");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("wrong password") << "supplier"
+                                        << "wrong-password.txt"
+                                        << "parola certificatului este greșită";
+        QTest::newRow("expired certificate") << "expired"
+                                             << "password.txt"
+                                             << "certificatul a expirat la 01.02.2020";
+    }
+
+    // Nothing is written, not even the Word file asked for beside the PDF.
+    void refusesAKeyItCannotUse()
+    {
+        QFETCH(QString, certificate);
+        QFETCH(QString, passwordFile);
+        QFETCH(QString, message);
+        const QString pdf = path("refused.pdf");
+        const QString docx = path("refused.docx");
+        const ExternalTools::Outcome render = renderSigned(pdf, certificate, passwordFile, {"--docx", docx});
+        QCOMPARE(render.exitCode, 1);
+        QVERIFY2(QString::fromUtf8(render.err).contains(message), render.err.constData());
+        QVERIFY(!render.err.contains(kPassword.toUtf8()));
+        QVERIFY(!QFile::exists(pdf));
+        QVERIFY(!QFile::exists(docx));
+    }
+
+    // The beneficiary countersigns the supplier's signed contract: an incremental update, after
+    // which both signatures are valid and only the second covers the whole file.
+    void countersignsKeepingTheFirstSignature()
+    {
+        const QString first = path("first.pdf");
+        const QString both = path("both.pdf");
+        QCOMPARE(renderSigned(first, "supplier", "password.txt").exitCode, 0);
+        const ExternalTools::Outcome countersign =
+            ExternalTools::run(kTool, {"--sign-pdf", first, "--pdf", both, "--sign-p12", path("beneficiary.p12"),
+                                       "--sign-pass-file", path("password.txt")});
+        QVERIFY2(countersign.exitCode == 0, countersign.err.constData());
+        QVERIFY(readAll(both).startsWith(readAll(first)));
+
+        const QString report = signatureReport(both);
+        QCOMPARE(report.count(QStringLiteral("Signature is Valid")), 2);
+        QVERIFY(report.contains(u"Common Name: Ana Ștefănescu"));
+        QVERIFY(report.contains(u"Common Name: Ion Popa"));
+        QCOMPARE(report.count(QStringLiteral("Total document signed")), 1);
+        QCOMPARE(ExternalTools::run("qpdf", {"--check", both}).exitCode, 0);
+    }
+
+private:
+    QString path(const QString &name) const { return m_folder.filePath(name); }
+
+    void write(const char *name, const QByteArray &bytes) const
+    {
+        QFile file(path(QString::fromLatin1(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    static QByteArray readAll(const QString &file)
+    {
+        QFile in(file);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    }
+
+    static void openssl(const QStringList &arguments)
+    {
+        const ExternalTools::Outcome outcome = ExternalTools::run("openssl", arguments);
+        QVERIFY2(outcome.exitCode == 0, outcome.err.constData());
+    }
+
+    // A key and a certificate from the test authority, valid between the two dates, in
+    // `name`.p12 with the test's password.
+    void issue(const QString &name, const QString &commonName, const QString &from, const QString &until) const
+    {
+        openssl({"req", "-new", "-newkey", "rsa:2048", "-nodes", "-utf8", "-keyout", path(name + ".key"), "-out",
+                 path(name + ".csr"), "-subj", "/CN=" + commonName});
+        openssl({"ca", "-batch", "-utf8", "-config", path("ca.cnf"), "-cert", path("ca.pem"), "-keyfile",
+                 path("ca.key"), "-in", path(name + ".csr"), "-out", path(name + ".pem"), "-startdate", from,
+                 "-enddate", until, "-notext"});
+        openssl({"pkcs12", "-export", "-inkey", path(name + ".key"), "-in", path(name + ".pem"), "-certfile",
+                 path("ca.pem"), "-out", path(name + ".p12"), "-passout", "pass:" + kPassword});
+    }
+
+    ExternalTools::Outcome renderSigned(const QString &pdf, const QString &certificate, const QString &passwordFile,
+                                        const QStringList &more = {}) const
+    {
+        return ExternalTools::run(kTool, QStringList{"--kind", "contract", "--record", path("contract.json"),
+                                                     "--client", path("client.json"), "--modules", path("modules.json"),
+                                                     "--pdf", pdf, "--sign-p12", path(certificate + ".p12"),
+                                                     "--sign-pass-file", path(passwordFile)} +
+                                             more);
+    }
+
+    static QString signatureReport(const QString &pdf)
+    {
+        return QString::fromUtf8(ExternalTools::run("pdfsig", {pdf}).out);
+    }
+
+    // The text of the page's left (0) or right (1) half of A4.
+    static QString crop(const QString &pdf, int half)
+    {
+        return QString::fromUtf8(ExternalTools::run("pdftotext", {"-enc", "UTF-8", "-x", QString::number(half * 298),
+                                                                  "-y", "0", "-W", "297", "-H", "842", pdf, "-"})
+                                     .out)
+            .simplified();
+    }
+
+    // The CMS bytes of the file's first signature.
+    static QByteArray signatureContents(const QByteArray &pdf)
+    {
+        static const QRegularExpression contents(QStringLiteral("/Contents <([0-9A-F]+)>"));
+        return QByteArray::fromHex(contents.match(QString::fromLatin1(pdf)).captured(1).toLatin1());
+    }
+
+    QTemporaryDir m_folder;
+};
+
+QTEST_GUILESS_MAIN(PdfSigningTest)
+#include "pdf_signing_test.moc"
