@@ -49,8 +49,11 @@ qt_add_resources(scrivela_document "engine_fonts"
 # OpenSSL; a library of its own so that nothing else of the engine loads OpenSSL.
 find_package(OpenSSL 3 REQUIRED)
 add_library(scrivela_signing STATIC
+  ${SCRIVELA_ENGINE_DIR}/signing/cms_signature.cpp
+  ${SCRIVELA_ENGINE_DIR}/signing/openssl_support.cpp
   ${SCRIVELA_ENGINE_DIR}/signing/pdf_file.cpp
   ${SCRIVELA_ENGINE_DIR}/signing/pdf_signer.cpp
+  ${SCRIVELA_ENGINE_DIR}/signing/pdf_verifier.cpp
   ${SCRIVELA_ENGINE_DIR}/signing/signing_key.cpp
 )
 target_link_libraries(scrivela_signing PUBLIC scrivela_document PRIVATE OpenSSL::Crypto)

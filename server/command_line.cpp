@@ -7,7 +7,9 @@
 #include <netinet/in.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <limits>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -73,6 +75,31 @@ std::size_t positiveNumber(const Options &options, const std::string &name, std:
         std::stoul(*text) == 0 || std::stoul(*text) > largest)
         throw std::invalid_argument(name + " așteaptă un număr întreg între 1 și " + std::to_string(largest) + ".");
     return std::stoul(*text);
+}
+
+// A size in bytes: a whole number, optionally followed by K, M or G (powers of 1024), at least one
+// byte; `fallback` when the option is not given.
+std::int64_t byteSize(const Options &options, const std::string &name, std::int64_t fallback)
+{
+    const auto text = options.get(name);
+    if (!text)
+        return fallback;
+    std::string digits = *text;
+    int shift = 0;
+    if (!digits.empty()) {
+        const std::string units = "KMG";
+        const std::size_t unit = units.find(static_cast<char>(std::toupper(static_cast<unsigned char>(digits.back()))));
+        if (unit != std::string::npos) {
+            shift = 10 * static_cast<int>(unit + 1);
+            digits.pop_back();
+        }
+    }
+    // Eighteen digits always fit in 64 bits; the unit must not push the size past them.
+    if (digits.empty() || digits.size() > 18 || digits.find_first_not_of("0123456789") != std::string::npos ||
+        std::stoll(digits) == 0 || std::stoll(digits) > (std::numeric_limits<std::int64_t>::max() >> shift))
+        throw std::invalid_argument(name + " așteaptă o dimensiune pozitivă în octeți, urmată eventual de K, M sau G "
+                                           "(de exemplu 512M sau 2G).");
+    return std::stoll(digits) << shift;
 }
 
 ListenOptions parseListen(const Options &options)
@@ -194,9 +221,10 @@ Command parseCommandLine(const std::vector<std::string> &arguments)
         const Options options(
             arguments,
             withWorkOptions({"--data", "--database", "--listen", "--tls-cert", "--tls-key", "--request-timeout",
-                             "--max-connections-per-address", "--trusted-proxy"}),
+                             "--max-connections-per-address", "--trusted-proxy", "--quota-per-subscriber"}),
             {});
-        return ServeCommand{parseStorage(options), parseListen(options), parseWork(options)};
+        return ServeCommand{parseStorage(options), parseListen(options), parseWork(options),
+                            byteSize(options, "--quota-per-subscriber", StorageQuota::defaultLimit)};
     }
     if (command == "create-account") {
         const Options options(arguments, {"--data", "--database", "--email", "--denumire"}, {"--superadmin"});
@@ -231,7 +259,7 @@ std::string usageText()
     return "Utilizare:\n"
            "  scrivela-server serve DATE [--listen HOST:PORT] [--tls-cert FILE --tls-key FILE]\n"
            "        [--request-timeout SECUNDE (120)] [--max-connections-per-address N (32)] [--trusted-proxy CIDR]\n"
-           "        [EMAIL] [--time-zone ZONĂ]\n"
+           "        [--quota-per-subscriber OCTEȚI (1G)] [EMAIL] [--time-zone ZONĂ]\n"
            "  scrivela-server create-account DATE --email EMAIL [--denumire NAME] [--superadmin]\n"
            "  scrivela-server seed-demo DATE\n"
            "  scrivela-server move-outbox --database postgresql://USER@HOST/DB --to DIR\n"
@@ -248,5 +276,7 @@ std::string usageText()
            "oricâte procese); parola vine din adresă, dintr-un fișier de serviciu libpq sau din variabilele PG*.\n"
            "Fără TLS, serve ascultă doar pe adrese locale (127.x.x.x, ::1, localhost). În spatele unui proxy,\n"
            "--trusted-proxy CIDR ia adresa clientului din X-Forwarded-For, doar pentru conexiunile din acel bloc.\n"
+           "--quota-per-subscriber (de exemplu 512M sau 2G) limitează fișierele păstrate de fiecare abonat:\n"
+           "documentele și template-urile proprii, semnătura și ștampila.\n"
            "Cu --database, SCRIVELA_SECRET_FILE numește fișierul cheii serverului, același pentru toate procesele.\n";
 }

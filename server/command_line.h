@@ -2,6 +2,7 @@
 
 #include "api_server.h"
 #include "storage.h"
+#include "storage_quota.h"
 
 #include <filesystem>
 #include <optional>
@@ -35,6 +36,8 @@ struct ServeCommand {
     StorageLocation storage;
     ListenOptions listen;
     WorkOptions work;
+    // The bytes of files each subscriber may keep (--quota-per-subscriber).
+    std::int64_t quotaPerSubscriber = StorageQuota::defaultLimit;
 };
 
 // Runs what is due on one day (today, or --date YYYY-MM-DD): the monthly copies and the expiry

@@ -61,6 +61,7 @@ public:
         values.push_back({"fisier_cheie", m_key});
     }
     void keep() { m_kept = true; }
+    [[nodiscard]] std::int64_t size() const { return m_size; }
 
 private:
     FileStore &m_files;
@@ -125,22 +126,41 @@ OpenedFile FileTable::open(Database &db, const FileStore &files, const RequestCo
     return opened;
 }
 
-std::int64_t FileTable::insert(Storage &storage, const RequestContext &request, std::vector<ColumnValue> values,
-                               const UploadedFile &upload) const
+void FileTable::admit(Database &db, const StorageQuota &quota, const RequestContext &request, std::int64_t adding,
+                      std::int64_t replacing) const
 {
+    if (subscriberRows)
+        quota.admit(db, request.abonatId(), adding, replacing);
+}
+
+void FileTable::admitBeforeStoring(Storage &storage, const StorageQuota &quota, const RequestContext &request,
+                                   std::int64_t adding, std::optional<std::int64_t> replacedRow) const
+{
+    if (!subscriberRows)
+        return;
+    auto access = storage.lock();
+    const std::int64_t replacing = replacedRow ? find(access.db(), request, *replacedRow).size : 0;
+    admit(access.db(), quota, request, adding, replacing);
+}
+
+std::int64_t FileTable::insert(Storage &storage, const StorageQuota &quota, const RequestContext &request,
+                               std::vector<ColumnValue> values, const UploadedFile &upload) const
+{
+    admitBeforeStoring(storage, quota, request, static_cast<std::int64_t>(upload.bytes.size()), std::nullopt);
     PendingFile file(storage.files(), upload);
-    return insertWith(storage, request, std::move(values), file, {});
+    return insertWith(storage, quota, request, std::move(values), file, {});
 }
 
-std::int64_t FileTable::insert(Storage &storage, const RequestContext &request, std::vector<ColumnValue> values,
-                               OpenedFile &source, const RowStep &check) const
+std::int64_t FileTable::insert(Storage &storage, const StorageQuota &quota, const RequestContext &request,
+                               std::vector<ColumnValue> values, OpenedFile &source, const RowStep &check) const
 {
+    admitBeforeStoring(storage, quota, request, source.size, std::nullopt);
     PendingFile file(storage.files(), source);
-    return insertWith(storage, request, std::move(values), file, check);
+    return insertWith(storage, quota, request, std::move(values), file, check);
 }
 
-std::int64_t FileTable::insertWith(Storage &storage, const RequestContext &request, std::vector<ColumnValue> values,
-                                   PendingFile &file, const RowStep &check) const
+std::int64_t FileTable::insertWith(Storage &storage, const StorageQuota &quota, const RequestContext &request,
+                                   std::vector<ColumnValue> values, PendingFile &file, const RowStep &check) const
 {
     if (subscriberRows)
         values.insert(values.begin(), ColumnValue{"abonat_id", request.abonatId()});
@@ -150,17 +170,19 @@ std::int64_t FileTable::insertWith(Storage &storage, const RequestContext &reque
     Transaction transaction(access.db());
     if (check)
         check(access.db());
+    admit(access.db(), quota, request, file.size(), 0);
     const std::int64_t id = insertRow(access.db(), table, values);
     transaction.commit();
     file.keep();
     return id;
 }
 
-void FileTable::update(Storage &storage, const RequestContext &request, std::int64_t id,
+void FileTable::update(Storage &storage, const StorageQuota &quota, const RequestContext &request, std::int64_t id,
                        std::vector<ColumnValue> values, const std::optional<UploadedFile> &upload) const
 {
     std::optional<PendingFile> file;
     if (upload) {
+        admitBeforeStoring(storage, quota, request, static_cast<std::int64_t>(upload->bytes.size()), id);
         file.emplace(storage.files(), *upload);
         file->addColumns(values);
     }
@@ -168,7 +190,10 @@ void FileTable::update(Storage &storage, const RequestContext &request, std::int
     {
         auto access = storage.lock();
         Transaction transaction(access.db());
-        replacedKey = find(access.db(), request, id).key;
+        const StoredFile replaced = find(access.db(), request, id);
+        if (file)
+            admit(access.db(), quota, request, file->size(), replaced.size);
+        replacedKey = replaced.key;
         updateRow(access.db(), table, values, rowCondition(), rowArguments(request, id));
         transaction.commit();
     }

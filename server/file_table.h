@@ -4,6 +4,7 @@
 #include "fields.h"
 #include "file_store.h"
 #include "request_context.h"
+#include "storage_quota.h"
 
 #include <cstdint>
 #include <functional>
@@ -46,8 +47,9 @@ using RowStep = std::function<void(Database &db)>;
 // A table whose rows each point at one stored file (the fisier_* columns): personal documents,
 // the global template library and personal templates. The steps below keep row and file in
 // step: a new file is written before its row is committed and dropped if the row fails; a
-// replaced or deleted file is removed only once no committed row names it. Table names are fixed
-// here in the code; only values travel as SQL parameters.
+// replaced or deleted file is removed only once no committed row names it. A file on a
+// subscriber's rows must fit the subscriber's quota. Table names are fixed here in the code; only
+// values travel as SQL parameters.
 struct FileTable {
     std::string_view table;
     // Rows belong to one subscriber (abonat_id) and every step is limited to the caller's rows;
@@ -70,14 +72,14 @@ struct FileTable {
 
     // Inserts a row of `values` with the uploaded file, or with a copy of a file that another row
     // keeps; `check` runs inside the write transaction just before the insertion. Answers the id.
-    std::int64_t insert(Storage &storage, const RequestContext &request, std::vector<ColumnValue> values,
-                        const UploadedFile &upload) const;
-    std::int64_t insert(Storage &storage, const RequestContext &request, std::vector<ColumnValue> values,
-                        OpenedFile &source, const RowStep &check = {}) const;
+    std::int64_t insert(Storage &storage, const StorageQuota &quota, const RequestContext &request,
+                        std::vector<ColumnValue> values, const UploadedFile &upload) const;
+    std::int64_t insert(Storage &storage, const StorageQuota &quota, const RequestContext &request,
+                        std::vector<ColumnValue> values, OpenedFile &source, const RowStep &check = {}) const;
 
     // Changes `values` of the row and, when a file comes, puts it in place of the old one.
-    void update(Storage &storage, const RequestContext &request, std::int64_t id, std::vector<ColumnValue> values,
-                const std::optional<UploadedFile> &upload) const;
+    void update(Storage &storage, const StorageQuota &quota, const RequestContext &request, std::int64_t id,
+                std::vector<ColumnValue> values, const std::optional<UploadedFile> &upload) const;
 
     // Deletes the row, then its file; `check` may refuse inside the write transaction.
     void remove(Storage &storage, const RequestContext &request, std::int64_t id, const RowStep &check = {}) const;
@@ -89,8 +91,17 @@ struct FileTable {
 private:
     class PendingFile;
 
-    std::int64_t insertWith(Storage &storage, const RequestContext &request, std::vector<ColumnValue> values,
-                            PendingFile &file, const RowStep &check) const;
+    std::int64_t insertWith(Storage &storage, const StorageQuota &quota, const RequestContext &request,
+                            std::vector<ColumnValue> values, PendingFile &file, const RowStep &check) const;
+    // The quota's check of a file of `adding` bytes in place of `replacing` bytes; rows of no
+    // subscriber are not counted.
+    void admit(Database &db, const StorageQuota &quota, const RequestContext &request, std::int64_t adding,
+               std::int64_t replacing) const;
+    // The same check before the bytes are stored, so that a refused file never reaches the store;
+    // `replacedRow` names the row whose file the new one replaces. The check is made again when
+    // the row is written: another upload of the subscriber may have passed it meanwhile.
+    void admitBeforeStoring(Storage &storage, const StorageQuota &quota, const RequestContext &request,
+                            std::int64_t adding, std::optional<std::int64_t> replacedRow) const;
     // The WHERE condition naming one row (and its owner) and its parameters.
     [[nodiscard]] std::string rowCondition() const;
     [[nodiscard]] std::vector<SqlValue> rowArguments(const RequestContext &request, std::int64_t id) const;

@@ -118,7 +118,7 @@ private:
         {
             auto *reader = static_cast<Reader *>(self);
             const std::size_t n = std::min(size * count, reader->text.size() - reader->at);
-            std::memcpy(buffer, reader->text.data() + reader->at, n);
+            std::copy_n(reader->text.data() + reader->at, n, buffer);
             reader->at += n;
             return n;
         }

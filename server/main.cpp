@@ -16,6 +16,7 @@
 #include "server_secret.h"
 #include "sessions.h"
 #include "storage.h"
+#include "storage_quota.h"
 #include "text.h"
 
 #include <fcntl.h>
@@ -101,7 +102,8 @@ int serve(const ServeCommand &command)
         storage.throttleCounters());
     MailSetup mail(storage, command.storage, command.work.mail, true);
     std::clog << mail.description() << std::endl;
-    Backend backend{storage, hasher, sessions, throttle, mail.outbox(), secret};
+    const StorageQuota quota(command.quotaPerSubscriber);
+    Backend backend{storage, hasher, sessions, throttle, mail.outbox(), secret, quota};
 
     Router router;
     registerAuthScript(router, backend);

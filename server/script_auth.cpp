@@ -10,6 +10,7 @@
 #include "server_secret.h"
 #include "sessions.h"
 #include "storage.h"
+#include "storage_quota.h"
 #include "text.h"
 
 #include <sodium.h>
@@ -341,10 +342,21 @@ void registerImageSlot(Router &router, Backend &backend, const std::string &name
                        throw ApiError::badRequest(
                            "Fișierul nu este o imagine acceptată (PNG, JPEG, GIF, WebP sau BMP).");
                    auto access = backend.storage.lock();
-                   access.db()
-                       .prepare("UPDATE abonati SET " + column + " = ? WHERE id = ?")
+                   Database &db = access.db();
+                   // The new image takes the old one's place in the subscriber's quota.
+                   Transaction transaction(db);
+                   std::int64_t replacing = 0;
+                   {
+                       Statement previous = db.prepare("SELECT length(" + column + ") FROM abonati WHERE id = ?");
+                       previous.bindAll(request.abonatId());
+                       if (previous.step() && !previous.isNull(0))
+                           replacing = previous.integer(0);
+                   }
+                   backend.quota.admit(db, request.abonatId(), static_cast<std::int64_t>(bytes->size()), replacing);
+                   db.prepare("UPDATE abonati SET " + column + " = ? WHERE id = ?")
                        .bindAll(Blob{*bytes}, request.abonatId())
                        .run();
+                   transaction.commit();
                    return Reply::ok(saved);
                });
     router.add("auth.php", "delete_" + name, HttpMethod::Post, Audience::Subscriber,

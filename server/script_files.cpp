@@ -39,11 +39,11 @@ const FileTable personalTemplateFiles{
     .table = "templateuri", .notFound = "Template-ul nu a fost găsit.", .withoutFile = "Template-ul nu are fișier."};
 
 // upload_blob: a new file in place of the row's file; the row's other fields stay as they are.
-Reply saveFile(const FileTable &files, Storage &storage, const RequestContext &request)
+Reply saveFile(const FileTable &files, Backend &backend, const RequestContext &request)
 {
     const std::int64_t id = request.bodyId("id");
     const auto file = readUploadedFile(request, true);
-    files.update(storage, request, id, {}, file);
+    files.update(backend.storage, backend.quota, request, id, {}, file);
     return Reply::ok("Fișier salvat", Json{{"id", id}});
 }
 
@@ -134,8 +134,8 @@ Reply PersonalDocumentsScript::upload(RequestContext &request)
 {
     auto values = parseFields(request.body(), fields(), ParseMode::Create);
     const auto file = readUploadedFile(request, true);
-    return Reply::created("Document încărcat",
-                          personalDocumentFiles.insert(m_backend.storage, request, std::move(values), *file));
+    return Reply::created("Document încărcat", personalDocumentFiles.insert(m_backend.storage, m_backend.quota, request,
+                                                                            std::move(values), *file));
 }
 
 Reply PersonalDocumentsScript::update(RequestContext &request)
@@ -143,7 +143,7 @@ Reply PersonalDocumentsScript::update(RequestContext &request)
     const std::int64_t id = request.bodyId("id");
     auto values = parseFields(request.body(), fields(), ParseMode::Change);
     const auto file = readUploadedFile(request, false);
-    personalDocumentFiles.update(m_backend.storage, request, id, std::move(values), file);
+    personalDocumentFiles.update(m_backend.storage, m_backend.quota, request, id, std::move(values), file);
     return Reply::ok("Document actualizat", Json{{"id", id}});
 }
 
@@ -172,8 +172,8 @@ Reply PersonalDocumentsScript::duplicate(RequestContext &request)
         values.push_back({"template_global_id", origin.isNull(0) ? SqlValue(nullptr) : SqlValue(origin.integer(0))});
         values.push_back({"template_denumire", origin.isNull(1) ? SqlValue(nullptr) : SqlValue(origin.text(1))});
     }
-    return Reply::created("Document duplicat",
-                          personalDocumentFiles.insert(m_backend.storage, request, std::move(values), source));
+    return Reply::created("Document duplicat", personalDocumentFiles.insert(m_backend.storage, m_backend.quota, request,
+                                                                            std::move(values), source));
 }
 
 // The type of a document made from a template is the template's, unless the request names one.
@@ -205,8 +205,9 @@ Reply PersonalDocumentsScript::createFromTemplate(RequestContext &request, const
     }
     if (!source.content)
         throw ApiError::conflict("Template-ul nu are un fișier din care să se creeze documentul.");
-    return Reply::created("Document creat din template",
-                          personalDocumentFiles.insert(m_backend.storage, request, std::move(values), source));
+    return Reply::created(
+        "Document creat din template",
+        personalDocumentFiles.insert(m_backend.storage, m_backend.quota, request, std::move(values), source));
 }
 
 Reply PersonalDocumentsScript::createFromGlobalTemplate(RequestContext &request)
@@ -226,7 +227,7 @@ Reply PersonalDocumentsScript::createFromPersonalTemplate(RequestContext &reques
 
 Reply PersonalDocumentsScript::uploadBlob(RequestContext &request)
 {
-    return saveFile(personalDocumentFiles, m_backend.storage, request);
+    return saveFile(personalDocumentFiles, m_backend, request);
 }
 
 Reply PersonalDocumentsScript::download(RequestContext &request)
@@ -305,8 +306,8 @@ Reply GlobalTemplatesScript::upload(RequestContext &request)
     requireSuperadmin(request);
     auto values = parseFields(request.body(), fields(), ParseMode::Create);
     const auto file = readUploadedFile(request, true);
-    return Reply::created("Template adăugat",
-                          globalTemplateFiles.insert(m_backend.storage, request, std::move(values), *file));
+    return Reply::created("Template adăugat", globalTemplateFiles.insert(m_backend.storage, m_backend.quota, request,
+                                                                         std::move(values), *file));
 }
 
 Reply GlobalTemplatesScript::update(RequestContext &request)
@@ -315,7 +316,7 @@ Reply GlobalTemplatesScript::update(RequestContext &request)
     const std::int64_t id = request.bodyId("id");
     auto values = parseFields(request.body(), fields(), ParseMode::Change);
     const auto file = readUploadedFile(request, false);
-    globalTemplateFiles.update(m_backend.storage, request, id, std::move(values), file);
+    globalTemplateFiles.update(m_backend.storage, m_backend.quota, request, id, std::move(values), file);
     return Reply::ok("Template actualizat", Json{{"id", id}});
 }
 
@@ -354,7 +355,7 @@ Reply GlobalTemplatesScript::clone(RequestContext &request)
     }
     // Checked again under the write lock: two quick clicks make one copy.
     const std::int64_t newId =
-        personalTemplateFiles.insert(m_backend.storage, request, std::move(values), source,
+        personalTemplateFiles.insert(m_backend.storage, m_backend.quota, request, std::move(values), source,
                                      [&request, id](Database &db) { refuseIfCloned(db, request, id); });
     return Reply::created("Template adăugat în biblioteca ta", newId);
 }
@@ -413,8 +414,8 @@ Reply PersonalTemplatesScript::upload(RequestContext &request)
 {
     auto values = parseFields(request.body(), fields(), ParseMode::Create);
     const auto file = readUploadedFile(request, true);
-    return Reply::created("Template încărcat",
-                          personalTemplateFiles.insert(m_backend.storage, request, std::move(values), *file));
+    return Reply::created("Template încărcat", personalTemplateFiles.insert(m_backend.storage, m_backend.quota, request,
+                                                                            std::move(values), *file));
 }
 
 Reply PersonalTemplatesScript::update(RequestContext &request)
@@ -422,7 +423,7 @@ Reply PersonalTemplatesScript::update(RequestContext &request)
     const std::int64_t id = request.bodyId("id");
     auto values = parseFields(request.body(), fields(), ParseMode::Change);
     // A template's file changes through upload_blob only.
-    personalTemplateFiles.update(m_backend.storage, request, id, std::move(values), std::nullopt);
+    personalTemplateFiles.update(m_backend.storage, m_backend.quota, request, id, std::move(values), std::nullopt);
     return Reply::ok("Template actualizat", Json{{"id", id}});
 }
 
@@ -434,7 +435,7 @@ Reply PersonalTemplatesScript::remove(RequestContext &request)
 
 Reply PersonalTemplatesScript::uploadBlob(RequestContext &request)
 {
-    return saveFile(personalTemplateFiles, m_backend.storage, request);
+    return saveFile(personalTemplateFiles, m_backend, request);
 }
 
 Reply PersonalTemplatesScript::download(RequestContext &request)

@@ -19,9 +19,11 @@ void registerSettingsActions(Router &router, Backend &backend)
         "auth.php", "set_remindere", HttpMethod::Post, Audience::Subscriber, [&backend](RequestContext &request) {
             const Json &value =
                 request.body().contains("remindere_expirare") ? request.body()["remindere_expirare"] : Json();
-            if (!value.is_boolean() && !(value.is_number_integer() && (value == 0 || value == 1)))
+            // 0 and 1 are taken as well: some clients write flags as numbers.
+            const std::int64_t number = value.is_number_integer() ? value.get<std::int64_t>() : -1;
+            if (!value.is_boolean() && number != 0 && number != 1)
                 throw ApiError::badRequest("Câmpul „remindere_expirare” trebuie să fie true sau false.");
-            const bool on = value.is_boolean() ? value.get<bool>() : value == 1;
+            const bool on = value.is_boolean() ? value.get<bool>() : number == 1;
             auto access = backend.storage.lock();
             access.db()
                 .prepare("UPDATE abonati SET remindere_expirare = ? WHERE id = ?")

@@ -10,6 +10,7 @@ class Router;
 class ServerSecret;
 class Sessions;
 class Storage;
+class StorageQuota;
 
 // What the scripts' actions work with.
 struct Backend {
@@ -19,6 +20,7 @@ struct Backend {
     LoginThrottle &throttle;
     Outbox &outbox;
     const ServerSecret &secret;
+    const StorageQuota &quota;
 };
 
 // auth.php: login, passwords, signature and stamp images.

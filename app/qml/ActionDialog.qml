@@ -77,11 +77,15 @@ Dialog {
         layoutDirection: Qt.RightToLeft
         // Laid out from the right, so the last action (the filled one) ends the row.
         Repeater {
+            id: actionButtons
             model: dialog.actions.length
             delegate: Button {
                 required property int index
                 readonly property var entry: dialog.actions[dialog.actions.length - 1 - index]
                 objectName: "action_" + (dialog.actions.length - 1 - index)
+                // Made from the last action to the first; Tab still goes in reading order.
+                KeyNavigation.tab: index > 0 ? actionButtons.itemAt(index - 1) : null
+                KeyNavigation.backtab: index + 1 < actionButtons.count ? actionButtons.itemAt(index + 1) : null
                 text: entry.text
                 font.capitalization: Font.MixedCase
                 flat: entry.style === "text"

@@ -5,9 +5,9 @@ import Scrivela
 // A list of cards (Card) that the keyboard walks in reading order. Tab reaches the current card
 // only, one stop for the whole list; the arrows, Home and End move between the cards, passing
 // over folded ones, and through the section headers where the list has sections. The current
-// card survives a reload. When the focused card is hidden or rebuilt (the list reloading, the
-// page above it closing, a dialog that closed after the card was gone) the focus comes back to
-// the card in its place, so that it never rests on nothing.
+// card survives a reload while the list holds the focus (a dialog opened from a card does not
+// take that from it), so that the focus, which the list hands to its current card, comes back
+// to the card in the same place when the page or the dialog it opened closes and the list reloads.
 //
 // A delegate is a FocusScope whose card has `focus: true` and `current: <the slot's
 // ListView.isCurrentItem> && !list.onHeader`; a section delegate is a FocusScope with a
@@ -22,7 +22,7 @@ ListView {
     property bool onHeader: false
     // The row the user last chose; a reload keeps it while a card of the list has the focus.
     property int keptRow: 0
-    // A card of the list had the focus until something hid or rebuilt it.
+    // A card of the list has the focus, or had it until a reload or a page or dialog took it.
     property bool holdsFocus: false
     // The keys are moving the focus: what it passes through on the way is not a choice.
     property bool moving: false
@@ -99,33 +99,28 @@ ListView {
                 return true
         return false
     }
-    // Whether the focus fell back to the list or to what holds it: nothing else has it.
-    function encloses(item) {
-        for (let at = list; at; at = at.parent)
-            if (at === item)
-                return true
-        return !item
-    }
 
     function focusMoved() {
         if (moving)
             return
         const item = list.Window.activeFocusItem
         const position = positionOf(item)
-        if (position >= 0) {
+        const row = Math.floor(position / 2)
+        if (position >= 0 && holdsFocus && row === currentIndex && currentIndex !== keptRow) {
+            // A reload made the first row current and the list handed it the focus: the kept
+            // card takes it back.
+            Qt.callLater(settle)
+        } else if (position >= 0) {
             holdsFocus = true
-            keptRow = Math.floor(position / 2)
+            keptRow = row
             onHeader = position % 2 === 0
             if (currentIndex !== keptRow)
                 currentIndex = keptRow
-        } else if (encloses(item)) {
-            Qt.callLater(settle)
         } else if (visible && KeyboardFocus.isStop(item) && !inPopup(item)) {
             holdsFocus = false // the user went on to something else, not to a passing dialog
         }
     }
-    // After a reload or a change of view: the kept card is current again and, when the focus
-    // fell back to the list or its page, it has the focus again.
+    // After a reload or a change of view: the kept card is current again.
     function settle() {
         if (count === 0)
             return
@@ -139,8 +134,6 @@ ListView {
         const row = Math.min(keptRow, count - 1)
         if (currentIndex !== row)
             currentIndex = row
-        if (visible && encloses(list.Window.activeFocusItem))
-            focusPosition(valid(2 * row + (onHeader ? 0 : 1)) ? 2 * row + (onHeader ? 0 : 1) : stepFrom(2 * row, 1))
     }
 
     Connections {

@@ -18,8 +18,9 @@ PageFrame {
         detail._incarcaTot()
     }
 
-    // A module change waits for the one before it, and needs a list the server confirmed.
-    readonly property bool canChangeModules: !detail.moduleOcupat && detail.moduleIncarcate
+    // The keys change the attached modules only over a list the server confirmed; a change made
+    // while another is on its way waits for it (the state runs them one after another).
+    readonly property bool canChangeModules: detail.moduleIncarcate
 
     // Moves a module one place up or down as a drop there does, the focus going with it.
     function moveModule(from, by) {

@@ -97,11 +97,12 @@ int main(int argc, char *argv[])
             imageSupport = RenderImageSupport::load(programPath(argv[0]));
             app = imageSupport->createApplication(argc, argv);
         }
-        for (const QString &line : job.run(imageSupport ? &*imageSupport : nullptr))
+        const RenderOutcome outcome = job.run(imageSupport ? &*imageSupport : nullptr);
+        for (const QString &line : outcome.lines)
             out << line << '\n';
+        return outcome.succeeded ? 0 : 1;
     } catch (const AppError &error) {
         err << "scrivela-render: " << error.text() << '\n';
         return 1;
     }
-    return 0;
 }

@@ -6,7 +6,9 @@
 #include "models/json_fields.h"
 #include "models/json_reader.h"
 #include "render/image_support.h"
+#include "signing/cms_signature.h"
 #include "signing/pdf_signer.h"
+#include "signing/pdf_verifier.h"
 #include "signing/signing_key.h"
 
 #include <QCommandLineParser>
@@ -15,6 +17,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <algorithm>
 
 namespace {
 
@@ -121,6 +124,42 @@ std::optional<SigningKey> readSigningKey(const RenderJob &job)
     return SigningKey::fromPkcs12(readWhole(*job.p12Path), password);
 }
 
+QString signatureLine(qsizetype number, const SignatureCheck &check)
+{
+    const QString signer = check.signer.isEmpty() ? QStringLiteral("semnatar necunoscut") : check.signer;
+    const QString time =
+        check.signedAt
+            ? QStringLiteral("semnată la %1").arg(check.signedAt->toString(QStringLiteral("dd.MM.yyyy HH:mm:ss t")))
+            : QStringLiteral("fără oră de semnare");
+    QString bytes = check.alteredBecause;
+    if (bytes.isEmpty())
+        bytes =
+            check.coversWholeFile
+                ? QStringLiteral("octeții semnați sunt intacți (tot fișierul)")
+                : QStringLiteral("octeții semnați sunt intacți (primii %1 octeți; restul a fost adăugat după semnare)")
+                      .arg(check.coveredBytes);
+    const QString certificate = check.untrustedBecause.isEmpty()
+                                    ? QStringLiteral("certificatul duce la o autoritate de încredere")
+                                    : check.untrustedBecause;
+    return QStringLiteral("Semnătura %1: %2, %3 — %4: %5; %6")
+        .arg(QString::number(number), signer, time,
+             check.valid() ? QStringLiteral("VALIDĂ") : QStringLiteral("NEVALIDĂ"), bytes, certificate);
+}
+
+RenderOutcome verifySignatures(const QString &path, const std::optional<QString> &trustPath)
+{
+    const TrustedRoots roots = trustPath ? TrustedRoots::fromFile(*trustPath) : TrustedRoots::system();
+    const QList<SignatureCheck> checks = PdfVerifier::verify(readWhole(path), roots);
+    if (checks.isEmpty())
+        return {{QStringLiteral("Fișierul %1 nu are semnături digitale").arg(path)}, false};
+    RenderOutcome outcome;
+    for (qsizetype i = 0; i < checks.size(); ++i) {
+        outcome.lines << signatureLine(i + 1, checks[i]);
+        outcome.succeeded = outcome.succeeded && checks[i].valid();
+    }
+    return outcome;
+}
+
 } // namespace
 
 QString RenderJob::usage()
@@ -132,6 +171,7 @@ QString RenderJob::usage()
         "          [--sign-p12 CERTIFICAT.p12 --sign-pass-file PAROLA.txt]\n"
         "       scrivela-render --sign-pdf INTRARE.pdf --pdf IESIRE.pdf --sign-p12 CERTIFICAT.p12 --sign-pass-file "
         "PAROLA.txt\n"
+        "       scrivela-render --verify FISIER.pdf [--trust AUTORITATI.pem]\n"
         "\n"
         "RECORD.json   contractul, procesul verbal sau adresa, ca obiect JSON\n"
         "CLIENT.json   clientul documentului, ca obiect JSON\n"
@@ -140,7 +180,12 @@ QString RenderJob::usage()
         "Imaginile se aplică după cum spun opțiunile conținutului sau, cu --modules, aplica_semnatura.\n"
         "--sign-p12     semnează digital PDF-ul (PAdES) cu cheia din fișierul PKCS#12; parola se citește\n"
         "               din fișierul --sign-pass-file\n"
-        "--sign-pdf     semnează din nou un PDF existent (contrasemnătură), ca actualizare incrementală\n");
+        "--sign-pdf     semnează din nou un PDF existent (contrasemnătură), ca actualizare incrementală\n"
+        "--verify       verifică semnăturile digitale ale PDF-ului: semnatarul, ora, dacă octeții semnați\n"
+        "               sunt intacți și dacă certificatul duce la o autoritate de încredere; codul de ieșire\n"
+        "               este 0 numai când toate semnăturile sunt valide\n"
+        "--trust        autoritățile de încredere pentru --verify (certificate PEM), în locul celor ale\n"
+        "               sistemului\n");
 }
 
 RenderJob RenderJob::fromArguments(const QStringList &arguments)
@@ -163,6 +208,8 @@ RenderJob RenderJob::fromArguments(const QStringList &arguments)
     const QCommandLineOption signPdf = valueOption("sign-pdf");
     const QCommandLineOption p12 = valueOption("sign-p12");
     const QCommandLineOption password = valueOption("sign-pass-file");
+    const QCommandLineOption verify = valueOption("verify");
+    const QCommandLineOption trust = valueOption("trust");
     if (!parser.parse(arguments))
         throw AppError(parser.errorText());
     if (!parser.positionalArguments().isEmpty())
@@ -184,7 +231,18 @@ RenderJob RenderJob::fromArguments(const QStringList &arguments)
         .signPdfPath = optional(signPdf),
         .p12Path = optional(p12),
         .passwordPath = optional(password),
+        .verifyPath = optional(verify),
+        .trustPath = optional(trust),
     };
+    if (job.trustPath && !job.verifyPath)
+        throw AppError(QStringLiteral("--trust se dă împreună cu --verify"));
+    if (job.verifyPath) {
+        const QStringList given = parser.optionNames();
+        if (std::any_of(given.begin(), given.end(),
+                        [](const QString &name) { return name != u"verify" && name != u"trust"; }))
+            throw AppError(QStringLiteral("--verify verifică un PDF existent: nu se dă decât cu --trust"));
+        return job;
+    }
     if (job.p12Path.has_value() != job.passwordPath.has_value())
         throw AppError(QStringLiteral("--sign-p12 și --sign-pass-file se dau împreună"));
     if (job.signPdfPath) {
@@ -215,13 +273,15 @@ bool RenderJob::hasImages() const
     return semnaturaPath || stampilaPath;
 }
 
-QStringList RenderJob::run(const RenderImageSupport *imageSupport) const
+RenderOutcome RenderJob::run(const RenderImageSupport *imageSupport) const
 {
+    if (verifyPath)
+        return verifySignatures(*verifyPath, trustPath);
     const std::optional<SigningKey> key = readSigningKey(*this);
     if (signPdfPath) {
         // The other party's signature shows nowhere of ours: the field is invisible.
         writeWhole(*pdfPath, PdfSigner::sign(readWhole(*signPdfPath), *key, std::nullopt));
-        return {QStringLiteral("PDF semnat: %1 (semnat de %2)").arg(*pdfPath, key->signerName())};
+        return {{QStringLiteral("PDF semnat: %1 (semnat de %2)").arg(*pdfPath, key->signerName())}};
     }
     const DocumentSource source = readSource(*this);
     // Saved content is taken as a preview takes it: an empty list means nothing was saved.
@@ -248,5 +308,5 @@ QStringList RenderJob::run(const RenderImageSupport *imageSupport) const
                                                        load.content.sections, source.number()));
         written << QStringLiteral("Word: %1").arg(*docxPath);
     }
-    return written;
+    return {written};
 }

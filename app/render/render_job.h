@@ -6,7 +6,15 @@
 
 class RenderImageSupport;
 
-// One run of scrivela-render: which document to read and which files to write.
+// What a run of scrivela-render answers: a line per file written or signature checked, and
+// whether all went well (a signature that is not valid fails the run without being an error).
+struct RenderOutcome {
+    QStringList lines;
+    bool succeeded = true;
+};
+
+// One run of scrivela-render: which document to read and which files to write, or which
+// signed PDF to check.
 struct RenderJob {
     QString kind;
     QString recordPath;
@@ -22,6 +30,10 @@ struct RenderJob {
     // The PKCS#12 file whose key signs the PDF, and the file holding its password.
     std::optional<QString> p12Path;
     std::optional<QString> passwordPath;
+    // A signed PDF whose signatures are checked instead of rendering anything, and the PEM
+    // file of the roots trusted for it (the system's when absent).
+    std::optional<QString> verifyPath;
+    std::optional<QString> trustPath;
 
     // Reads the command line; an AppError with the reason when it is not usable.
     [[nodiscard]] static RenderJob fromArguments(const QStringList &arguments);
@@ -30,8 +42,9 @@ struct RenderJob {
     // A signature or a stamp is asked for: the run needs the image support.
     [[nodiscard]] bool hasImages() const;
 
-    // Reads the inputs, renders the document and writes the outputs; answers one line per file
-    // written. Any bad input is an AppError that says which file and why. `imageSupport` decodes
-    // and composes the images, when there are any.
-    QStringList run(const RenderImageSupport *imageSupport) const;
+    // Reads the inputs, renders the document and writes the outputs, answering one line per file
+    // written; or checks a PDF's signatures, one line per signature. Any bad input is an
+    // AppError that says which file and why. `imageSupport` decodes and composes the images,
+    // when there are any.
+    RenderOutcome run(const RenderImageSupport *imageSupport) const;
 };

@@ -8,7 +8,7 @@ namespace {
 
 AppError unreadable(const QString &why)
 {
-    return AppError(QStringLiteral("fișierul PDF nu poate fi completat: %1").arg(why));
+    return AppError(QStringLiteral("fișierul PDF nu poate fi citit: %1").arg(why));
 }
 
 QString latin1(const QByteArray &bytes)
@@ -90,7 +90,7 @@ void PdfFile::readCrossReferences(qsizetype offset)
     throw unreadable(QStringLiteral("lanțul de actualizări nu se termină"));
 }
 
-QByteArray PdfFile::object(int number) const
+std::pair<qsizetype, qsizetype> PdfFile::objectSpan(int number) const
 {
     const auto found = m_offsets.constFind(number);
     if (found == m_offsets.constEnd())
@@ -99,10 +99,27 @@ QByteArray PdfFile::object(int number) const
     if (!m_bytes.mid(*found, head.size()).startsWith(head))
         throw unreadable(QStringLiteral("obiectul %1 nu este unde arată tabelul").arg(number));
     const qsizetype start = m_bytes.indexOf("obj", *found);
-    const qsizetype end = m_bytes.indexOf("endobj", start);
+    qsizetype end = m_bytes.indexOf("endobj", start);
     if (start < 0 || end < 0)
         throw unreadable(QStringLiteral("obiectul %1 nu se termină").arg(number));
-    return m_bytes.mid(start + 3, end - start - 3).trimmed();
+    const auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    qsizetype begin = start + 3;
+    while (begin < end && space(m_bytes[begin]))
+        ++begin;
+    while (end > begin && space(m_bytes[end - 1]))
+        --end;
+    return {begin, end};
+}
+
+QByteArray PdfFile::object(int number) const
+{
+    const auto [begin, end] = objectSpan(number);
+    return m_bytes.mid(begin, end - begin);
+}
+
+qsizetype PdfFile::objectOffset(int number) const
+{
+    return objectSpan(number).first;
 }
 
 int PdfFile::reference(const QByteArray &dictionary, const QByteArray &key)
@@ -147,4 +164,32 @@ void PdfFile::collectPages(int node, QList<int> &pages, int depth) const
     }
     for (const int kid : references(dictionary, "/Kids"))
         collectPages(kid, pages, depth + 1);
+}
+
+QList<int> PdfFile::signatures() const
+{
+    const QByteArray catalog = object(m_root);
+    const int formObject = reference(catalog, "/AcroForm");
+    const qsizetype formAt = catalog.indexOf("/AcroForm");
+    if (formObject == 0 && formAt < 0)
+        return {};
+    QList<int> signatures;
+    for (const int field : references(formObject != 0 ? object(formObject) : catalog.mid(formAt), "/Fields"))
+        collectSignatures(field, false, signatures, 0);
+    return signatures;
+}
+
+// A field's type is inherited by its kids: a signature's widget may be a kid of the field that
+// says it is one.
+void PdfFile::collectSignatures(int field, bool signatureField, QList<int> &signatures, int depth) const
+{
+    if (depth > kMaxTreeDepth)
+        throw unreadable(QStringLiteral("arborele câmpurilor nu se termină"));
+    const QByteArray dictionary = object(field);
+    static const QRegularExpression signatureType(QStringLiteral("/FT\\s*/Sig\\b"));
+    signatureField = signatureField || signatureType.match(latin1(dictionary)).hasMatch();
+    if (const int value = reference(dictionary, "/V"); signatureField && value != 0 && !signatures.contains(value))
+        signatures << value;
+    for (const int kid : references(dictionary, "/Kids"))
+        collectSignatures(kid, signatureField, signatures, depth + 1);
 }

@@ -3,9 +3,11 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <utility>
 
-// A finished PDF file read just enough to add to it by an incremental update: its
-// cross-reference tables (followed back through /Prev), its trailer and its objects' text.
+// A finished PDF file read just enough to add to it by an incremental update or to check its
+// signatures: its cross-reference tables (followed back through /Prev), its trailer and its
+// objects' text.
 // Files whose cross-references are streams (PDF 1.5 compression) are refused.
 class PdfFile {
 public:
@@ -23,8 +25,13 @@ public:
 
     // Object `number`'s value: the text between "N G obj" and "endobj", trimmed.
     [[nodiscard]] QByteArray object(int number) const;
+    // Where object(`number`)'s text starts in bytes().
+    [[nodiscard]] qsizetype objectOffset(int number) const;
     // The pages' object numbers in order.
     [[nodiscard]] QList<int> pages() const;
+    // The signature dictionaries' object numbers: the values of the form's signature fields
+    // that have been signed, in the form's order.
+    [[nodiscard]] QList<int> signatures() const;
 
     // The object number of the reference `key` makes in `dictionary` ("/Key N 0 R"); 0 when none.
     [[nodiscard]] static int reference(const QByteArray &dictionary, const QByteArray &key);
@@ -34,7 +41,10 @@ public:
 
 private:
     void readCrossReferences(qsizetype offset);
+    // Where object `number`'s trimmed text starts and ends in m_bytes.
+    [[nodiscard]] std::pair<qsizetype, qsizetype> objectSpan(int number) const;
     void collectPages(int node, QList<int> &pages, int depth) const;
+    void collectSignatures(int field, bool signatureField, QList<int> &signatures, int depth) const;
 
     QByteArray m_bytes;
     QHash<int, qsizetype> m_offsets;

@@ -1,6 +1,7 @@
 #include "signing/signing_key.h"
 
 #include "models/app_error.h"
+#include "signing/openssl_support.h"
 
 #include <openssl/bio.h>
 #include <openssl/cms.h>
@@ -11,13 +12,6 @@
 #include <openssl/x509.h>
 
 namespace {
-
-template<typename T, void (*Free)(T *)>
-struct Deleter {
-    void operator()(T *p) const { Free(p); }
-};
-template<typename T, void (*Free)(T *)>
-using Owned = std::unique_ptr<T, Deleter<T, Free>>;
 
 void freeCertificates(STACK_OF(X509) * certificates)
 {
@@ -97,17 +91,7 @@ SigningKey SigningKey::fromPkcs12(const QByteArray &file, const QByteArray &pass
 
 QString SigningKey::signerName() const
 {
-    const X509_NAME *subject = X509_get_subject_name(m_parts->certificate.get());
-    const int index = X509_NAME_get_index_by_NID(subject, NID_commonName, -1);
-    if (index < 0)
-        return {};
-    unsigned char *utf8 = nullptr;
-    const int length = ASN1_STRING_to_UTF8(&utf8, X509_NAME_ENTRY_get_data(X509_NAME_get_entry(subject, index)));
-    if (length < 0)
-        return {};
-    QString name = QString::fromUtf8(reinterpret_cast<const char *>(utf8), length);
-    OPENSSL_free(utf8);
-    return name;
+    return commonName(m_parts->certificate.get());
 }
 
 QByteArray SigningKey::signDetached(const QByteArray &data) const

@@ -4,8 +4,10 @@
 
 #include "external_tools.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -156,8 +158,111 @@ private slots:
         QCOMPARE(ExternalTools::run("qpdf", {"--check", both}).exitCode, 0);
     }
 
+    // Each row is a file made from the supplier's signed contract; the pattern of each line of
+    // the report, one per signature, with {azi} for today's date and {semnat} for the size of
+    // the contract as first signed.
+    void verifyReportsEachSignature_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("trustTestAuthority");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QStringList>("lines");
+        const QString supplier =
+            QStringLiteral("^Semnătura 1: Ana Ștefănescu, semnată la {azi} \\d\\d:\\d\\d:\\d\\d \\S+ — ");
+        const QString beneficiary =
+            QStringLiteral("^Semnătura 2: Ion Popa, semnată la {azi} \\d\\d:\\d\\d:\\d\\d \\S+ — ");
+        const QString wholeFile = QStringLiteral("octeții semnați sunt intacți \\(tot fișierul\\)");
+        const QString firstVersion = QStringLiteral(
+            "octeții semnați sunt intacți \\(primii {semnat} octeți; restul a fost adăugat după semnare\\)");
+        const QString changed = QStringLiteral("octeții semnați au fost modificați după semnare");
+        const QString trusted = QStringLiteral("; certificatul duce la o autoritate de încredere$");
+        QTest::newRow("signed contract, test authority trusted")
+            << "verify-signed.pdf" << true << 0 << QStringList{supplier + "VALIDĂ: " + wholeFile + trusted};
+        QTest::newRow("signed contract, system roots only")
+            << "verify-signed.pdf" << false << 1
+            << QStringList{supplier + "NEVALIDĂ: " + wholeFile +
+                           "; certificatul nu duce la o autoritate de încredere \\(lanțul se oprește la „Scrivela "
+                           "Test CA”\\)$"};
+        QTest::newRow("one byte changed")
+            << "verify-changed.pdf" << true << 1 << QStringList{supplier + "NEVALIDĂ: " + changed + trusted};
+        QTest::newRow("bytes added after signing")
+            << "verify-appended.pdf" << true << 1
+            << QStringList{supplier + "NEVALIDĂ: după ultima semnătură au fost adăugați 12 octeți nesemnați" + trusted};
+        QTest::newRow("countersigned") << "verify-countersigned.pdf" << true << 0
+                                       << QStringList{supplier + "VALIDĂ: " + firstVersion + trusted,
+                                                      beneficiary + "VALIDĂ: " + wholeFile + trusted};
+        QTest::newRow("countersigned, first version changed")
+            << "verify-countersigned-changed.pdf" << true << 1
+            << QStringList{supplier + "NEVALIDĂ: " + changed + trusted, beneficiary + "NEVALIDĂ: " + changed + trusted};
+        QTest::newRow("never signed") << "verify-unsigned.pdf" << true << 1
+                                      << QStringList{"^Fișierul .*verify-unsigned\\.pdf nu are semnături digitale$"};
+    }
+
+    // --verify names each signer with the time, says whether the signed bytes are intact and the
+    // certificate trusted, and succeeds only when every signature is both.
+    void verifyReportsEachSignature()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, trustTestAuthority);
+        QFETCH(int, exitCode);
+        QFETCH(QStringList, lines);
+        makeVerifiableFiles();
+        if (QTest::currentTestFailed())
+            return;
+
+        QStringList arguments{"--verify", path(file)};
+        if (trustTestAuthority)
+            arguments << "--trust" << path("ca.pem");
+        const ExternalTools::Outcome verify = ExternalTools::run(kTool, arguments);
+        const QStringList report = QString::fromUtf8(verify.out).split(u'\n', Qt::SkipEmptyParts);
+        QVERIFY2(verify.err.isEmpty(), verify.err.constData());
+        QCOMPARE(verify.exitCode, exitCode);
+        QCOMPARE(report.size(), lines.size());
+        const QString today = QRegularExpression::escape(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+        const QString firstSigned = QString::number(QFileInfo(path("verify-signed.pdf")).size());
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QRegularExpression line(QString(lines[i])
+                                              .replace(QStringLiteral("{azi}"), today)
+                                              .replace(QStringLiteral("{semnat}"), firstSigned));
+            QVERIFY2(line.match(report[i]).hasMatch(),
+                     qPrintable(report[i] + QStringLiteral("\n  !~ ") + line.pattern()));
+        }
+    }
+
 private:
     QString path(const QString &name) const { return m_folder.filePath(name); }
+
+    // The files verifyReportsEachSignature reads, made on its first row.
+    void makeVerifiableFiles() const
+    {
+        const QString signedPdf = path("verify-signed.pdf");
+        if (QFile::exists(signedPdf))
+            return;
+        const QString countersigned = path("verify-countersigned.pdf");
+        QCOMPARE(renderSigned(signedPdf, "supplier", "password.txt").exitCode, 0);
+        QCOMPARE(ExternalTools::run(kTool, {"--sign-pdf", signedPdf, "--pdf", countersigned, "--sign-p12",
+                                            path("beneficiary.p12"), "--sign-pass-file", path("password.txt")})
+                     .exitCode,
+                 0);
+        write("verify-changed.pdf", withOneByteChanged(readAll(signedPdf)));
+        write("verify-countersigned-changed.pdf", withOneByteChanged(readAll(countersigned)));
+        write("verify-appended.pdf", readAll(signedPdf) + "% completat\n");
+        QCOMPARE(ExternalTools::run(kTool, {"--kind", "contract", "--record", path("contract.json"), "--modules",
+                                            path("modules.json"), "--pdf", path("verify-unsigned.pdf")})
+                     .exitCode,
+                 0);
+    }
+
+    // The document's producer name, written in its first version, with one letter changed; an
+    // empty file when there is no such name.
+    static QByteArray withOneByteChanged(QByteArray pdf)
+    {
+        const qsizetype at = pdf.indexOf("/Creator (Scrivela)");
+        if (at < 0)
+            return {};
+        pdf[at + 10] = 'Z';
+        return pdf;
+    }
 
     void write(const char *name, const QByteArray &bytes) const
     {

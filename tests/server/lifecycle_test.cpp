@@ -109,6 +109,7 @@ TEST_F(CommandLineTest, MistakesAreExplainedWithTheUsage)
         {"serve", "--data", folder, "--listen", "127.0.0.1:99999"},
         {"serve", "--data", folder, "--tls-cert", "cert.pem"},
         {"serve", "--data", folder, "--verbose"},
+        {"serve", "--data", folder, "--quota-per-subscriber", "0"},
         {"create-account", "--data", folder},
         {"seed-demo"},
         {"serve", "--data", folder, "--database", "postgresql://scrivela@127.0.0.1/scrivela"},

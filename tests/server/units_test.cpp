@@ -1,8 +1,8 @@
 // Rules of the server that the protocol cannot show, tested on the server's own code: which
-// addresses count as local, when the weak test hashes are allowed, how the hashing slots are
-// shared, that a password reset checks its code before it hashes, how a stored file is read
-// while it is being replaced, how result rows and strings are written as JSON, and the settings a
-// PostgreSQL address is connected with.
+// addresses count as local, how a storage quota is written on the command line, when the weak
+// test hashes are allowed, how the hashing slots are shared, that a password reset checks its
+// code before it hashes, how a stored file is read while it is being replaced, how result rows
+// and strings are written as JSON, and the settings a PostgreSQL address is connected with.
 
 #include "accounts.h"
 #include "api_error.h"
@@ -20,6 +20,7 @@
 #include "sessions.h"
 #include "sqlite.h"
 #include "storage.h"
+#include "storage_quota.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,7 @@
 #include <map>
 #include <optional>
 #include <stdexcept>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -55,6 +57,37 @@ TEST(ListenAddress, OnlyAddressesOfThisMachineCountAsLocal)
     };
     for (const auto &[host, local] : hosts)
         EXPECT_EQ(isLoopbackHost(host), local) << "'" << host << "'";
+}
+
+TEST(QuotaOption, IsAPositiveSizeWithAnOptionalBinaryUnit)
+{
+    const std::pair<std::vector<std::string>, std::int64_t> accepted[] = {
+        {{}, std::int64_t{1} << 30},
+        {{"--quota-per-subscriber", "1"}, 1},
+        {{"--quota-per-subscriber", "65536"}, 65536},
+        {{"--quota-per-subscriber", "64K"}, 64 * 1024},
+        {{"--quota-per-subscriber", "64k"}, 64 * 1024},
+        {{"--quota-per-subscriber", "512M"}, std::int64_t{512} << 20},
+        {{"--quota-per-subscriber", "3G"}, std::int64_t{3} << 30},
+        {{"--quota-per-subscriber", "1000000000"}, 1000000000},
+        {{"--quota-per-subscriber", "8589934591G"}, std::int64_t{8589934591} << 30},
+    };
+    for (const auto &[option, limit] : accepted) {
+        std::vector<std::string> arguments{"serve", "--data", "date"};
+        arguments.insert(arguments.end(), option.begin(), option.end());
+        const Command command = parseCommandLine(arguments);
+        ASSERT_TRUE(std::holds_alternative<ServeCommand>(command));
+        EXPECT_EQ(std::get<ServeCommand>(command).quotaPerSubscriber, limit) << (option.empty() ? "" : option[1]);
+    }
+    for (const char *refused :
+         {"0", "0K", "", "K", "-5", "1.5G", "12KB", "2T", "1 G", "8589934592G", "9999999999999999999"}) {
+        try {
+            (void)parseCommandLine({"serve", "--data", "date", "--quota-per-subscriber", refused});
+            ADD_FAILURE() << "'" << refused << "' was accepted";
+        } catch (const std::invalid_argument &error) {
+            EXPECT_NE(std::string(error.what()).find("--quota-per-subscriber"), std::string::npos) << error.what();
+        }
+    }
 }
 
 TEST(TestHashCost, OnlyABuildForTestsAcceptsTheWeakCost)
@@ -141,7 +174,8 @@ private:
         {.maxFailures = 100, .window = std::chrono::minutes(15), .lockout = std::chrono::minutes(15)}};
     FolderOutbox m_outbox{m_folder.path() / "outbox"};
     ServerSecret m_secret = ServerSecret::loadOrCreate(m_folder.path() / "data" / "secret.key");
-    Backend m_backend{m_storage, m_hasher, m_sessions, m_throttle, m_outbox, m_secret};
+    StorageQuota m_quota{StorageQuota::defaultLimit};
+    Backend m_backend{m_storage, m_hasher, m_sessions, m_throttle, m_outbox, m_secret, m_quota};
     Router m_router;
 };
 
@@ -163,7 +197,7 @@ class StoredDocument : public ::testing::Test {
 protected:
     std::int64_t storeDocument(const std::string &bytes)
     {
-        return m_documents.insert(m_storage, m_request, {{"titlu", std::string("Contract semnat")}},
+        return m_documents.insert(m_storage, m_quota, m_request, {{"titlu", std::string("Contract semnat")}},
                                   UploadedFile{"c.docx", bytes});
     }
 
@@ -177,6 +211,7 @@ protected:
     Storage m_storage{m_folder.path() / "data"};
     RequestContext m_request{{}, Json::object(), Caller{.abonatId = newAccount(m_storage)}, "", "127.0.0.1"};
     const FileTable m_documents{.table = "documente_mele", .notFound = "Documentul nu a fost găsit."};
+    const StorageQuota m_quota{StorageQuota::defaultLimit};
 
 private:
     static std::int64_t newAccount(Storage &storage)
@@ -194,7 +229,7 @@ TEST_F(StoredDocument, AFileOpenedBeforeItsReplacementIsStillReadWhole)
         auto access = m_storage.lock();
         opened = m_documents.open(access.db(), m_storage.files(), m_request, id);
     }
-    m_documents.update(m_storage, m_request, id, {}, UploadedFile{"c.docx", "versiunea nouă"});
+    m_documents.update(m_storage, m_quota, m_request, id, {}, UploadedFile{"c.docx", "versiunea nouă"});
     EXPECT_EQ(storedFileCount(), 1u) << "the replaced file is gone from the store";
     ASSERT_TRUE(opened.content);
     EXPECT_EQ(opened.content->readAll(), "versiunea veche");

@@ -67,15 +67,6 @@ QVariant attached(QQuickItem *item, const QString &name)
     return QQmlProperty(item, name, qmlContext(item)).read();
 }
 
-// The state of the page a window shows.
-QObject *stateOf(QQuickWindow *window)
-{
-    for (QQuickItem *at = ViewHarness::find(window, QStringLiteral("detailTabs")); at; at = at->parentItem())
-        if (QObject *detail = at->property("detail").value<QObject *>())
-            return detail;
-    return nullptr;
-}
-
 // The module card that has the focus ("modul_N"), or an empty name.
 QString focusedModule(QQuickWindow *window)
 {
@@ -345,7 +336,8 @@ private Q_SLOTS:
 
     // The detail page by keyboard alone: Ctrl+Tab and Ctrl+Shift+Tab walk the tabs round; Tab
     // reaches the module list on its first card, ringed; Enter opens it; Ctrl+Down and Ctrl+Up
-    // move it as a drop does, on the server too, the focus going with it; Delete asks first,
+    // move it as a drop does, on the server too, the focus going with it (a second press while
+    // the first is on its way waits for it); Delete asks first,
     // Enter does not answer that question and Escape keeps the module; "Adaugă modul" and its
     // list dialog attach a module from the keys.
     void detailPageByKeyboard()
@@ -379,12 +371,19 @@ private Q_SLOTS:
         QTRY_COMPARE(moduleTitles(window), moved);
         QTRY_COMPARE(focusedModule(window), QStringLiteral("modul_1"));
         QTRY_COMPARE(storedTitles(contractId), moved);
-        // A move waits for the one before it to be answered, as a drag does.
-        QTRY_VERIFY(!stateOf(window)->property("moduleOcupat").toBool());
         QTest::keyClick(window, Qt::Key_Up, Qt::ControlModifier);
         QTRY_COMPARE(moduleTitles(window), before);
         QTRY_COMPARE(focusedModule(window), QStringLiteral("modul_0"));
         QTRY_COMPARE(storedTitles(contractId), before);
+        // Two moves pressed at once: the second waits for the first, and both reach the server.
+        QTest::keyClick(window, Qt::Key_Down, Qt::ControlModifier);
+        QTest::keyClick(window, Qt::Key_Down, Qt::ControlModifier);
+        const QStringList last{before.at(1), before.at(2), before.at(0)};
+        QTRY_COMPARE(moduleTitles(window), last);
+        QTRY_COMPARE(focusedModule(window), QStringLiteral("modul_2"));
+        QTRY_COMPARE(storedTitles(contractId), last);
+        QTest::keyClick(window, Qt::Key_Home);
+        QCOMPARE(focusedModule(window), QStringLiteral("modul_0"));
 
         QTest::keyClick(window, Qt::Key_Delete);
         QQuickItem *yes = confirmButton(window, "confirmYes");
@@ -394,7 +393,7 @@ private Q_SLOTS:
         QTest::keyClick(window, Qt::Key_Return);
         QTest::keyClick(window, Qt::Key_Escape);
         QTRY_VERIFY(!ViewHarness::find(window, "confirmYes"));
-        QCOMPARE(storedTitles(contractId), before);
+        QCOMPARE(storedTitles(contractId), last);
         QTRY_COMPARE(focusedModule(window), QStringLiteral("modul_0"));
 
         QTest::keyClick(window, Qt::Key_Delete);
@@ -403,8 +402,8 @@ private Q_SLOTS:
         QVERIFY(ViewHarness::tabTo(
             window, [](QQuickItem *item) { return item->objectName() == "confirmYes"; }, 3));
         QTest::keyClick(window, Qt::Key_Space);
-        QTRY_COMPARE(moduleTitles(window), before.mid(1));
-        QCOMPARE(storedTitles(contractId), before.mid(1));
+        QTRY_COMPARE(moduleTitles(window), last.mid(1));
+        QCOMPARE(storedTitles(contractId), last.mid(1));
         // The removed card's place is taken by the next one, which has the focus.
         QTRY_COMPARE(focusedModule(window), QStringLiteral("modul_0"));
 
@@ -413,10 +412,10 @@ private Q_SLOTS:
         QTest::keyClick(window, Qt::Key_Space);
         QQuickItem *entry = nullptr;
         QTRY_VERIFY((entry = ViewHarness::find(window, "choice_0")) && entry->hasActiveFocus());
-        QCOMPARE(ViewHarness::accessibleName(entry), before.at(0));
+        QCOMPARE(ViewHarness::accessibleName(entry), last.at(0));
         QTest::keyClick(window, Qt::Key_Return);
-        QTRY_COMPARE(storedTitles(contractId), before.mid(1) + before.mid(0, 1));
-        QTRY_COMPARE(moduleTitles(window), before.mid(1) + before.mid(0, 1));
+        QTRY_COMPARE(storedTitles(contractId), last.mid(1) + last.mid(0, 1));
+        QTRY_COMPARE(moduleTitles(window), last.mid(1) + last.mid(0, 1));
     }
 
     // The preview by keyboard alone: the buttons' tooltips name their keys; Ctrl+S saves (the

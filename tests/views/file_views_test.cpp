@@ -454,6 +454,13 @@ private Q_SLOTS:
             QVERIFY2(contrast(text, behind) >= 4.5,
                      qPrintable(QStringLiteral("%1: %2 on %3").arg(names.at(i), text.name(), behind.name())));
         }
+        // Tab goes through the actions in reading order, although the row is laid out from its end.
+        ViewHarness::find(popup, QStringLiteral("action_0"))->forceActiveFocus(Qt::TabFocusReason);
+        for (int next = 1; next < 4; ++next) {
+            QTest::keyClick(window, Qt::Key_Tab);
+            QTRY_VERIFY2(ViewHarness::find(popup, QStringLiteral("action_%1").arg(next))->hasActiveFocus(),
+                         qPrintable(names.at(next)));
+        }
         ViewHarness::click(ViewHarness::find(popup, QStringLiteral("action_2")));
         QTRY_VERIFY(answered);
         QCOMPARE(answer, std::optional(2));

@@ -7,6 +7,7 @@
 #include "wait.h"
 
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QStyleHints>
 
 #include "screens/register_state.h"
@@ -458,34 +459,37 @@ private Q_SLOTS:
     }
 
     // Names and titles from the server show on the cards as they are written: tags in them are
-    // not rendered.
-    void cardTextsShowAsPlainText_data()
-    {
-        QTest::addColumn<QString>("screen");
-        QTest::addColumn<int>("texts");
-        QTest::newRow("clients") << "ClientiScreen" << 1;
-        QTest::newRow("contracts: title and client") << "ContracteListScreen" << 2;
-    }
-
+    // not rendered. (The demo account's records, with these two added for the while.)
     void cardTextsShowAsPlainText()
     {
-        QFETCH(QString, screen);
-        QFETCH(int, texts);
-        QVERIFY(logInFresh());
         const QString marker = QStringLiteral("<b>X</b>");
         const QString written = marker + QStringLiteral("<a href=\"http://127.0.0.1:1/\">link</a>");
+        const int client = idOf(await(ContracteService::addClient({.denumire = written})));
         Contract c;
-        c.clientId = idOf(await(ContracteService::addClient({.denumire = written})));
-        c.numarContract = QStringLiteral("1");
+        c.clientId = client;
+        c.numarContract = QStringLiteral("X-1");
         c.titlu = written;
         c.dataInceput = QStringLiteral("2025-05-01");
-        QVERIFY(await(ContracteService::addContract(c)).success());
-        QQuickWindow *window = show(screen);
-        QVERIFY(window);
-        QTRY_VERIFY(cardAt(listOf(window), 0));
-        const ViewHarness::TextsHolding shown = ViewHarness::textsHolding(window->contentItem(), marker);
-        QVERIFY2(shown.rich.isEmpty(), qPrintable(shown.rich.join(u", ")));
-        QVERIFY2(shown.count >= texts, qPrintable(QString::number(shown.count)));
+        const int contract = idOf(await(ContracteService::addContract(c)));
+        const auto remove = qScopeGuard([&] {
+            await(ContracteService::deleteContract(contract));
+            await(ContracteService::deleteClient(client));
+        });
+        QVERIFY(client > 0 && contract > 0);
+        // The client's card; the contract's card, by its title and its client's name.
+        for (const auto &[screen, texts] : {std::pair{"ClientiScreen", 1}, std::pair{"ContracteListScreen", 2}}) {
+            QQuickWindow *window = show(QString::fromLatin1(screen));
+            QVERIFY(window);
+            QQuickItem *search = ViewHarness::find(window, QStringLiteral("searchField"));
+            search->forceActiveFocus();
+            ViewHarness::type(window, QStringLiteral("link"));
+            QTRY_COMPARE(listOf(window)->property("count").toInt(), 1);
+            QTRY_VERIFY(cardAt(listOf(window), 0));
+            const ViewHarness::TextsHolding shown = ViewHarness::textsHolding(window->contentItem(), marker);
+            QVERIFY2(shown.rich.isEmpty(), qPrintable(shown.rich.join(u", ")));
+            QVERIFY2(shown.count >= texts, qPrintable(QString::number(shown.count)));
+            m_harness.closeViews();
+        }
     }
 
     // A tapped card opens the document's detail page and "+" the form page; the duplicate
