@@ -140,8 +140,9 @@ PageFrame {
                     Item { Layout.fillWidth: true }
                     Label {
                         objectName: "moduleCount"
-                        visible: moduleList.visible && moduleList.count > 0
-                        text: moduleList.count + " module"
+                        // Emptied rather than hidden: a row laid out while its tab was hidden
+                        // does not place an item that becomes visible later (Qt 6.4).
+                        text: moduleList.visible && moduleList.count > 0 ? moduleList.count + " module" : ""
                         color: Theme.grey
                     }
                 }

@@ -249,12 +249,14 @@ def drive(tree, email, password):
     tree.label("Client prin AT-SPI")
 
 
-def main():
+def run_as_test(run, name, usage):
+    """Runs `run(session)` on the application inside this D-Bus session and display, with the
+    accessibility bus started, and exits with its verdict."""
     if len(sys.argv) != 2:
-        sys.exit(__doc__)
+        sys.exit(usage)
     for variable in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS"):
         if not os.environ.get(variable):
-            sys.exit("atspi_test: %s is not set; run it under dbus-run-session and xvfb-run" % variable)
+            sys.exit("%s: %s is not set; run it under dbus-run-session and xvfb-run" % (name, variable))
     session = Session(os.path.abspath(sys.argv[1]))
     failed = True
     try:
@@ -266,10 +268,10 @@ def main():
         sys.stderr.write("FAIL: %s\n" % failure)
     finally:
         session.close(failed)
-    print("atspi_test: %s" % ("failed" if failed else "passed"))
+    print("%s: %s" % (name, "failed" if failed else "passed"))
     sys.exit(1 if failed else 0)
 
 
 if __name__ == "__main__":
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))  # ctest's timeout still tears down
-    main()
+    run_as_test(run, "atspi_test", __doc__)

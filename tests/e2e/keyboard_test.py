@@ -24,7 +24,7 @@ import sys
 import urllib.parse
 import urllib.request
 
-from atspi_test import Failure, Session, Tree, start_server, wait_for
+from atspi_test import Failure, Tree, run_as_test, start_server, wait_for
 
 import gi
 
@@ -298,26 +298,6 @@ def drive(tree, keyboard, api, email, password, home, log):
     wait_for("the dialog to close", lambda: not tree.find_now(("dialog",), "Editare în Word"))
 
 
-def main():
-    if len(sys.argv) != 2:
-        sys.exit(__doc__)
-    for variable in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS"):
-        if not os.environ.get(variable):
-            sys.exit("keyboard_test: %s is not set; run it under dbus-run-session and xvfb-run" % variable)
-    session = Session(os.path.abspath(sys.argv[1]))
-    failed = True
-    try:
-        session.start("at-spi-bus", ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
-        run(session)
-        failed = False
-    except Failure as failure:
-        sys.stderr.write("FAIL: %s\n" % failure)
-    finally:
-        session.close(failed)
-    print("keyboard_test: %s" % ("failed" if failed else "passed"))
-    sys.exit(1 if failed else 0)
-
-
 if __name__ == "__main__":
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))  # ctest's timeout still tears down
-    main()
+    run_as_test(run, "keyboard_test", __doc__)

@@ -241,7 +241,8 @@ private slots:
                                                           "' ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done\n"
                                                           "printf '%s|' \"$#\" \"$@\" > '" +
                                                           record + "'\n");
-        qputenv("PATH", bin.path().toLocal8Bit());
+        // The stand-in needs the system's tools; without it, no opener may be found at all.
+        qputenv("PATH", installed ? bin.path().toLocal8Bit() + ":/usr/bin:/bin" : bin.path().toLocal8Bit());
 
         HostSystem system;
         const XdgDesktop xdg(system);

@@ -89,7 +89,13 @@ class FileScreensTest : public QObject {
             co_await QCoro::sleepFor(std::chrono::milliseconds(20));
         co_return condition();
     }
-    // Uploads a document as "Cerere.docx" and opens my documents on it.
+    // LibreOffice on PATH, started without touching the file it is given.
+    void installIdleLibreOffice()
+    {
+        desktop.installed.insert("soffice", "/opt/test/soffice");
+        desktop.launcher = [](const ProgramCall &) { return true; };
+    }
+    // Uploads a document as "Cerere.docx" and answers its id.
     int uploadDocument(const QString &titlu)
     {
         if (!await(DocumenteService::upload("cerere", titlu, "Cerere.docx", docx, {}, {}, {}, "draft")).success())
@@ -634,8 +640,7 @@ private Q_SLOTS:
         QVERIFY(uploadDocument("Cerere") > 0);
         DocumenteMeleScreenState state(ports());
         LOAD(state);
-        desktop.installed.insert("soffice", "/opt/test/soffice");
-        desktop.launcher = [](const ProgramCall &) { return true; };
+        installIdleLibreOffice();
         fixture.ports.actionAnswers.enqueue(2); // "LibreOffice"
         fixture.ports.actionAnswers.enqueue(0); // "Anulează": the dialog stays
         fixture.ports.actionAnswers.enqueue(answer);
@@ -666,8 +671,7 @@ private Q_SLOTS:
         QVERIFY(uploadDocument("Cerere") > 0);
         DocumenteMeleScreenState state(ports());
         LOAD(state);
-        desktop.installed.insert("soffice", "/opt/test/soffice");
-        desktop.launcher = [](const ProgramCall &) { return true; };
+        installIdleLibreOffice();
         fixture.ports.actionAnswers.enqueue(2); // "LibreOffice"
         int forwarded = 0;
         fixture.ports.editScript = [&](EditSession &session) -> QCoro::Task<> {
@@ -701,8 +705,7 @@ private Q_SLOTS:
         QVERIFY(changedId > 0 && unchangedId > 0 && heldId > 0);
         DocumenteMeleScreenState state(ports());
         LOAD(state);
-        desktop.installed.insert("soffice", "/opt/test/soffice");
-        desktop.launcher = [](const ProgramCall &) { return true; };
+        installIdleLibreOffice();
         const QByteArray edited = docxWithComment("nou!");
         QHash<QString, QString> copyOf;
         // The dialog never closes: the application is killed with it open.

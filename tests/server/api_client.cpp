@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <csignal>
 #include <stdexcept>
 
 namespace {
@@ -50,6 +51,10 @@ ApiClient::ApiClient(int port, std::string token)
 {
     m_client->set_read_timeout(60, 0);
     m_client->set_write_timeout(60, 0);
+    // The server may refuse a request and close the connection before its body is sent; the
+    // write must then fail as an error of that request, not end the test with SIGPIPE.
+    static const bool pipeSignalIgnored = [] { return std::signal(SIGPIPE, SIG_IGN) != SIG_ERR; }();
+    (void)pipeSignalIgnored;
 }
 
 ApiClient::~ApiClient() = default;
