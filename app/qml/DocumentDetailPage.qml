@@ -137,13 +137,20 @@ PageFrame {
                         enabled: !page.detail.moduleLoading && page.detail.moduleIncarcate
                         onClicked: page.detail._adaugaModul()
                     }
-                    Item { Layout.fillWidth: true }
-                    Label {
-                        objectName: "moduleCount"
-                        // Emptied rather than hidden: a row laid out while its tab was hidden
-                        // does not place an item that becomes visible later (Qt 6.4).
-                        text: moduleList.visible && moduleList.count > 0 ? moduleList.count + " module" : ""
-                        color: Theme.grey
+                    // Anchored, not laid out: a row laid out while its tab was hidden does not
+                    // place a label that changes later (Qt 6.4).
+                    Item {
+                        Layout.fillWidth: true
+                        implicitHeight: moduleCount.implicitHeight
+                        Label {
+                            id: moduleCount
+                            objectName: "moduleCount"
+                            anchors.right: parent.right
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: moduleList.visible && moduleList.count > 0
+                            text: moduleList.count + " module"
+                            color: Theme.grey
+                        }
                     }
                 }
                 Item {
