@@ -14,6 +14,7 @@
 #include "server_secret.h"
 #include "sessions.h"
 #include "storage.h"
+#include "storage_quota.h"
 
 #include <algorithm>
 #include <chrono>
@@ -113,7 +114,8 @@ private:
         {.maxFailures = 5, .window = std::chrono::minutes(15), .lockout = std::chrono::minutes(15)},
         {.maxFailures = 100, .window = std::chrono::minutes(15), .lockout = std::chrono::minutes(15)}};
     ServerSecret m_secret = ServerSecret::loadOrCreate(m_folder / "data" / "secret.key");
-    Backend m_backend{m_storage, m_hasher, m_sessions, m_throttle, m_storage.outbox(), m_secret};
+    StorageQuota m_quota{StorageQuota::defaultLimit};
+    Backend m_backend{m_storage, m_hasher, m_sessions, m_throttle, m_storage.outbox(), m_secret, m_quota};
     Router m_router;
     std::string m_token;
 };

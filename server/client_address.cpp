@@ -1,6 +1,9 @@
 #include "client_address.h"
 
+#include "text.h"
+
 #include <arpa/inet.h>
+#include <netinet/in.h>
 
 #include <algorithm>
 #include <charconv>
@@ -100,4 +103,17 @@ std::string clientAddressOf(const std::string &peer, std::string_view forwardedF
         client = canonicalText(*bytes);
     }
     return client;
+}
+
+bool isLoopbackHost(const std::string &host)
+{
+    if (asciiLower(host) == "localhost")
+        return true;
+    in_addr v4{};
+    if (::inet_pton(AF_INET, host.c_str(), &v4) == 1)
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    if (::inet_pton(AF_INET6, host.c_str(), &v6) == 1)
+        return IN6_IS_ADDR_LOOPBACK(&v6) || (IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127);
+    return false;
 }

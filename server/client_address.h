@@ -29,3 +29,8 @@ private:
 // range is the client; entries before it could be written by anyone and are ignored.
 std::string clientAddressOf(const std::string &peer, std::string_view forwardedFor,
                             const std::optional<AddressRange> &trustedProxy);
+
+// True for the addresses that only this machine reaches: 127.0.0.0/8, ::1 (also written as an
+// IPv4-mapped 127.x address) and the name "localhost". Any other name counts as a network address,
+// whatever it resolves to today.
+bool isLoopbackHost(const std::string &host);

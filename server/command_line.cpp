@@ -1,5 +1,7 @@
 #include "command_line.h"
 
+#include "client_address.h"
+
 #include "postgres.h"
 #include "text.h"
 
@@ -198,19 +200,6 @@ WorkOptions parseWork(const Options &options)
 }
 
 } // namespace
-
-bool isLoopbackHost(const std::string &host)
-{
-    if (asciiLower(host) == "localhost")
-        return true;
-    in_addr v4{};
-    if (::inet_pton(AF_INET, host.c_str(), &v4) == 1)
-        return (ntohl(v4.s_addr) >> 24) == 127;
-    in6_addr v6{};
-    if (::inet_pton(AF_INET6, host.c_str(), &v6) == 1)
-        return IN6_IS_ADDR_LOOPBACK(&v6) || (IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127);
-    return false;
-}
 
 Command parseCommandLine(const std::vector<std::string> &arguments)
 {

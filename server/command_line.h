@@ -83,8 +83,3 @@ using Command = std::variant<ServeCommand, CreateAccountCommand, SeedDemoCommand
 Command parseCommandLine(const std::vector<std::string> &arguments);
 
 std::string usageText();
-
-// True for the addresses that only this machine reaches: 127.0.0.0/8, ::1 (also written as an
-// IPv4-mapped 127.x address) and the name "localhost". Any other name counts as a network address,
-// whatever it resolves to today.
-bool isLoopbackHost(const std::string &host);

@@ -1,5 +1,6 @@
 #include "mail_transport.h"
 
+#include "client_address.h"
 #include "command_line.h"
 
 #include <curl/curl.h>

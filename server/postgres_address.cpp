@@ -1,5 +1,6 @@
 #include "postgres_address.h"
 
+#include "client_address.h"
 #include "command_line.h"
 
 #include <libpq-fe.h>

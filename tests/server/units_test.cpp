@@ -6,6 +6,7 @@
 
 #include "accounts.h"
 #include "api_error.h"
+#include "client_address.h"
 #include "command_line.h"
 #include "file_table.h"
 #include "json.h"
