@@ -186,12 +186,12 @@ def check_names(tree):
             raise Failure("a push button without a name")
 
 
-def run(session):
-    url, email, password = start_server(session)
-    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1",
-               QT_QPA_PLATFORM="xcb", HOME=os.path.join(session.work, "home"),
-               XDG_CONFIG_HOME=os.path.join(session.work, "config"))
-    os.makedirs(env["HOME"])
+def start_app(session, url, home, **environment):
+    """Starts the application on the server at `url`, with the accessibility bridge on and `home`
+    as its home folder (plus any `environment`), and answers its tree once it shows there."""
+    os.makedirs(home, exist_ok=True)
+    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1", QT_QPA_PLATFORM="xcb",
+               HOME=home, XDG_CONFIG_HOME=os.path.join(session.work, "config"), **environment)
     app_process = session.start("scrivela", [os.path.join(session.bin_dir, "scrivela"), "--server", url], env)
 
     import pyatspi  # only now: it connects to the accessibility bus
@@ -206,7 +206,12 @@ def run(session):
                 return app
         return None
 
-    tree = Tree(pyatspi, wait_for("the application in the accessibility tree", application, 60))
+    return Tree(pyatspi, wait_for("the application in the accessibility tree", application, 60))
+
+
+def run(session):
+    url, email, password = start_server(session)
+    tree = start_app(session, url, os.path.join(session.work, "home"))
     try:
         drive(tree, email, password)
     except Failure:

@@ -24,7 +24,7 @@ import sys
 import urllib.parse
 import urllib.request
 
-from atspi_test import Failure, Tree, run_as_test, start_server, wait_for
+from atspi_test import Failure, run_as_test, start_app, start_server, wait_for
 
 import gi
 
@@ -178,25 +178,7 @@ def run(session):
     stubs, log = os.path.join(session.work, "stubs"), os.path.join(session.work, "opened.log")
     stub_programs(stubs, log)
     home = os.path.join(session.work, "home")
-    os.makedirs(home)
-    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1", QT_QPA_PLATFORM="xcb",
-               HOME=home, XDG_CONFIG_HOME=os.path.join(session.work, "config"),
-               PATH=stubs + os.pathsep + os.environ.get("PATH", ""))
-    app_process = session.start("scrivela", [os.path.join(session.bin_dir, "scrivela"), "--server", url], env)
-
-    import pyatspi  # only now: it connects to the accessibility bus
-
-    def application():
-        if app_process.poll() is not None:
-            raise Failure("the application stopped with %s" % app_process.returncode)
-        desktop = pyatspi.Registry.getDesktop(0)
-        for i in range(desktop.childCount):
-            app = desktop.getChildAtIndex(i)
-            if app is not None and app.name == "Scrivela":
-                return app
-        return None
-
-    tree = Tree(pyatspi, wait_for("the application in the accessibility tree", application, 60))
+    tree = start_app(session, url, home, PATH=stubs + os.pathsep + os.environ.get("PATH", ""))
     keyboard = Keyboard(tree)
     try:
         drive(tree, keyboard, Api(url, email, password), email, password, home, log)
