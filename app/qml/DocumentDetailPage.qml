@@ -22,13 +22,27 @@ PageFrame {
     // while another is on its way waits for it (the state runs them one after another).
     readonly property bool canChangeModules: detail.moduleIncarcate
 
-    // Moves a module one place up or down as a drop there does, the focus going with it.
+    // Moves a module one place up or down as a drop there does, the focus going with it. A move
+    // asked for while an earlier change is on its way waits for it, as dragging does: only then
+    // does the list show where the focused module really is.
+    property var waitingMoves: []
     function moveModule(from, by) {
+        if (detail.moduleOcupat) {
+            waitingMoves.push(by)
+            return
+        }
         const to = from + by
         if (!canChangeModules || to < 0 || to >= moduleList.count)
             return
         detail._reordoneazaModule(from, by > 0 ? to + 1 : to)
         moduleList.focusRow(to)
+    }
+    Connections {
+        target: page.detail
+        function onModuleOcupatChanged() {
+            if (!page.detail.moduleOcupat && page.waitingMoves.length > 0)
+                page.moveModule(moduleList.currentIndex, page.waitingMoves.shift())
+        }
     }
 
     Shortcut {
