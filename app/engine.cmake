@@ -1,8 +1,6 @@
-# The document engine (document/: content and placeholders, the PDF and Word outputs) with the
-# platform layer that builds on it (services/: the exports written on the Desktop, the user's
-# folders, the file dialogs' logic and the bridge to the word processor); and scrivela-render,
-# which drives the engine from the command line. Included by app/CMakeLists.txt; paths are
-# relative to this folder.
+# The document engine (document/: content and placeholders, the PDF and Word outputs), the
+# digital signatures over its PDFs (signing/), and scrivela-render, which drives the engine from
+# the command line (render/). Included by app/CMakeLists.txt; paths are relative to this folder.
 
 set(SCRIVELA_ENGINE_DIR ${CMAKE_CURRENT_LIST_DIR})
 
@@ -61,15 +59,6 @@ target_link_libraries(scrivela_signing PUBLIC scrivela_document PRIVATE OpenSSL:
 # The signature area, composed from the stored images with Qt Gui.
 add_library(scrivela_signature_area STATIC ${SCRIVELA_ENGINE_DIR}/document/signature_area.cpp)
 target_link_libraries(scrivela_signature_area PUBLIC scrivela_document Qt6::Gui)
-
-add_library(scrivela_engine STATIC
-  ${SCRIVELA_ENGINE_DIR}/services/document_exports.cpp
-  ${SCRIVELA_ENGINE_DIR}/services/edit_copy.cpp
-  ${SCRIVELA_ENGINE_DIR}/services/file_picker_helper.cpp
-  ${SCRIVELA_ENGINE_DIR}/services/platform_paths.cpp
-  ${SCRIVELA_ENGINE_DIR}/services/word_editor.cpp
-)
-target_link_libraries(scrivela_engine PUBLIC scrivela_signature_area Qt6::Gui QCoro6::Core)
 
 # scrivela-render loads its image support from this folder, relative to its own, both in the
 # build tree and once installed.

@@ -1,4 +1,4 @@
-#include "screens/scrivela_app.h"
+#include "shell/scrivela_app.h"
 
 #include <QGuiApplication>
 

@@ -2,7 +2,7 @@
 
 // What the list benchmarks share: the statistics of a set of timings, and the timing of a
 // search typed letter by letter into a list screen and erased again.
-#include "screens/list_screen_state.h"
+#include "mechanisms/list_screen_state.h"
 
 #include <QElapsedTimer>
 #include <QList>

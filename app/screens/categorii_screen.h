@@ -1,7 +1,7 @@
 #pragma once
 
+#include "mechanisms/list_screen_state.h"
 #include "models/categorie_contract.h"
-#include "screens/list_screen_state.h"
 
 // The contract categories: searched locally, added and edited; never deleted.
 class CategoriiScreenState : public RecordListState<CategorieContract> {

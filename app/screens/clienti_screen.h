@@ -1,7 +1,7 @@
 #pragma once
 
+#include "mechanisms/list_screen_state.h"
 #include "models/client.h"
-#include "screens/list_screen_state.h"
 
 // The subscriber's clients: searched locally as the user types, added, edited and deleted.
 class ClientiScreenState : public RecordListState<Client> {

@@ -1,7 +1,7 @@
 #include "screens/dashboard_screen.h"
 
+#include "mechanisms/edit_cycle.h"
 #include "models/app_error.h"
-#include "screens/edit_cycle.h"
 #include "screens/file_screens.h"
 #include "screens/password_rules.h"
 #include "services/auth_service.h"

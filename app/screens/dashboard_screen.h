@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/ports.h"
+#include "shell/ports.h"
 
 #include <QObject>
 #include <QVariantList>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "mechanisms/document_form.h"
 #include "models/adresa.h"
 #include "models/proces_verbal.h"
-#include "screens/document_form.h"
 
 // A contract's header data: number, title, client, category, dates, periodicity, value,
 // currency, status and remarks.

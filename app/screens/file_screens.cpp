@@ -1,9 +1,9 @@
 #include "screens/file_screens.h"
 
 #include "models/stored_date.h"
+#include "platform/file_picker_helper.h"
 #include "services/auth_service.h"
 #include "services/documente_service.h"
-#include "services/file_picker_helper.h"
 #include "services/templates_service.h"
 #include "services/templateuri_service.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "mechanisms/edit_cycle.h"
+#include "mechanisms/file_library.h"
 #include "models/document_meu.h"
 #include "models/template_global.h"
 #include "models/template_personal.h"
-#include "screens/edit_cycle.h"
-#include "screens/file_library.h"
 
 // "Bibliotecă": the templates shared by every subscriber, by category. A template is read,
 // downloaded, used to create a personal document, or copied into the personal library; a

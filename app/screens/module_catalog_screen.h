@@ -1,7 +1,7 @@
 #pragma once
 
+#include "mechanisms/list_screen_state.h"
 #include "models/modul_contract.h"
-#include "screens/list_screen_state.h"
 
 // What tells the three module catalogues apart: their backend calls and their texts.
 struct ModuleCatalog {

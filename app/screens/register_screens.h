@@ -1,9 +1,9 @@
 #pragma once
 
+#include "mechanisms/register_state.h"
 #include "models/adresa.h"
 #include "models/contract.h"
 #include "models/proces_verbal.h"
-#include "screens/register_state.h"
 
 // The contracts register: the derived status decides a contract's chip and filter, monthly
 // contracts carry their month and duplicate onto the following month.

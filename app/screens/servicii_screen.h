@@ -1,7 +1,7 @@
 #pragma once
 
+#include "mechanisms/list_screen_state.h"
 #include "models/serviciu.h"
-#include "screens/list_screen_state.h"
 
 // The billable services: listed, added and edited; no search, no deletion.
 class ServiciiScreenState : public RecordListState<Serviciu> {

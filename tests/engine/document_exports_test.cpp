@@ -4,8 +4,8 @@
 #include "engine_fixtures.h"
 #include "external_tools.h"
 #include "models/app_error.h"
+#include "platform/document_exports.h"
 #include "scripted_system.h"
-#include "services/document_exports.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -3,7 +3,7 @@
 
 #include "await.h"
 #include "models/app_error.h"
-#include "services/file_picker_helper.h"
+#include "platform/file_picker_helper.h"
 
 #include <QFile>
 #include <QTemporaryDir>

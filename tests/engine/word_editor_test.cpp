@@ -2,8 +2,8 @@
 // reading it back; Windows on a scripted machine, freedesktop on this one.
 
 #include "models/app_error.h"
+#include "platform/word_editor.h"
 #include "scripted_system.h"
-#include "services/word_editor.h"
 
 #include <QDir>
 #include <QFile>

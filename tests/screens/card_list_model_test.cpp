@@ -1,5 +1,5 @@
 // The cards of the list screens: search, on-screen moves, and the model's contract with views.
-#include "screens/card_list_model.h"
+#include "mechanisms/card_list_model.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

@@ -4,8 +4,8 @@
 // open, and screens closed while their requests are in flight.
 #include "list_state_fixture.h"
 
-#include "screens/document_detail.h"
-#include "screens/register_state.h"
+#include "mechanisms/document_detail.h"
+#include "mechanisms/register_state.h"
 #include "services/adrese_service.h"
 #include "services/contracte_service.h"
 #include "services/procese_verbale_service.h"

@@ -3,8 +3,8 @@
 // refused and repeated saves, and pages closed while their lists load.
 #include "list_state_fixture.h"
 
+#include "mechanisms/register_state.h"
 #include "screens/document_forms.h"
-#include "screens/register_state.h"
 #include "services/adrese_service.h"
 #include "services/contracte_service.h"
 #include "services/procese_verbale_service.h"

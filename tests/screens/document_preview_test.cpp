@@ -6,8 +6,8 @@
 #include "desktop_under_test.h"
 #include "list_state_fixture.h"
 
-#include "screens/document_preview.h"
-#include "screens/register_state.h"
+#include "mechanisms/document_preview.h"
+#include "mechanisms/register_state.h"
 #include "services/adrese_service.h"
 #include "services/contracte_service.h"
 #include "services/procese_verbale_service.h"

@@ -1,7 +1,7 @@
 #include "desktop_under_test.h"
 #include "list_state_fixture.h"
 
-#include "screens/edit_cycle.h"
+#include "mechanisms/edit_cycle.h"
 #include "screens/file_screens.h"
 #include "services/documente_service.h"
 #include "services/templates_service.h"

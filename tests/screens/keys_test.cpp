@@ -2,8 +2,8 @@
 // need it (Shift+Tab arriving as Backtab, the keypad's arrows and Enter, a modifier that changes
 // the action), tooltips name the key, the README lists every key, and the focus is shown from a
 // key press until a pointer press.
-#include "screens/key_map.h"
-#include "screens/keyboard_focus.h"
+#include "shell/key_map.h"
+#include "shell/keyboard_focus.h"
 
 #include <QFile>
 #include <QGuiApplication>

@@ -7,8 +7,8 @@
 #include "test_server.h"
 #include "wait.h"
 
-#include "screens/list_screen_state.h"
-#include "screens/register_state.h"
+#include "mechanisms/list_screen_state.h"
+#include "mechanisms/register_state.h"
 #include "services/api_service.h"
 #include "services/auth_service.h"
 #include "services/contracte_service.h"

@@ -6,9 +6,9 @@
 #include "test_server.h"
 #include "wait.h"
 
+#include "platform/osascript_image_chooser.h"
 #include "screens/dashboard_screen.h"
 #include "screens/login_screen.h"
-#include "screens/osascript_image_chooser.h"
 #include "screens/semnatura_stampila.h"
 #include "services/api_service.h"
 #include "services/auth_service.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/platform_paths.h"
+#include "platform/platform_paths.h"
 
 #include <QHash>
 #include <QList>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "screens/edit_cycle.h"
-#include "screens/ports.h"
+#include "mechanisms/edit_cycle.h"
+#include "shell/ports.h"
 
 #include <QList>
 #include <QQueue>

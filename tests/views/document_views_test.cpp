@@ -19,10 +19,10 @@
 #include <QTextDocument>
 #include <algorithm>
 
+#include "mechanisms/register_state.h"
 #include "models/adresa.h"
 #include "models/edited_text.h"
 #include "models/proces_verbal.h"
-#include "screens/register_state.h"
 #include "services/adrese_service.h"
 #include "services/api_service.h"
 #include "services/auth_service.h"

@@ -5,10 +5,10 @@
 #include "test_server.h"
 #include "view_harness.h"
 
+#include "mechanisms/document_form.h"
+#include "mechanisms/register_state.h"
 #include "models/adresa.h"
 #include "models/proces_verbal.h"
-#include "screens/document_form.h"
-#include "screens/register_state.h"
 #include "services/api_service.h"
 #include "services/auth_service.h"
 #include "services/contracte_service.h"

@@ -10,7 +10,7 @@
 #include <QScopeGuard>
 #include <QStyleHints>
 
-#include "screens/register_state.h"
+#include "mechanisms/register_state.h"
 #include "services/adrese_service.h"
 #include "services/api_service.h"
 #include "services/auth_service.h"

@@ -6,10 +6,10 @@
 #include "test_server.h"
 #include "view_harness.h"
 
-#include "screens/page_registry.h"
 #include "services/api_service.h"
 #include "services/auth_service.h"
 #include "services/contracte_service.h"
+#include "shell/page_registry.h"
 
 #include <QSignalSpy>
 #include <QUrlQuery>

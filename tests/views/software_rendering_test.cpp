@@ -1,6 +1,6 @@
 // Qt Quick's software renderer: when the application chooses it, and Material's elevated
 // controls still drawn under it.
-#include "screens/software_rendering.h"
+#include "platform/software_rendering.h"
 
 #include <QImage>
 #include <QQmlComponent>

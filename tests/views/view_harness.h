@@ -1,7 +1,7 @@
 #pragma once
 
-#include "screens/ports.h"
-#include "screens/qml_ports.h"
+#include "shell/ports.h"
+#include "shell/qml_ports.h"
 
 #include <QAccessible>
 #include <QQmlApplicationEngine>

@@ -1,0 +1,532 @@
+#include "mechanisms/document_preview.h"
+
+#include "mechanisms/worker_thread.h"
+#include "models/adresa.h"
+#include "models/contract.h"
+#include "models/edited_text.h"
+#include "models/proces_verbal.h"
+#include "platform/document_exports.h"
+#include "services/adrese_service.h"
+#include "services/contracte_service.h"
+#include "services/endpoint.h"
+#include "services/procese_verbale_service.h"
+
+namespace {
+
+QCoro::Task<Envelope> actualizeazaContract(QJsonObject record, bool aplicaSemnatura)
+{
+    Contract contract = Contract::fromJson(record);
+    // Saved content makes a draft contract an active one.
+    if (contract.status == QStringLiteral("draft"))
+        contract.status = QStringLiteral("activ");
+    contract.aplicaSemnatura = aplicaSemnatura;
+    return ContracteService::updateContract(std::move(contract));
+}
+
+QCoro::Task<Envelope> actualizeazaPv(QJsonObject record, bool aplicaSemnatura)
+{
+    ProcesVerbal pv = ProcesVerbal::fromJson(record);
+    if (pv.status == QStringLiteral("draft"))
+        pv.status = QStringLiteral("finalizat");
+    pv.aplicaSemnatura = aplicaSemnatura;
+    return ProceseVerbaleService::updateProcesVerbal(std::move(pv));
+}
+
+QCoro::Task<Envelope> actualizeazaAdresa(QJsonObject record, bool aplicaSemnatura)
+{
+    // A letter's status is the user's own; saving its text leaves it alone.
+    Adresa adresa = Adresa::fromJson(record);
+    adresa.aplicaSemnatura = aplicaSemnatura;
+    return AdreseService::updateAdresa(std::move(adresa));
+}
+
+const PreviewKind contractKind{
+    .argument = QStringLiteral("contract"),
+    .titlu = QStringLiteral("Vizionare contract"),
+    .titluIncarcare = QStringLiteral("Vizionare contract"),
+    .tooltipEditare = QString::fromUtf8("Editează contractul"),
+    .continut = &ContracteService::getContractContentAnswer,
+    .salveazaContinut = &ContracteService::saveContractContent,
+    .actualizeaza = &actualizeazaContract,
+    .sursa = [](const QJsonObject &record,
+                std::optional<Client> client) { return DocumentSource(Contract::fromJson(record), std::move(client)); },
+};
+
+const PreviewKind pvKind{
+    .argument = QStringLiteral("pv"),
+    .titlu = QStringLiteral("Vizionare proces verbal"),
+    .titluIncarcare = QStringLiteral("Vizionare PV"),
+    .tooltipEditare = QString::fromUtf8("Editează PV-ul"),
+    .continut = &ProceseVerbaleService::getPvContentAnswer,
+    .salveazaContinut = &ProceseVerbaleService::savePvContent,
+    .actualizeaza = &actualizeazaPv,
+    .sursa =
+        [](const QJsonObject &record, std::optional<Client> client) {
+            return DocumentSource(ProcesVerbal::fromJson(record), std::move(client));
+        },
+};
+
+const PreviewKind adresaKind{
+    .argument = QStringLiteral("adresa"),
+    .titlu = QString::fromUtf8("Vizionare adresă"),
+    .titluIncarcare = QString::fromUtf8("Vizionare adresă"),
+    .tooltipEditare = QString::fromUtf8("Editează adresa"),
+    .continut = &AdreseService::getAdresaContentAnswer,
+    .salveazaContinut = &AdreseService::saveAdresaContent,
+    .actualizeaza = &actualizeazaAdresa,
+    .sursa = [](const QJsonObject &record,
+                std::optional<Client> client) { return DocumentSource(Adresa::fromJson(record), std::move(client)); },
+};
+
+QString dataUrl(const QByteArray &imagine)
+{
+    if (imagine.isEmpty())
+        return {};
+    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(imagine.toBase64());
+}
+
+// The record update once the content is stored; whether it went through.
+QCoro::Task<bool> actualizeazaRecordul(const PreviewKind &kind, QJsonObject record, bool aplicaSemnatura)
+{
+    try {
+        const Envelope answer = co_await kind.actualizeaza(std::move(record), aplicaSemnatura);
+        co_return answer.success();
+    } catch (const AppError &) {
+        co_return false;
+    }
+}
+
+// A screen closed while its content was being saved still gives the record its new status.
+QCoro::Task<> actualizeazaDupaInchidere(const PreviewKind &kind, QJsonObject record, bool aplicaSemnatura)
+{
+    co_await actualizeazaRecordul(kind, std::move(record), aplicaSemnatura);
+}
+
+} // namespace
+
+DocumentPreviewState::DocumentPreviewState(Ports ports, const PreviewKind &kind, QObject *parent)
+    : QObject(parent), m_ports(ports), m_kind(kind)
+{}
+
+ContractPreviewScreenState::ContractPreviewScreenState(Ports ports, QObject *parent)
+    : DocumentPreviewState(ports, contractKind, parent)
+{}
+
+ProcesVerbalPreviewScreenState::ProcesVerbalPreviewScreenState(Ports ports, QObject *parent)
+    : DocumentPreviewState(ports, pvKind, parent)
+{}
+
+AdresaPreviewScreenState::AdresaPreviewScreenState(Ports ports, QObject *parent)
+    : DocumentPreviewState(ports, adresaKind, parent)
+{}
+
+void DocumentPreviewState::setPagina(int pagina)
+{
+    if (m_pagina == pagina)
+        return;
+    m_pagina = pagina;
+    emit paginaChanged();
+}
+
+void DocumentPreviewState::setRecord(const QVariantMap &record)
+{
+    m_record = QJsonObject::fromVariantMap(record);
+    emit intrariChanged();
+}
+
+void DocumentPreviewState::setModuleAtasate(const QVariantList &module)
+{
+    m_moduleAtasate = QJsonArray::fromVariantList(module);
+    emit intrariChanged();
+}
+
+QVariant DocumentPreviewState::client() const
+{
+    return m_client ? QVariant(m_client->toVariantMap()) : QVariant();
+}
+
+void DocumentPreviewState::setClient(const QVariant &client)
+{
+    const QVariantMap map = client.toMap();
+    m_client = map.isEmpty() ? std::nullopt : std::optional(QJsonObject::fromVariantMap(map));
+    emit intrariChanged();
+}
+
+DocumentSource DocumentPreviewState::sursa() const
+{
+    return m_kind.sursa(m_record, m_client ? std::optional(Client::fromJson(*m_client)) : std::nullopt);
+}
+
+std::optional<int> DocumentPreviewState::documentId() const
+{
+    return JsonFields::lenientInt(m_record, QStringLiteral("id"));
+}
+
+QVariantMap DocumentPreviewState::antet() const
+{
+    try {
+        const DocumentSource source = sursa();
+        if (source.kind() == DocumentKind::Adresa) {
+            return {{QStringLiteral("destinatar"), source.recipient()},
+                    {QStringLiteral("numar"), QStringLiteral("Nr. ") + source.number()},
+                    {QStringLiteral("data"), QStringLiteral("din ") + source.headingDate()},
+                    {QStringLiteral("subiect"), source.heading()}};
+        }
+        const QString numar =
+            source.kind() == DocumentKind::Contract ? QStringLiteral("NR: %1 din %2") : QStringLiteral("Nr. %1 din %2");
+        return {{QStringLiteral("titlu"), source.heading()},
+                {QStringLiteral("numar"), numar.arg(source.number(), source.headingDate())}};
+    } catch (const AppError &) {
+        return {};
+    }
+}
+
+QString DocumentPreviewState::eticheta() const
+{
+    return !m_modEditare || m_salvat ? QStringLiteral("Salvat") : QString::fromUtf8("Ciornă");
+}
+
+QVariantList DocumentPreviewState::sectiuni() const
+{
+    QVariantList sectiuni;
+    for (const ContentSection &section : m_continut.sections)
+        sectiuni.append(QVariantMap{{QStringLiteral("titlu"), ContentSectionText::title(section)},
+                                    {QStringLiteral("continut"), ContentSectionText::body(section)}});
+    return sectiuni;
+}
+
+QVariantMap DocumentPreviewState::semnatari() const
+{
+    const SignatureBlock &block = m_continut.semnatari;
+    return {{QStringLiteral("prestator"), block.prestator},
+            {QStringLiteral("beneficiar"), block.beneficiar},
+            {QStringLiteral("beneficiar_functie"), block.beneficiarFunctie},
+            {QStringLiteral("semnatar"), block.semnatar},
+            {QStringLiteral("functie"), block.functie}};
+}
+
+QString DocumentPreviewState::semnaturaUrl() const
+{
+    return dataUrl(m_imagini.semnatura);
+}
+
+QString DocumentPreviewState::stampilaUrl() const
+{
+    return dataUrl(m_imagini.stampila);
+}
+
+void DocumentPreviewState::_incarca()
+{
+    try {
+        m_continut.semnatari = sursa().initialSignatures();
+    } catch (const AppError &error) {
+        m_eroare = error.text();
+        m_loading = false;
+        emit stareChanged();
+        return;
+    }
+    emit continutIncarcat();
+    emit aplicareChanged();
+    m_fonturi = DocumentFonts::load();
+    incarcaImagini();
+    incarcaContinut();
+}
+
+void DocumentPreviewState::_reincarcaContinut()
+{
+    if (m_loading || m_eroare.isEmpty())
+        return;
+    m_eroare.clear();
+    m_loading = true;
+    emit stareChanged();
+    incarcaContinut();
+}
+
+QCoro::Task<> DocumentPreviewState::incarcaContinut()
+{
+    const std::optional<int> id = documentId();
+    QPointer<DocumentPreviewState> guard(this);
+    Envelope answer = Envelope::failure(QString::fromUtf8("Documentul nu a fost încă salvat"));
+    if (id)
+        answer = co_await m_kind.continut(*id);
+    if (!guard)
+        co_return;
+    m_loading = false;
+    // Only an answer that says there is no saved content lets the modules make it: after a
+    // refusal, a save would overwrite the real content.
+    if (!answer.success()) {
+        m_eroare =
+            answer.message().isEmpty() ? QString::fromUtf8("Conținutul nu a putut fi încărcat") : answer.message();
+        emit stareChanged();
+        co_return;
+    }
+    try {
+        const ContentLoad load = sursa().loadContent(Endpoint::content(answer), m_moduleAtasate);
+        m_continut = load.content;
+        m_salvat = load.fromSaved;
+        m_modEditare = !load.fromSaved;
+        m_modificat = false;
+    } catch (const AppError &error) {
+        m_eroare = error.text();
+    }
+    emit continutIncarcat();
+    emit aplicareChanged();
+    emit stareChanged();
+}
+
+QCoro::Task<> DocumentPreviewState::incarcaImagini()
+{
+    QPointer<DocumentPreviewState> guard(this);
+    QCoro::Task<std::optional<QByteArray>> semnatura = ContracteService::getSemnatura();
+    QCoro::Task<std::optional<QByteArray>> stampila = ContracteService::getStampila();
+    std::optional<QByteArray> primita;
+    std::optional<QByteArray> primitaStampila;
+    try {
+        primita = co_await std::move(semnatura);
+        primitaStampila = co_await std::move(stampila);
+    } catch (const AppError &) {
+        // Without images the page shows the blank space for a hand signature.
+        primita.reset();
+        primitaStampila.reset();
+    }
+    if (!guard)
+        co_return;
+    m_imagini.semnatura = primita.value_or(QByteArray());
+    m_imagini.stampila = primitaStampila.value_or(QByteArray());
+    emit imaginiChanged();
+}
+
+void DocumentPreviewState::setContinut(int pozitie, const QString &text)
+{
+    if (pozitie < 0 || pozitie >= m_continut.sections.size())
+        return;
+    ContentSection &section = m_continut.sections[pozitie];
+    // The field reports its normalised copy of the text, also when it merely shows it: only
+    // what the user changed is taken from it.
+    const QString stored = ContentSectionText::body(section);
+    const QString merged = EditedText::merge(stored, text);
+    if (merged == stored)
+        return;
+    section.insert(QStringLiteral("continut"), merged);
+    modificare();
+}
+
+void DocumentPreviewState::setSemnatar(const QString &cheie, const QString &text)
+{
+    SignatureBlock &block = m_continut.semnatari;
+    QString *camp = cheie == QStringLiteral("prestator")            ? &block.prestator
+                    : cheie == QStringLiteral("beneficiar")         ? &block.beneficiar
+                    : cheie == QStringLiteral("beneficiar_functie") ? &block.beneficiarFunctie
+                    : cheie == QStringLiteral("semnatar")           ? &block.semnatar
+                    : cheie == QStringLiteral("functie")            ? &block.functie
+                                                                    : nullptr;
+    if (!camp || *camp == text)
+        return;
+    *camp = text;
+    modificare();
+}
+
+void DocumentPreviewState::modificare()
+{
+    if (m_modificat)
+        return;
+    m_modificat = true;
+    m_salvat = false;
+    emit stareChanged();
+}
+
+void DocumentPreviewState::_editeaza()
+{
+    if (m_loading || !m_eroare.isEmpty() || m_modEditare)
+        return;
+    m_modEditare = true;
+    m_salvat = false;
+    emit stareChanged();
+}
+
+void DocumentPreviewState::_salveaza()
+{
+    if (m_saving || m_loading || !m_eroare.isEmpty() || !m_modEditare)
+        return;
+    salveaza();
+}
+
+QCoro::Task<> DocumentPreviewState::salveaza()
+{
+    const std::optional<int> id = documentId();
+    if (!id)
+        co_return;
+    QPointer<DocumentPreviewState> guard(this);
+    m_saving = true;
+    emit stareChanged();
+    // Copies: the record update below may outlive the screen.
+    const PreviewKind &kind = m_kind;
+    const QJsonObject record = m_record;
+    const bool aplicaSemnatura = m_continut.semnatari.aplicaSemnatura;
+    const DocumentKind tipDocument = sursa().kind();
+    const Envelope answer = co_await kind.salveazaContinut(*id, m_continut.toJson(tipDocument));
+    if (!guard) {
+        if (answer.success())
+            actualizeazaDupaInchidere(kind, record, aplicaSemnatura);
+        co_return;
+    }
+    if (answer.success()) {
+        m_modificat = false;
+        m_salvat = true;
+        m_modEditare = false;
+        emit stareChanged();
+        const bool actualizat = co_await actualizeazaRecordul(kind, record, aplicaSemnatura);
+        if (!guard)
+            co_return;
+        if (actualizat)
+            m_ports.messenger->show(QString::fromUtf8("Conținut salvat"), MessageKind::Success);
+        else
+            m_ports.messenger->show(QString::fromUtf8("Conținut salvat; statusul documentului nu a fost actualizat"),
+                                    MessageKind::Warning);
+    } else {
+        m_ports.messenger->show(answer.message().isEmpty() ? QString::fromUtf8("Eroare la salvare") : answer.message(),
+                                MessageKind::Error);
+    }
+    m_saving = false;
+    emit stareChanged();
+}
+
+void DocumentPreviewState::_printeaza()
+{
+    if (m_loading || !m_eroare.isEmpty() || m_exporting)
+        return;
+    printeaza();
+}
+
+void DocumentPreviewState::setExporting(bool exporting)
+{
+    m_exporting = exporting;
+    emit stareChanged();
+}
+
+namespace {
+
+// What an export wrote, or why it could not.
+struct ExportResult {
+    QString written;
+    QString error;
+};
+
+template<typename Write>
+ExportResult runExport(const Write &write)
+{
+    try {
+        return {write(), {}};
+    } catch (const AppError &error) {
+        return {{}, error.text()};
+    }
+}
+
+// The exports work on copies of what they write, and their files are committed whole.
+QFuture<ExportResult> writePdfOffThread(const DesktopPlatform &platform, DocumentSource source, DocumentContent content,
+                                        SignatureImages images, DocumentFonts fonts)
+{
+    return startOnWorkerThread<ExportResult>([&platform, source = std::move(source), content = std::move(content),
+                                              images = std::move(images), fonts = std::move(fonts)] {
+        return runExport([&] { return DocumentExports::writePdf(platform, source, content, images, fonts); });
+    });
+}
+
+QFuture<ExportResult> writeWordOffThread(const DesktopPlatform &platform, DocumentSource source,
+                                         ContentSections sections)
+{
+    return startOnWorkerThread<ExportResult>([&platform, source = std::move(source), sections = std::move(sections)] {
+        return runExport([&] { return DocumentExports::writeWord(platform, source, sections); });
+    });
+}
+
+} // namespace
+
+// Both exports run off the window's thread: a screen left meanwhile neither stops them nor
+// sees their answer.
+QCoro::Task<> DocumentPreviewState::printeaza()
+{
+    QPointer<DocumentPreviewState> guard(this);
+    const DesktopPlatform &platform = m_ports.platform();
+    setExporting(true);
+    QFuture<ExportResult> writing = writePdfOffThread(platform, sursa(), m_continut, m_imagini, m_fonturi);
+    const ExportResult pdf = co_await writing;
+    // Whether a viewer opened is not something the user can act on here; the viewer is never
+    // waited for.
+    if (!pdf.written.isEmpty())
+        (void)platform.openWithDefault(pdf.written);
+    if (!guard)
+        co_return;
+    setExporting(false);
+    if (pdf.written.isEmpty())
+        m_ports.messenger->show(QString::fromUtf8("Eroare print: ") + pdf.error, MessageKind::Error);
+    else
+        m_ports.messenger->show(QString::fromUtf8("PDF deschis — folosiți Cmd+P pentru print"), MessageKind::Success);
+}
+
+void DocumentPreviewState::_exportaWord()
+{
+    if (m_loading || !m_eroare.isEmpty() || m_exporting)
+        return;
+    exportaWord();
+}
+
+QCoro::Task<> DocumentPreviewState::exportaWord()
+{
+    QPointer<DocumentPreviewState> guard(this);
+    const DesktopPlatform &platform = m_ports.platform();
+    setExporting(true);
+    QFuture<ExportResult> writing = writeWordOffThread(platform, sursa(), m_continut.sections);
+    const ExportResult word = co_await writing;
+    if (!guard)
+        co_return;
+    setExporting(false);
+    if (word.written.isEmpty())
+        m_ports.messenger->show(QStringLiteral("Eroare Word: ") + word.error, MessageKind::Error);
+    else
+        m_ports.messenger->show(QStringLiteral("Word salvat pe Desktop: ") + word.written, MessageKind::Success);
+}
+
+void DocumentPreviewState::alegeSemnatura(const QString &valoare)
+{
+    // The content on its way brings its own flags, which would replace a flip made meanwhile.
+    if (m_loading || !m_eroare.isEmpty())
+        return;
+    SignatureBlock &block = m_continut.semnatari;
+    if (valoare == QStringLiteral("semnatura")) {
+        if (m_imagini.semnatura.isEmpty()) {
+            m_ports.messenger->show(QString::fromUtf8("Încărcați semnătura din meniul principal (✏️)"),
+                                    MessageKind::Warning);
+            return;
+        }
+        block.aplicaSemnatura = !block.aplicaSemnatura;
+    } else if (valoare == QStringLiteral("stampila")) {
+        if (m_imagini.stampila.isEmpty()) {
+            m_ports.messenger->show(QString::fromUtf8("Încărcați ștampila din meniul principal (✏️)"),
+                                    MessageKind::Warning);
+            return;
+        }
+        block.aplicaStampila = !block.aplicaStampila;
+    } else {
+        return;
+    }
+    emit aplicareChanged();
+}
+
+void DocumentPreviewState::_inapoi()
+{
+    inapoi();
+}
+
+QCoro::Task<> DocumentPreviewState::inapoi()
+{
+    QPointer<DocumentPreviewState> guard(this);
+    if (m_modificat) {
+        const bool renunt = co_await m_ports.dialogs->confirm(
+            QString::fromUtf8("Modificări nesalvate"), QString::fromUtf8("Renunțați la modificările nesalvate?"),
+            QString::fromUtf8("Rămân"), QString::fromUtf8("Renunț"), true);
+        if (!guard || !renunt)
+            co_return;
+    }
+    m_ports.navigator->pop(m_pagina, QVariant());
+}

@@ -1,0 +1,240 @@
+#pragma once
+
+#include "mechanisms/card_list_model.h"
+#include "models/app_error.h"
+#include "services/envelope.h"
+#include "shell/ports.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+#include <optional>
+#include <variant>
+
+// The texts of a confirmed deletion and of its success (an empty text shows nothing).
+struct StergereTexte {
+    QString titlu;
+    QString intrebare;
+    QString nu = QStringLiteral("Nu");
+    QString da = QStringLiteral("Da, șterge");
+    QString succes;
+    bool succesDeLaServer = false;         // the success text is the server's message
+    bool rosu = false;                     // the yes-button in red
+    MessageKind esec = MessageKind::Error; // the colour of "Eroare: {eroare}"
+};
+
+// What every list screen shares with its view: the cards, the search text, loading and the
+// confirmed deletion. A row is a position among the cards on screen.
+class ListScreenState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Each list screen has a state of its own")
+    Q_PROPERTY(CardListModel *model READ model CONSTANT)
+    Q_PROPERTY(QString cautare READ cautare WRITE setCautare NOTIFY cautareChanged)
+
+public:
+    [[nodiscard]] CardListModel *model() { return &m_model; }
+    [[nodiscard]] const CardListModel &cards() const { return m_model; }
+    [[nodiscard]] bool loading() const { return m_model.loading(); }
+    [[nodiscard]] QString cautare() const { return m_cautare; }
+    // Every change of the search field filters the cards again.
+    void setCautare(const QString &cautare);
+
+    // Loads the records afresh; started when the screen is created and after every change.
+    Q_INVOKABLE virtual void _incarca() = 0;
+    // Shows the cards that match the search text, compared trimmed and in lower case.
+    Q_INVOKABLE void _filtreaza();
+    // A card's delete button: confirmed deletion of the record the row shows.
+    Q_INVOKABLE virtual void _sterge(int row) = 0;
+    // A dropped card: moves it before the card that was at `to`; nothing is sent.
+    Q_INVOKABLE void muta(int from, int to) { m_model.move(from, to); }
+
+Q_SIGNALS:
+    void cautareChanged();
+
+protected:
+    ListScreenState(Ports ports, QObject *parent);
+
+    // Runs a load; only the newest load's answer reaches `apply`, and a load that failed on a
+    // malformed answer keeps the previous records.
+    template<typename Record>
+    void incarcaDin(QCoro::Task<QList<Record>> request, std::function<void(QList<Record>)> apply);
+    // A load that failed on a malformed answer; by default nothing is said.
+    virtual void incarcareEsuata(const QString &) {}
+    // Asks, deletes the record with this id and reloads; says why when the backend refuses.
+    void stergeConfirmat(std::optional<int> id, std::function<QCoro::Task<Envelope>(int)> sterge, StergereTexte texte);
+
+    Ports m_ports;
+    CardListModel m_model;
+
+private:
+    QString m_cautare;
+    int m_incarcare = 0; // the newest load; older answers are dropped
+};
+
+template<typename Record>
+void ListScreenState::incarcaDin(QCoro::Task<QList<Record>> request, std::function<void(QList<Record>)> apply)
+{
+    m_model.setLoading(true);
+    [](QPointer<ListScreenState> screen, QCoro::Task<QList<Record>> request, int incarcare,
+       std::function<void(QList<Record>)> apply) -> QCoro::Task<> {
+        const auto current = [&] { return screen && screen->m_incarcare == incarcare; };
+        try {
+            QList<Record> records = co_await std::move(request);
+            if (current())
+                apply(std::move(records));
+        } catch (const AppError &error) {
+            if (current())
+                screen->incarcareEsuata(error.text());
+        }
+        if (current())
+            screen->m_model.setLoading(false);
+    }(QPointer<ListScreenState>(this), std::move(request), ++m_incarcare, std::move(apply));
+}
+
+// A list screen whose records are added and edited in a form dialog.
+class FormListState : public ListScreenState {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Each list screen has a state of its own")
+
+public:
+    // The form of the record a row shows, or of a new record with row -1: its dialog keeps
+    // what is typed; a save the backend refuses says why and gives the form back as filled.
+    Q_INVOKABLE virtual void _formular(int row) = 0;
+
+protected:
+    using ListScreenState::ListScreenState;
+};
+
+// A list screen of one kind of record: the flows that every such screen runs, with what
+// differs between screens left to the screen (its cards, its form, its backend calls).
+template<typename Record>
+class RecordListState : public FormListState {
+public:
+    // The backend calls of one kind of record; `sterge` is empty where records are not deleted.
+    struct Servicii {
+        QCoro::Task<QList<Record>> (*incarca)();
+        QCoro::Task<Envelope> (*adauga)(Record);
+        QCoro::Task<Envelope> (*actualizeaza)(Record);
+        QCoro::Task<Envelope> (*sterge)(int) = nullptr;
+    };
+
+    // The records as last loaded, in the backend's order.
+    [[nodiscard]] const QList<Record> &records() const { return m_records; }
+    // The record that a row shows.
+    [[nodiscard]] const Record &recordAt(int row) const { return m_records.at(m_model.recordAt(row)); }
+    // Replaces the records, as a load does, and shows those that match the search.
+    void setRecords(QList<Record> records);
+
+    void _incarca() override;
+    void _sterge(int row) override;
+    void _formular(int row) override;
+
+protected:
+    RecordListState(Ports ports, Servicii servicii, QObject *parent)
+        : FormListState(ports, parent), m_servicii(servicii)
+    {}
+
+    [[nodiscard]] virtual ListCard card(const Record &record) const = 0;
+    // The form's dialog, filled for the record being edited or for a new record.
+    [[nodiscard]] virtual DialogDraft formular(const Record *editat) const = 0;
+    // The record that the form's values describe, or the message that refuses them.
+    [[nodiscard]] virtual std::variant<Record, QString> dinFormular(const Record *editat,
+                                                                    const QVariantMap &valori) const = 0;
+    [[nodiscard]] virtual StergereTexte stergere(const Record &) const { return {}; }
+
+private:
+    using Screen = QPointer<RecordListState>;
+
+    static QCoro::Task<Envelope> trimite(const Servicii &servicii, bool existent, Record record)
+    {
+        return existent ? servicii.actualizeaza(std::move(record)) : servicii.adauga(std::move(record));
+    }
+
+    Servicii m_servicii;
+    QList<Record> m_records;
+};
+
+template<typename Record>
+void RecordListState<Record>::setRecords(QList<Record> records)
+{
+    m_records = std::move(records);
+    QList<ListCard> cards;
+    cards.reserve(m_records.size());
+    for (const Record &record : std::as_const(m_records))
+        cards.append(card(record));
+    m_model.setCards(std::move(cards));
+}
+
+template<typename Record>
+void RecordListState<Record>::_incarca()
+{
+    incarcaDin<Record>(m_servicii.incarca(), [this](QList<Record> records) { setRecords(std::move(records)); });
+}
+
+template<typename Record>
+void RecordListState<Record>::_formular(int row)
+{
+    if (row >= 0 && m_model.recordAt(row) < 0)
+        return;
+    std::optional<Record> editat;
+    if (row >= 0)
+        editat = recordAt(row);
+    DialogDraft draft = formular(editat ? &*editat : nullptr);
+    // The state's own rules refuse the values while the dialog stays open.
+    draft.check = [screen = Screen(this), editat](const QVariantMap &valori) {
+        if (!screen)
+            return QVariantMap();
+        auto built = screen->dinFormular(editat ? &*editat : nullptr, valori);
+        const QString *refuz = std::get_if<QString>(&built);
+        if (!refuz)
+            return QVariantMap();
+        screen->m_ports.messenger->show(*refuz, MessageKind::Error);
+        return QVariantMap{{QString(), *refuz}};
+    };
+    [](Screen screen, Ports ports, Servicii servicii, std::optional<Record> editat,
+       DialogDraft draft) -> QCoro::Task<> {
+        while (true) {
+            const std::optional<QVariantMap> valori = co_await ports.dialogs->editDraft(draft);
+            if (!valori || !screen)
+                co_return;
+            auto built = screen->dinFormular(editat ? &*editat : nullptr, *valori);
+            if (!std::holds_alternative<Record>(built))
+                co_return;
+            Record record = std::get<Record>(std::move(built));
+            Envelope answer;
+            try {
+                // g++ 12 loses the temporary of a conditional inside co_await: the request is
+                // chosen by a plain call first.
+                QCoro::Task<Envelope> request = trimite(servicii, editat.has_value(), std::move(record));
+                answer = co_await std::move(request);
+            } catch (const AppError &error) {
+                answer = Envelope::failure(QString::fromUtf8("Eroare: %1").arg(error.text()));
+            }
+            if (!screen)
+                co_return;
+            screen->_incarca();
+            if (answer.success())
+                co_return;
+            // A refused save says why and gives the form back as it was filled, so that
+            // nothing typed is lost.
+            const QString message = answer.message();
+            ports.messenger->show(message.isEmpty() ? QString::fromUtf8("Eroare") : message, MessageKind::Error);
+            for (DraftField &field : draft.fields)
+                field.value = valori->value(field.key, field.value);
+        }
+    }(Screen(this), m_ports, m_servicii, std::move(editat), std::move(draft));
+}
+
+template<typename Record>
+void RecordListState<Record>::_sterge(int row)
+{
+    if (!m_servicii.sterge || m_model.recordAt(row) < 0)
+        return;
+    const Record &record = recordAt(row);
+    stergeConfirmat(record.id, m_servicii.sterge, stergere(record));
+}

@@ -1,0 +1,244 @@
+#pragma once
+
+#include "mechanisms/list_screen_state.h"
+#include "models/modul_contract.h"
+#include "screens/register_rules.h"
+#include "services/register_endpoints.h"
+
+#include <QTimer>
+#include <QVariantList>
+#include <algorithm>
+#include <variant>
+#include <vector>
+
+// What a register's view binds to: the filter chips, the selected filter, its texts, and the
+// actions of its cards and of its "+" button.
+class RegisterListState : public ListScreenState {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Use ContracteListScreenState, ProceseVerbaleListScreenState or AdreseListScreenState")
+    Q_PROPERTY(QVariantList chips READ chips CONSTANT)
+    Q_PROPERTY(QString filtru READ filtru WRITE setFiltru NOTIFY filtruChanged)
+    Q_PROPERTY(QString cautareHint READ cautareHint CONSTANT)
+    Q_PROPERTY(QString textGol READ textGol CONSTANT)
+
+public:
+    // One filter chip (`_chip`): its label, its filter value and an optional icon name.
+    struct Chip {
+        QString label;
+        QString value;
+        QString icon;
+    };
+
+    // Label, value and icon of each chip, in order.
+    [[nodiscard]] QVariantList chips() const;
+    [[nodiscard]] QString filtru() const { return m_filtru; }
+    // Selecting a chip lists what it selects, still narrowed by the search text.
+    void setFiltru(const QString &filtru);
+    [[nodiscard]] QString cautareHint() const { return m_texte.cautareHint; }
+    [[nodiscard]] QString textGol() const { return m_texte.textGol; }
+
+    // The "+" button: the form page for a new document; the list reloads when it saves.
+    Q_INVOKABLE virtual void _adauga() = 0;
+    // A tapped card: the document's detail page; the list reloads whenever it closes.
+    Q_INVOKABLE virtual void _deschide(int row) = 0;
+    // A card's duplicate button: the dialog, then the copy with the source's modules.
+    Q_INVOKABLE virtual void _duplica(int row) = 0;
+
+    // The pages of the register's documents and the arguments that open one on a row's
+    // document: its record in JSON form.
+    [[nodiscard]] virtual QString paginaFormular() const = 0;
+    [[nodiscard]] virtual QString paginaDetalii() const = 0;
+    [[nodiscard]] virtual QVariantMap argumente(int row) const = 0;
+
+Q_SIGNALS:
+    void filtruChanged();
+
+protected:
+    struct Texte {
+        QString cautareHint;
+        QString textGol;
+        QList<Chip> chips;
+    };
+    RegisterListState(Ports ports, Texte texte, QObject *parent);
+
+    // The screen is still shown when the load fails on a malformed answer: it says so.
+    void incarcareEsuata(const QString &eroare) override;
+    // Opens a page and reloads when it closes with a result that asks for it.
+    void deschidePagina(QString pagina, QVariantMap argumente, bool doarLaSalvare);
+    // Builds the cards of the loaded records again, as of the clock's moment.
+    virtual void refaCardurile() = 0;
+    // The cards were just built as of the clock's day: they are built again once the clock
+    // reaches the next one, since a contract's derived status changes with the day.
+    void urmaresteZiua();
+
+private:
+    Texte m_texte;
+    QString m_filtru = QStringLiteral("toate");
+    QTimer m_ziNoua;
+    QDate m_ziCardurilor;
+};
+
+// What a duplicate dialog offers and how its answer becomes the copy.
+template<typename Record>
+struct Duplicare {
+    DialogDraft dialog;
+    std::function<Record(const QVariantMap &)> copie;
+    // The green message once the copy exists.
+    std::function<QString(const QVariantMap &)> succes;
+};
+
+// One kind of register document: its backend calls, its pages, its cards and its duplicate.
+template<typename Record>
+struct RegisterKind {
+    QCoro::Task<QList<Record>> (*incarca)();
+    QCoro::Task<Envelope> (*adauga)(Record);
+    QCoro::Task<Envelope> (*sterge)(int);
+    QCoro::Task<Envelope> (*module)(int);
+    QCoro::Task<Envelope> (*seteazaModule)(int, QList<ModulOrdine>);
+    QString paginaFormular;
+    QString paginaDetalii;
+    QString argument; // the key the pages receive the record under
+    // The list's order: the date text, newest first, then the number order.
+    QString (*data)(const Record &);
+    QString (*numar)(const Record &);
+    ListCard (*card)(const Record &, const QDateTime &now);
+    StergereTexte (*stergere)(const Record &);
+    // The dialog for a copy of `sursa` offered on `azi`, or why none can be offered.
+    std::variant<Duplicare<Record>, QString> (*duplicare)(const Record &sursa, QDate azi);
+};
+
+// The module order list of a document's attached modules as the backend lists them, in that
+// order; an element without `modul_id` names its module by `id`.
+[[nodiscard]] QList<ModulOrdine> ordineModule(const QJsonArray &module);
+// The id the backend gave a new record: `data.id`, else the answer's own `id`.
+[[nodiscard]] std::optional<int> idNou(const Envelope &answer);
+
+// A register of one kind of document: loaded once, then filtered by chip and search text and
+// sorted locally; its cards open the detail page, duplicate and delete drafts.
+template<typename Record>
+class RegisterOf : public RegisterListState {
+public:
+    [[nodiscard]] const QList<Record> &records() const { return m_records; }
+    [[nodiscard]] const Record &recordAt(int row) const { return m_records.at(m_model.recordAt(row)); }
+    // Replaces the records, as a load does, in the register's order.
+    void setRecords(QList<Record> records);
+    void refaCardurile() override;
+
+    void _incarca() override
+    {
+        incarcaDin<Record>(m_kind.incarca(), [this](QList<Record> records) { setRecords(std::move(records)); });
+    }
+    void _adauga() override { deschidePagina(m_kind.paginaFormular, {}, true); }
+    void _deschide(int row) override;
+    [[nodiscard]] QString paginaFormular() const override { return m_kind.paginaFormular; }
+    [[nodiscard]] QString paginaDetalii() const override { return m_kind.paginaDetalii; }
+    [[nodiscard]] QVariantMap argumente(int row) const override;
+    void _duplica(int row) override;
+    void _sterge(int row) override;
+
+protected:
+    RegisterOf(Ports ports, const RegisterKind<Record> &kind, Texte texte, QObject *parent)
+        : RegisterListState(ports, std::move(texte), parent), m_kind(kind)
+    {}
+
+private:
+    const RegisterKind<Record> &m_kind;
+    QList<Record> m_records;
+};
+
+// Creates the copy a duplicate dialog was confirmed with and gives it the source's modules;
+// the list reloads once the copy exists, whatever becomes of its modules.
+QCoro::Task<> creeazaCopia(QPointer<RegisterListState> screen, Ports ports, QCoro::Task<Envelope> adaugare,
+                           std::function<QCoro::Task<Envelope>()> moduleSursa,
+                           std::function<QCoro::Task<Envelope>(int, QList<ModulOrdine>)> seteazaModule, QString succes);
+
+template<typename Record>
+void RegisterOf<Record>::setRecords(QList<Record> records)
+{
+    // The order's keys are read once per document, not once per comparison.
+    struct Cheie {
+        QString data;
+        RegisterRules::NumarOrdonat numar;
+        qsizetype index;
+    };
+    std::vector<Cheie> chei;
+    chei.reserve(records.size());
+    for (qsizetype i = 0; i < records.size(); ++i)
+        chei.push_back({m_kind.data(records.at(i)), RegisterRules::NumarOrdonat(m_kind.numar(records.at(i))), i});
+    // Mixed numbers and texts need not order consistently; a stable merge sort stays safe.
+    std::stable_sort(chei.begin(), chei.end(), [](const Cheie &a, const Cheie &b) {
+        if (a.data != b.data)
+            return a.data > b.data;
+        return RegisterRules::numarInainte(a.numar, b.numar);
+    });
+    m_records.clear();
+    m_records.reserve(records.size());
+    for (const Cheie &cheie : chei)
+        m_records.append(std::move(records[cheie.index]));
+    refaCardurile();
+}
+
+template<typename Record>
+void RegisterOf<Record>::refaCardurile()
+{
+    const QDateTime now = m_ports.now();
+    QList<ListCard> cards;
+    cards.reserve(m_records.size());
+    for (const Record &record : std::as_const(m_records))
+        cards.append(m_kind.card(record, now));
+    m_model.setCards(std::move(cards));
+    urmaresteZiua();
+}
+
+template<typename Record>
+QVariantMap RegisterOf<Record>::argumente(int row) const
+{
+    if (m_model.recordAt(row) < 0)
+        return {};
+    return {{m_kind.argument, recordAt(row).toDisplayJson().toVariantMap()}};
+}
+
+template<typename Record>
+void RegisterOf<Record>::_deschide(int row)
+{
+    if (m_model.recordAt(row) < 0)
+        return;
+    QVariantMap detalii = argumente(row);
+    detalii.insert(QStringLiteral("titlu"), m_model.cardAt(row).titlu);
+    deschidePagina(m_kind.paginaDetalii, detalii, false);
+}
+
+template<typename Record>
+void RegisterOf<Record>::_sterge(int row)
+{
+    // Only drafts are deleted, whatever asks.
+    if (m_model.recordAt(row) < 0 || !m_model.cardAt(row).stergibil)
+        return;
+    const Record &record = recordAt(row);
+    stergeConfirmat(record.id, m_kind.sterge, m_kind.stergere(record));
+}
+
+template<typename Record>
+void RegisterOf<Record>::_duplica(int row)
+{
+    if (m_model.recordAt(row) < 0)
+        return;
+    const Record sursa = recordAt(row);
+    std::variant<Duplicare<Record>, QString> plan = m_kind.duplicare(sursa, m_ports.today());
+    if (const QString *eroare = std::get_if<QString>(&plan)) {
+        m_ports.messenger->show(*eroare, MessageKind::Error);
+        return;
+    }
+    [](QPointer<RegisterListState> screen, Ports ports, const RegisterKind<Record> *kind, Record sursa,
+       Duplicare<Record> plan) -> QCoro::Task<> {
+        const std::optional<QVariantMap> valori = co_await ports.dialogs->editDraft(plan.dialog);
+        if (!valori || !screen)
+            co_return;
+        std::function<QCoro::Task<Envelope>()> moduleSursa;
+        if (sursa.id)
+            moduleSursa = [module = kind->module, id = *sursa.id] { return module(id); };
+        co_await creeazaCopia(screen, ports, kind->adauga(plan.copie(*valori)), moduleSursa, kind->seteazaModule,
+                              plan.succes(*valori));
+    }(QPointer<RegisterListState>(this), m_ports, &m_kind, sursa, std::get<Duplicare<Record>>(std::move(plan)));
+}
