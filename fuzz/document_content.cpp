@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     const QJsonArray saved = document.array();
     const SignatureBlock initial{.prestator = QStringLiteral("PRESTATORUL,"), .functie = QStringLiteral("Director,")};
-    for (const DocumentKind kind : {DocumentKind::Contract, DocumentKind::ProcesVerbal, DocumentKind::Adresa}) {
+    for (const DocumentType kind : {DocumentType::Contract, DocumentType::ProcesVerbal, DocumentType::Adresa}) {
         const DocumentContent content = DocumentContent::fromSaved(saved, kind, initial);
         const DocumentContent again = DocumentContent::fromSaved(content.toJson(kind), kind, initial);
         FUZZ_CHECK(again.semnatari == content.semnatari);

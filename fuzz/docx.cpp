@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         QJsonDocument::fromJson(QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size)))
             .object();
     const ContentSections sections =
-        DocumentContent::fromSaved(input.value(QStringLiteral("content")).toArray(), DocumentKind::Contract, {})
+        DocumentContent::fromSaved(input.value(QStringLiteral("content")).toArray(), DocumentType::Contract, {})
             .sections;
     const QJsonValue client = input.value(QStringLiteral("client"));
     const std::optional<QString> clientName = client.isString() ? std::optional(client.toString()) : std::nullopt;

@@ -12,7 +12,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const QString number = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
-    for (const DocumentKind kind : {DocumentKind::Contract, DocumentKind::ProcesVerbal, DocumentKind::Adresa}) {
+    for (const DocumentType kind : {DocumentType::Contract, DocumentType::ProcesVerbal, DocumentType::Adresa}) {
         const QString name = ExportFileName::forDocument(kind, number, QStringLiteral("pdf"));
         FUZZ_CHECK(name.startsWith(ExportFileName::prefix(kind)) && name.endsWith(QStringLiteral(".pdf")));
         for (const char32_t c : name.toUcs4()) {

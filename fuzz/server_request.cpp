@@ -7,11 +7,11 @@
 // the library's byte for byte.
 #include "fuzz_check.h"
 
-#include "api_error.h"
-#include "dispatch.h"
-#include "fields.h"
-#include "records.h"
-#include "request_context.h"
+#include "common/api_error.h"
+#include "http/dispatch.h"
+#include "http/request_context.h"
+#include "records/fields.h"
+#include "records/records.h"
 
 #include <cmath>
 #include <cstddef>

@@ -5,16 +5,16 @@
 // input that no check refused and that broke something further on.
 #include "fuzz_check.h"
 
-#include "accounts.h"
-#include "dispatch.h"
-#include "login_throttle.h"
-#include "passwords.h"
-#include "router.h"
-#include "scripts.h"
-#include "server_secret.h"
-#include "sessions.h"
-#include "storage.h"
-#include "storage_quota.h"
+#include "accounts/accounts.h"
+#include "accounts/passwords.h"
+#include "accounts/server_secret.h"
+#include "http/dispatch.h"
+#include "http/router.h"
+#include "http/sessions.h"
+#include "scripts/scripts.h"
+#include "storage/login_throttle.h"
+#include "storage/storage.h"
+#include "storage/storage_quota.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,9 +1,9 @@
 #include "command_line.h"
 
-#include "client_address.h"
+#include "common/client_address.h"
 
-#include "postgres.h"
-#include "text.h"
+#include "common/text.h"
+#include "storage/postgres.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

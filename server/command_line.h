@@ -1,8 +1,8 @@
 #pragma once
 
-#include "api_server.h"
-#include "storage.h"
-#include "storage_quota.h"
+#include "http/api_server.h"
+#include "storage/storage.h"
+#include "storage/storage_quota.h"
 
 #include <filesystem>
 #include <optional>
@@ -65,7 +65,7 @@ struct MoveOutboxCommand {
     std::filesystem::path folder;
 };
 
-// A data folder's backup into one archive, and its restoration into a new folder (backup.h).
+// A data folder's backup into one archive, and its restoration into a new folder (storage/backup.h).
 struct BackupCommand {
     DataFolder data;
     std::filesystem::path archive;

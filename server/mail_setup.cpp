@@ -1,7 +1,7 @@
 #include "mail_setup.h"
 
-#include "mail_transport.h"
-#include "storage.h"
+#include "mail/mail_transport.h"
+#include "storage/storage.h"
 
 #include <ctime>
 #include <iostream>

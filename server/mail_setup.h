@@ -1,7 +1,7 @@
 #pragma once
 
 #include "command_line.h"
-#include "mail_dispatcher.h"
+#include "mail/mail_dispatcher.h"
 
 #include <memory>
 #include <optional>

@@ -2,7 +2,8 @@
 
 #include "mechanisms/register_state.h"
 #include "screens/dashboard_screen.h"
-#include "screens/file_screens.h"
+#include "screens/document_kinds.h"
+#include "screens/template_library_screen.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -16,9 +17,9 @@ const QList<ScreenshotDriver::FocusShot> &ScreenshotDriver::focusShots()
     static const QList<FocusShot> shots{
         {QStringLiteral("focus-card"), QStringLiteral("contracte"), -1, {{Qt::Key_Tab, QStringLiteral("card")}}},
         {QStringLiteral("focus-chip"), QStringLiteral("contracte"), -1, {{Qt::Key_Tab, QStringLiteral("chip_draft")}}},
-        {QStringLiteral("focus-modul"), QStringLiteral("contract-detalii"), 1, {{Qt::Key_Tab, moduleCard}}},
+        {QStringLiteral("focus-modul"), DocumentKinds::contract().pages.detail.name, 1, {{Qt::Key_Tab, moduleCard}}},
         {QStringLiteral("focus-dialog"),
-         QStringLiteral("contract-detalii"),
+         DocumentKinds::contract().pages.detail.name,
          1,
          {{Qt::Key_Tab, moduleCard}, {Qt::Key_Delete, {}}, {Qt::Key_Tab, QStringLiteral("confirmNo")}}},
     };
@@ -69,20 +70,16 @@ struct PageAboveRegister {
 
 const QList<PageAboveRegister> &pagesAboveRegisters()
 {
-    static const QList<PageAboveRegister> pages{
-        {QStringLiteral("contract-nou"), QStringLiteral("contracte"), Shows::NewForm},
-        {QStringLiteral("contract-editare"), QStringLiteral("contracte"), Shows::Form},
-        {QStringLiteral("contract-detalii"), QStringLiteral("contracte"), Shows::Detail},
-        {QStringLiteral("contract-previzualizare"), QStringLiteral("contracte"), Shows::Preview},
-        {QStringLiteral("pv-nou"), QStringLiteral("procese-verbale"), Shows::NewForm},
-        {QStringLiteral("pv-editare"), QStringLiteral("procese-verbale"), Shows::Form},
-        {QStringLiteral("pv-detalii"), QStringLiteral("procese-verbale"), Shows::Detail},
-        {QStringLiteral("pv-previzualizare"), QStringLiteral("procese-verbale"), Shows::Preview},
-        {QStringLiteral("adresa-noua"), QStringLiteral("adrese"), Shows::NewForm},
-        {QStringLiteral("adresa-editare"), QStringLiteral("adrese"), Shows::Form},
-        {QStringLiteral("adresa-detalii"), QStringLiteral("adrese"), Shows::Detail},
-        {QStringLiteral("adresa-previzualizare"), QStringLiteral("adrese"), Shows::Preview},
-    };
+    static const QList<PageAboveRegister> pages = [] {
+        QList<PageAboveRegister> pages;
+        for (const DocumentKind *kind : DocumentKinds::all()) {
+            pages.append({kind->screenshots.newForm, kind->destination, Shows::NewForm});
+            pages.append({kind->screenshots.form, kind->destination, Shows::Form});
+            pages.append({kind->pages.detail.name, kind->destination, Shows::Detail});
+            pages.append({kind->pages.preview.name, kind->destination, Shows::Preview});
+        }
+        return pages;
+    }();
     return pages;
 }
 

@@ -15,9 +15,9 @@ bool isPresent(const QJsonValue &value)
 }
 
 // The signature texts a kind keeps, with their JSON keys.
-QList<std::pair<QString, QString SignatureBlock::*>> signatureTexts(DocumentKind kind)
+QList<std::pair<QString, QString SignatureBlock::*>> signatureTexts(DocumentType kind)
 {
-    if (kind == DocumentKind::Adresa)
+    if (kind == DocumentType::Adresa)
         return {{QStringLiteral("semnatar"), &SignatureBlock::semnatar},
                 {QStringLiteral("functie"), &SignatureBlock::functie}};
     return {{QStringLiteral("prestator"), &SignatureBlock::prestator},
@@ -47,7 +47,7 @@ QString body(const ContentSection &section)
 
 } // namespace ContentSectionText
 
-QJsonArray DocumentContent::toJson(DocumentKind kind) const
+QJsonArray DocumentContent::toJson(DocumentType kind) const
 {
     QJsonArray result;
     for (const ContentSection &section : sections) {
@@ -71,7 +71,7 @@ QJsonArray DocumentContent::toJson(DocumentKind kind) const
     return result;
 }
 
-DocumentContent DocumentContent::fromSaved(const QJsonArray &saved, DocumentKind kind, const SignatureBlock &initial)
+DocumentContent DocumentContent::fromSaved(const QJsonArray &saved, DocumentType kind, const SignatureBlock &initial)
 {
     DocumentContent content{{}, initial};
     bool signatoriesTaken = false;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document/document_kind.h"
+#include "document/document_type.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -41,12 +41,12 @@ struct DocumentContent {
 
     // The form `save_content` stores: the sections, then the signatories entry marked
     // `_semnatari`, holding the keys of the document's kind.
-    [[nodiscard]] QJsonArray toJson(DocumentKind kind) const;
+    [[nodiscard]] QJsonArray toJson(DocumentType kind) const;
 
     // Reads content as `get_content` returns it over the initial signature block: the first
     // element whose `_semnatari` is true gives the block (a missing or non-text key keeps the
     // initial text; only boolean true sets an apply flag), the other objects are the sections.
-    [[nodiscard]] static DocumentContent fromSaved(const QJsonArray &saved, DocumentKind kind,
+    [[nodiscard]] static DocumentContent fromSaved(const QJsonArray &saved, DocumentType kind,
                                                    const SignatureBlock &initial);
 
     // One section per attached module entry, in order, its text passed through `fill`.

@@ -36,12 +36,12 @@ DocumentSource::DocumentSource(Adresa adresa, std::optional<Client> client)
     : m_record(std::move(adresa)), m_client(std::move(client))
 {}
 
-DocumentKind DocumentSource::kind() const
+DocumentType DocumentSource::kind() const
 {
     return std::visit(Overloaded{
-                          [](const Contract &) { return DocumentKind::Contract; },
-                          [](const ProcesVerbal &) { return DocumentKind::ProcesVerbal; },
-                          [](const Adresa &) { return DocumentKind::Adresa; },
+                          [](const Contract &) { return DocumentType::Contract; },
+                          [](const ProcesVerbal &) { return DocumentType::ProcesVerbal; },
+                          [](const Adresa &) { return DocumentType::Adresa; },
                       },
                       m_record);
 }
@@ -126,17 +126,17 @@ SignatureBlock DocumentSource::initialSignatures() const
 {
     SignatureBlock block;
     switch (kind()) {
-    case DocumentKind::Contract:
+    case DocumentType::Contract:
         block.prestator = QStringLiteral("PRESTATORUL DE SERVICII INFORMATICE,");
         break;
-    case DocumentKind::ProcesVerbal:
+    case DocumentType::ProcesVerbal:
         block.prestator = QStringLiteral("PRESTATORUL,");
         break;
-    case DocumentKind::Adresa:
+    case DocumentType::Adresa:
         block.functie = kDirector;
         break;
     }
-    if (kind() != DocumentKind::Adresa) {
+    if (kind() != DocumentType::Adresa) {
         block.beneficiar = m_client ? m_client->denumire : QString();
         block.beneficiarFunctie = kDirector;
     }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "document/document_content.h"
-#include "document/document_kind.h"
+#include "document/document_type.h"
 #include "document/placeholders.h"
 #include "models/adresa.h"
 #include "models/client.h"
@@ -28,7 +28,7 @@ public:
     DocumentSource(ProcesVerbal pv, std::optional<Client> client);
     DocumentSource(Adresa adresa, std::optional<Client> client);
 
-    [[nodiscard]] DocumentKind kind() const;
+    [[nodiscard]] DocumentType kind() const;
     [[nodiscard]] const std::optional<Client> &client() const { return m_client; }
 
     // `numar_contract`, `numar_pv` or `numar_adresa`, as the user typed it.

@@ -44,14 +44,14 @@ bool isUnsafe(char32_t c)
 
 } // namespace
 
-QString prefix(DocumentKind kind)
+QString prefix(DocumentType kind)
 {
     switch (kind) {
-    case DocumentKind::Contract:
+    case DocumentType::Contract:
         return QStringLiteral("Contract_");
-    case DocumentKind::ProcesVerbal:
+    case DocumentType::ProcesVerbal:
         return QStringLiteral("PV_");
-    case DocumentKind::Adresa:
+    case DocumentType::Adresa:
         return QStringLiteral("Adresa_");
     }
     return {};
@@ -77,7 +77,7 @@ QString safeNumber(const QString &number)
     return withSafeCharacters(QString::fromUcs4(reinterpret_cast<const char32_t *>(characters.constData()), kept));
 }
 
-QString forDocument(DocumentKind kind, const QString &number, const QString &extension)
+QString forDocument(DocumentType kind, const QString &number, const QString &extension)
 {
     return prefix(kind) + safeNumber(number) + u'.' + extension;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document/document_kind.h"
+#include "document/document_type.h"
 
 #include <QString>
 
@@ -9,7 +9,7 @@
 namespace ExportFileName {
 
 // "Contract_", "PV_" or "Adresa_".
-[[nodiscard]] QString prefix(DocumentKind kind);
+[[nodiscard]] QString prefix(DocumentType kind);
 
 // The text with every character that separates folders or is invalid in a Windows or Linux
 // file name replaced by "_": "/", "\", ":", "*", "?", the double quote, "<", ">", "|" and every
@@ -24,6 +24,6 @@ namespace ExportFileName {
 [[nodiscard]] QString safeNumber(const QString &number);
 
 // prefix + safeNumber + "." + extension.
-[[nodiscard]] QString forDocument(DocumentKind kind, const QString &number, const QString &extension);
+[[nodiscard]] QString forDocument(DocumentType kind, const QString &number, const QString &extension);
 
 } // namespace ExportFileName

@@ -22,13 +22,13 @@ struct Styles {
     TextStyle small;
 };
 
-Styles stylesFor(DocumentKind kind, const DocumentFonts &fonts)
+Styles stylesFor(DocumentType kind, const DocumentFonts &fonts)
 {
     const auto style = [&fonts](qreal size, bool bold, qreal lineSpacing = 0) {
         return TextStyle{fonts.face(bold), size, lineSpacing};
     };
     return {
-        .title = style(kind == DocumentKind::Adresa ? 16 : 18, true),
+        .title = style(kind == DocumentType::Adresa ? 16 : 18, true),
         .number = style(13, true),
         .info = style(10, false),
         .sectionTitle = style(11, true),
@@ -211,7 +211,7 @@ private:
     {
         const QString number = m_source.number();
         const SignatureBlock &block = m_content.semnatari;
-        QString author = m_source.kind() == DocumentKind::Adresa ? block.semnatar : block.prestator;
+        QString author = m_source.kind() == DocumentType::Adresa ? block.semnatar : block.prestator;
         return {.title =
                     number.isEmpty() ? m_source.heading() : QStringLiteral("%1 nr. %2").arg(m_source.heading(), number),
                 .author = author.trimmed().remove(QRegularExpression(QStringLiteral("[,:]$"))),
@@ -240,7 +240,7 @@ PdfRenderer::Result PdfRenderer::render(const DocumentSource &source, const Docu
     const QString number = source.number();
     const QString date = source.pdfDate();
     switch (source.kind()) {
-    case DocumentKind::Contract: {
+    case DocumentType::Contract: {
         const TwoPartySpacing spacing{.margins = QMarginsF(50, 50, 50, 50),
                                       .afterTitle = 6,
                                       .afterNumber = 20,
@@ -255,7 +255,7 @@ PdfRenderer::Result PdfRenderer::render(const DocumentSource &source, const Docu
                                       .pageHeader = QStringLiteral("Contract nr. %1").arg(number)};
         return DocumentLayout(source, content, signatureArea, fonts, spacing.margins).twoPartyDocument(spacing);
     }
-    case DocumentKind::ProcesVerbal: {
+    case DocumentType::ProcesVerbal: {
         const TwoPartySpacing spacing{.margins = QMarginsF(45, 35, 45, 35),
                                       .afterTitle = 4,
                                       .afterNumber = 12,
@@ -270,7 +270,7 @@ PdfRenderer::Result PdfRenderer::render(const DocumentSource &source, const Docu
                                       .pageHeader = QStringLiteral("PV nr. %1").arg(number)};
         return DocumentLayout(source, content, signatureArea, fonts, spacing.margins).twoPartyDocument(spacing);
     }
-    case DocumentKind::Adresa:
+    case DocumentType::Adresa:
         return DocumentLayout(source, content, signatureArea, fonts, QMarginsF(50, 50, 50, 50)).letter();
     }
     return {};

@@ -1,50 +1,19 @@
 #pragma once
 
-#include "models/document_conex.h"
-#include "models/modul_contract.h"
-#include "services/envelope.h"
-#include "services/register_endpoints.h"
+#include "mechanisms/attached_documents.h"
+#include "mechanisms/attached_modules.h"
+#include "mechanisms/document_kind.h"
 #include "shell/ports.h"
 
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QObject>
-#include <QPointer>
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 
-// One row of a details tab: a label and its value.
-struct DetailRow {
-    QString eticheta;
-    QString valoare;
-};
-
-// What sets the detail screens of contracts, PVs and letters apart.
-struct DetailKind {
-    QString argument; // the key the record travels under between pages: "contract", "pv", "adresa"
-    QCoro::Task<Envelope> (*module)(int documentId);
-    QCoro::Task<Envelope> (*seteazaModule)(int documentId, QList<ModulOrdine> module);
-    QCoro::Task<QList<ModulContract>> (*catalog)();
-    QString paginaFormular;
-    QString paginaPrevizualizare;
-    QString tooltipPrevizualizare;
-    QString textFaraModule;
-    QString previzualizareRefuzata;
-    // The orange message when the catalogue is empty; empty: the "all attached" message.
-    QString catalogGol;
-    bool cuDocumente = false; // contracts keep their attached documents
-    QString (*titlu)(const QJsonObject &record);
-    QList<DetailRow> (*randuri)(const QJsonObject &record);
-    // The client the preview is given: the contract's and PV's always, a letter's when it has one.
-    std::optional<int> (*clientId)(const QJsonObject &record);
-};
-
 // One detail screen: the record as it was handed over, its attached modules (attach, remove,
-// reorder by dragging), its attached documents for contracts, and the way to its form and its
-// preview. Module changes run one after another, each on the list as the one before left it,
-// and every order sent numbers the modules 0..n-1 as they are shown.
+// reorder by dragging: AttachedModules), its attached documents for contracts
+// (AttachedDocuments), and the way to its form and its preview.
 class DocumentDetailState : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -67,30 +36,30 @@ class DocumentDetailState : public QObject {
 public:
     [[nodiscard]] int pagina() const { return m_pagina; }
     void setPagina(int pagina);
-    [[nodiscard]] QVariantMap record() const { return m_record.toVariantMap(); }
+    [[nodiscard]] QVariantMap record() const { return m_record.json().toVariantMap(); }
     void setRecord(const QVariantMap &record);
-    [[nodiscard]] QString titlu() const { return m_kind.titlu(m_record); }
+    [[nodiscard]] QString titlu() const;
     // Label and value of each details row, in order.
     [[nodiscard]] QVariantList randuri() const;
     // The attached modules as shown: `titlu` and `continut`.
     [[nodiscard]] QVariantList module() const;
-    [[nodiscard]] const QJsonArray &moduleAtasate() const { return m_module; }
-    [[nodiscard]] bool moduleLoading() const { return m_moduleLoading; }
+    [[nodiscard]] const QJsonArray &moduleAtasate() const { return m_modules->entries(); }
+    [[nodiscard]] bool moduleLoading() const { return m_modules->loading(); }
     // The list shown is the one the server answered last: only then may it be attached to,
     // detached from or reordered, since every change sends the whole list and replaces what
     // the server holds.
-    [[nodiscard]] bool moduleIncarcate() const { return m_moduleIncarcate; }
+    [[nodiscard]] bool moduleIncarcate() const { return m_modules->loaded(); }
     // Why the last load of the modules failed; empty once one succeeds.
-    [[nodiscard]] QString moduleEroare() const { return m_moduleEroare; }
+    [[nodiscard]] QString moduleEroare() const { return m_modules->error(); }
     // A module change is on its way; further changes wait for it.
-    [[nodiscard]] bool moduleOcupat() const { return m_inCurs || !m_coada.isEmpty(); }
+    [[nodiscard]] bool moduleOcupat() const { return m_modules->busy(); }
     // The attached documents as shown: `titlu`, `subtitlu`, `icon`, `finalizat`.
-    [[nodiscard]] QVariantList documente() const;
-    [[nodiscard]] const QList<DocumentConex> &documenteAtasate() const { return m_documente; }
-    [[nodiscard]] bool documenteLoading() const { return m_documenteLoading; }
-    [[nodiscard]] bool cuDocumente() const { return m_kind.cuDocumente; }
-    [[nodiscard]] QString textFaraModule() const { return m_kind.textFaraModule; }
-    [[nodiscard]] QString tooltipPrevizualizare() const { return m_kind.tooltipPrevizualizare; }
+    [[nodiscard]] QVariantList documente() const { return m_documents->shown(); }
+    [[nodiscard]] const QList<DocumentConex> &documenteAtasate() const { return m_documents->list(); }
+    [[nodiscard]] bool documenteLoading() const { return m_documents->loading(); }
+    [[nodiscard]] bool cuDocumente() const { return m_kind.detail.cuDocumente; }
+    [[nodiscard]] QString textFaraModule() const { return m_kind.detail.textFaraModule; }
+    [[nodiscard]] QString tooltipPrevizualizare() const { return m_kind.detail.tooltipPrevizualizare; }
 
     // Loads the modules, and the documents of a contract, side by side.
     Q_INVOKABLE void _incarcaTot();
@@ -113,9 +82,7 @@ public:
     Q_INVOKABLE void _editeaza();
 
     // A document type's icon name, by `tip_document`.
-    [[nodiscard]] static QString iconDocument(const QString &tip);
-    // A module text as the add dialog shows it: its first 60 characters and "...".
-    [[nodiscard]] static QString extras(const QString &continut);
+    [[nodiscard]] static QString iconDocument(const QString &tip) { return AttachedDocuments::icon(tip); }
 
 Q_SIGNALS:
     void paginaChanged();
@@ -128,52 +95,20 @@ Q_SIGNALS:
     void documenteLoadingChanged();
 
 protected:
-    DocumentDetailState(Ports ports, const DetailKind &kind, QObject *parent);
+    DocumentDetailState(Ports ports, const DocumentKind &kind, QObject *parent);
 
 private:
-    using Schimbare = std::function<QCoro::Task<>()>;
-
-    [[nodiscard]] std::optional<int> documentId() const;
-    // Runs module changes one after another.
-    void programeaza(Schimbare schimbare);
-    QCoro::Task<> ruleazaCoada();
-    QCoro::Task<> incarcaModule();
-    QCoro::Task<> incarcaDocumente();
-    QCoro::Task<> adaugaModul();
-    QCoro::Task<> atasaza(int modulId);
-    QCoro::Task<> detaseaza(int modulId);
-    QCoro::Task<> mutaModul(int modulId, int pozitie);
-    // Sends the attached modules in their shown order; a refusal is shown and reloads.
-    QCoro::Task<> trimiteOrdinea(QJsonArray module, bool reincarca);
-    QCoro::Task<> adaugaDocument();
-    QCoro::Task<> stergeDocument(DocumentConex document);
     QCoro::Task<> previzualizeaza();
     QCoro::Task<> editeaza();
     // The preview receives the record, the attached entries in order and the client (or null).
     [[nodiscard]] QVariantMap argumentePrevizualizare(const QVariant &client) const;
-    [[nodiscard]] QVariantMap argumenteFormular() const;
-    void setModule(QJsonArray module);
-    void setModuleLoading(bool loading);
-    // The outcome of a load: nothing when it succeeded, else why it failed.
-    void setModuleEroare(std::optional<QString> eroare);
-    void setDocumenteLoading(bool loading);
-    void refuzat(const Envelope &answer);
 
     Ports m_ports;
-    const DetailKind &m_kind;
+    const DocumentKind &m_kind;
     int m_pagina = -1;
-    QJsonObject m_record;
-    QJsonArray m_module;
-    QList<ModulContract> m_catalog;
-    QList<DocumentConex> m_documente;
-    bool m_moduleLoading = true;
-    bool m_moduleIncarcate = false;
-    QString m_moduleEroare;
-    bool m_documenteLoading = true;
-    // Raised by every module change: a load started before it is out of date.
-    int m_generatie = 0;
-    QList<Schimbare> m_coada;
-    bool m_inCurs = false;
+    HandedRecord m_record;
+    AttachedModules *m_modules;
+    AttachedDocuments *m_documents;
 };
 
 class ContractDetailScreenState : public DocumentDetailState {

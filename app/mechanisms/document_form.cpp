@@ -100,7 +100,7 @@ QVariantMap DocumentFormState::optiuni() const
     return optiuni;
 }
 
-void DocumentFormState::defineste(QVariantMap valori, QStringList obligatorii, QHash<QString, QList<Alegere>> alegeri)
+void DocumentFormState::define(QVariantMap valori, QStringList obligatorii, QHash<QString, QList<Alegere>> alegeri)
 {
     m_valori = std::move(valori);
     m_obligatorii = std::move(obligatorii);
@@ -220,7 +220,7 @@ void DocumentFormState::_incarcaDate()
         form->aplicaListe(std::move(c), std::move(k), std::move(o));
         if (form->esteEditare()) {
             try {
-                form->umple(QJsonObject::fromVariantMap(form->m_editat));
+                form->fill(QJsonObject::fromVariantMap(form->m_editat));
             } catch (const AppError &error) {
                 ports.messenger->show(QString::fromUtf8("Eroare încărcare date: %1").arg(error.text()),
                                       MessageKind::Error);
@@ -251,7 +251,7 @@ void DocumentFormState::_selecteazaData(const QString &cheie)
 
 QVariantMap DocumentFormState::toateErorile() const
 {
-    QVariantMap erori = verifica();
+    QVariantMap erori = validate();
     // A text of spaces is no text.
     for (const QString &cheie : m_obligatorii)
         if (text(cheie).trimmed().isEmpty())
@@ -300,5 +300,5 @@ void DocumentFormState::_salveaza()
         }
         ports.messenger->show(salvat, MessageKind::Success);
         ports.navigator->pop(pagina, true);
-    }(QPointer<DocumentFormState>(this), m_ports, trimite(), mesajSalvat(), m_pagina);
+    }(QPointer<DocumentFormState>(this), m_ports, submit(), mesajSalvat(), m_pagina);
 }

@@ -96,18 +96,18 @@ protected:
 
     // Fills the fields from the edited record (in its JSON form); called once the lists are in,
     // whether or not they loaded, so that an edited record is never shown blank.
-    virtual void umple(const QJsonObject &editat) = 0;
+    virtual void fill(const QJsonObject &editat) = 0;
     // The errors of the fields by key, beyond the required texts.
-    [[nodiscard]] virtual QVariantMap verifica() const = 0;
+    [[nodiscard]] virtual QVariantMap validate() const = 0;
     // Sends the record the fields make (with the edited record's id in edit mode).
-    [[nodiscard]] virtual QCoro::Task<Envelope> trimite() = 0;
+    [[nodiscard]] virtual QCoro::Task<Envelope> submit() = 0;
     // "Contract creat" or "Contract actualizat", and so on.
     [[nodiscard]] virtual QString mesajSalvat() const = 0;
     // A field changed: the kind may follow it with others.
     virtual void dupaSchimbare(const QString &) {}
 
     // The fields' texts and choices, and the keys of the required texts.
-    void defineste(QVariantMap valori, QStringList obligatorii, QHash<QString, QList<Alegere>> alegeri);
+    void define(QVariantMap valori, QStringList obligatorii, QHash<QString, QList<Alegere>> alegeri);
     void seteaza(const QString &cheie, const QVariant &valoare);
     [[nodiscard]] QString text(const QString &cheie) const { return m_valori.value(cheie).toString(); }
     [[nodiscard]] bool flag(const QString &cheie) const { return m_valori.value(cheie).toBool(); }
@@ -117,7 +117,7 @@ protected:
     [[nodiscard]] std::optional<QDate> data(const QString &cheie) const { return m_date.value(cheie); }
     // The picker's starting date when the field has none.
     virtual QDate inceputPicker(const QString &cheie) const;
-    // The value field's number, or nothing; only after verifica() accepted it.
+    // The value field's number, or nothing; only after validate() accepted it.
     [[nodiscard]] std::optional<double> valoare(const QString &cheie) const;
     // The day of a date the record holds (StoredDate).
     [[nodiscard]] static std::optional<QDate> dataDin(const std::optional<QString> &text);

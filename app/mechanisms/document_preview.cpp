@@ -1,82 +1,13 @@
 #include "mechanisms/document_preview.h"
 
 #include "mechanisms/worker_thread.h"
-#include "models/adresa.h"
-#include "models/contract.h"
 #include "models/edited_text.h"
-#include "models/proces_verbal.h"
 #include "platform/document_exports.h"
-#include "services/adrese_service.h"
+#include "screens/document_kinds.h"
 #include "services/contracte_service.h"
 #include "services/endpoint.h"
-#include "services/procese_verbale_service.h"
 
 namespace {
-
-QCoro::Task<Envelope> actualizeazaContract(QJsonObject record, bool aplicaSemnatura)
-{
-    Contract contract = Contract::fromJson(record);
-    // Saved content makes a draft contract an active one.
-    if (contract.status == QStringLiteral("draft"))
-        contract.status = QStringLiteral("activ");
-    contract.aplicaSemnatura = aplicaSemnatura;
-    return ContracteService::updateContract(std::move(contract));
-}
-
-QCoro::Task<Envelope> actualizeazaPv(QJsonObject record, bool aplicaSemnatura)
-{
-    ProcesVerbal pv = ProcesVerbal::fromJson(record);
-    if (pv.status == QStringLiteral("draft"))
-        pv.status = QStringLiteral("finalizat");
-    pv.aplicaSemnatura = aplicaSemnatura;
-    return ProceseVerbaleService::updateProcesVerbal(std::move(pv));
-}
-
-QCoro::Task<Envelope> actualizeazaAdresa(QJsonObject record, bool aplicaSemnatura)
-{
-    // A letter's status is the user's own; saving its text leaves it alone.
-    Adresa adresa = Adresa::fromJson(record);
-    adresa.aplicaSemnatura = aplicaSemnatura;
-    return AdreseService::updateAdresa(std::move(adresa));
-}
-
-const PreviewKind contractKind{
-    .argument = QStringLiteral("contract"),
-    .titlu = QStringLiteral("Vizionare contract"),
-    .titluIncarcare = QStringLiteral("Vizionare contract"),
-    .tooltipEditare = QString::fromUtf8("Editează contractul"),
-    .continut = &ContracteService::getContractContentAnswer,
-    .salveazaContinut = &ContracteService::saveContractContent,
-    .actualizeaza = &actualizeazaContract,
-    .sursa = [](const QJsonObject &record,
-                std::optional<Client> client) { return DocumentSource(Contract::fromJson(record), std::move(client)); },
-};
-
-const PreviewKind pvKind{
-    .argument = QStringLiteral("pv"),
-    .titlu = QStringLiteral("Vizionare proces verbal"),
-    .titluIncarcare = QStringLiteral("Vizionare PV"),
-    .tooltipEditare = QString::fromUtf8("Editează PV-ul"),
-    .continut = &ProceseVerbaleService::getPvContentAnswer,
-    .salveazaContinut = &ProceseVerbaleService::savePvContent,
-    .actualizeaza = &actualizeazaPv,
-    .sursa =
-        [](const QJsonObject &record, std::optional<Client> client) {
-            return DocumentSource(ProcesVerbal::fromJson(record), std::move(client));
-        },
-};
-
-const PreviewKind adresaKind{
-    .argument = QStringLiteral("adresa"),
-    .titlu = QString::fromUtf8("Vizionare adresă"),
-    .titluIncarcare = QString::fromUtf8("Vizionare adresă"),
-    .tooltipEditare = QString::fromUtf8("Editează adresa"),
-    .continut = &AdreseService::getAdresaContentAnswer,
-    .salveazaContinut = &AdreseService::saveAdresaContent,
-    .actualizeaza = &actualizeazaAdresa,
-    .sursa = [](const QJsonObject &record,
-                std::optional<Client> client) { return DocumentSource(Adresa::fromJson(record), std::move(client)); },
-};
 
 QString dataUrl(const QByteArray &imagine)
 {
@@ -86,7 +17,7 @@ QString dataUrl(const QByteArray &imagine)
 }
 
 // The record update once the content is stored; whether it went through.
-QCoro::Task<bool> actualizeazaRecordul(const PreviewKind &kind, QJsonObject record, bool aplicaSemnatura)
+QCoro::Task<bool> actualizeazaRecordul(const DocumentKind &kind, DocumentRecord record, bool aplicaSemnatura)
 {
     try {
         const Envelope answer = co_await kind.actualizeaza(std::move(record), aplicaSemnatura);
@@ -97,27 +28,27 @@ QCoro::Task<bool> actualizeazaRecordul(const PreviewKind &kind, QJsonObject reco
 }
 
 // A screen closed while its content was being saved still gives the record its new status.
-QCoro::Task<> actualizeazaDupaInchidere(const PreviewKind &kind, QJsonObject record, bool aplicaSemnatura)
+QCoro::Task<> actualizeazaDupaInchidere(const DocumentKind &kind, DocumentRecord record, bool aplicaSemnatura)
 {
     co_await actualizeazaRecordul(kind, std::move(record), aplicaSemnatura);
 }
 
 } // namespace
 
-DocumentPreviewState::DocumentPreviewState(Ports ports, const PreviewKind &kind, QObject *parent)
-    : QObject(parent), m_ports(ports), m_kind(kind)
+DocumentPreviewState::DocumentPreviewState(Ports ports, const DocumentKind &kind, QObject *parent)
+    : QObject(parent), m_ports(ports), m_kind(kind), m_record(kind)
 {}
 
 ContractPreviewScreenState::ContractPreviewScreenState(Ports ports, QObject *parent)
-    : DocumentPreviewState(ports, contractKind, parent)
+    : DocumentPreviewState(ports, DocumentKinds::contract(), parent)
 {}
 
 ProcesVerbalPreviewScreenState::ProcesVerbalPreviewScreenState(Ports ports, QObject *parent)
-    : DocumentPreviewState(ports, pvKind, parent)
+    : DocumentPreviewState(ports, DocumentKinds::pv(), parent)
 {}
 
 AdresaPreviewScreenState::AdresaPreviewScreenState(Ports ports, QObject *parent)
-    : DocumentPreviewState(ports, adresaKind, parent)
+    : DocumentPreviewState(ports, DocumentKinds::adresa(), parent)
 {}
 
 void DocumentPreviewState::setPagina(int pagina)
@@ -125,19 +56,19 @@ void DocumentPreviewState::setPagina(int pagina)
     if (m_pagina == pagina)
         return;
     m_pagina = pagina;
-    emit paginaChanged();
+    Q_EMIT paginaChanged();
 }
 
 void DocumentPreviewState::setRecord(const QVariantMap &record)
 {
-    m_record = QJsonObject::fromVariantMap(record);
-    emit intrariChanged();
+    m_record.set(record);
+    Q_EMIT intrariChanged();
 }
 
 void DocumentPreviewState::setModuleAtasate(const QVariantList &module)
 {
     m_moduleAtasate = QJsonArray::fromVariantList(module);
-    emit intrariChanged();
+    Q_EMIT intrariChanged();
 }
 
 QVariant DocumentPreviewState::client() const
@@ -149,31 +80,33 @@ void DocumentPreviewState::setClient(const QVariant &client)
 {
     const QVariantMap map = client.toMap();
     m_client = map.isEmpty() ? std::nullopt : std::optional(QJsonObject::fromVariantMap(map));
-    emit intrariChanged();
+    Q_EMIT intrariChanged();
 }
 
 DocumentSource DocumentPreviewState::sursa() const
 {
-    return m_kind.sursa(m_record, m_client ? std::optional(Client::fromJson(*m_client)) : std::nullopt);
+    std::optional<Client> client = m_client ? std::optional(Client::fromJson(*m_client)) : std::nullopt;
+    return std::visit([&client](const auto &record) { return DocumentSource(record, std::move(client)); },
+                      m_record.typed());
 }
 
 std::optional<int> DocumentPreviewState::documentId() const
 {
-    return JsonFields::lenientInt(m_record, QStringLiteral("id"));
+    return m_record.id();
 }
 
 QVariantMap DocumentPreviewState::antet() const
 {
     try {
         const DocumentSource source = sursa();
-        if (source.kind() == DocumentKind::Adresa) {
+        if (source.kind() == DocumentType::Adresa) {
             return {{QStringLiteral("destinatar"), source.recipient()},
                     {QStringLiteral("numar"), QStringLiteral("Nr. ") + source.number()},
                     {QStringLiteral("data"), QStringLiteral("din ") + source.headingDate()},
                     {QStringLiteral("subiect"), source.heading()}};
         }
         const QString numar =
-            source.kind() == DocumentKind::Contract ? QStringLiteral("NR: %1 din %2") : QStringLiteral("Nr. %1 din %2");
+            source.kind() == DocumentType::Contract ? QStringLiteral("NR: %1 din %2") : QStringLiteral("Nr. %1 din %2");
         return {{QStringLiteral("titlu"), source.heading()},
                 {QStringLiteral("numar"), numar.arg(source.number(), source.headingDate())}};
     } catch (const AppError &) {
@@ -222,11 +155,11 @@ void DocumentPreviewState::_incarca()
     } catch (const AppError &error) {
         m_eroare = error.text();
         m_loading = false;
-        emit stareChanged();
+        Q_EMIT stareChanged();
         return;
     }
-    emit continutIncarcat();
-    emit aplicareChanged();
+    Q_EMIT continutIncarcat();
+    Q_EMIT aplicareChanged();
     m_fonturi = DocumentFonts::load();
     incarcaImagini();
     incarcaContinut();
@@ -238,7 +171,7 @@ void DocumentPreviewState::_reincarcaContinut()
         return;
     m_eroare.clear();
     m_loading = true;
-    emit stareChanged();
+    Q_EMIT stareChanged();
     incarcaContinut();
 }
 
@@ -257,7 +190,7 @@ QCoro::Task<> DocumentPreviewState::incarcaContinut()
     if (!answer.success()) {
         m_eroare =
             answer.message().isEmpty() ? QString::fromUtf8("Conținutul nu a putut fi încărcat") : answer.message();
-        emit stareChanged();
+        Q_EMIT stareChanged();
         co_return;
     }
     try {
@@ -269,9 +202,9 @@ QCoro::Task<> DocumentPreviewState::incarcaContinut()
     } catch (const AppError &error) {
         m_eroare = error.text();
     }
-    emit continutIncarcat();
-    emit aplicareChanged();
-    emit stareChanged();
+    Q_EMIT continutIncarcat();
+    Q_EMIT aplicareChanged();
+    Q_EMIT stareChanged();
 }
 
 QCoro::Task<> DocumentPreviewState::incarcaImagini()
@@ -293,7 +226,7 @@ QCoro::Task<> DocumentPreviewState::incarcaImagini()
         co_return;
     m_imagini.semnatura = primita.value_or(QByteArray());
     m_imagini.stampila = primitaStampila.value_or(QByteArray());
-    emit imaginiChanged();
+    Q_EMIT imaginiChanged();
 }
 
 void DocumentPreviewState::setContinut(int pozitie, const QString &text)
@@ -332,7 +265,7 @@ void DocumentPreviewState::modificare()
         return;
     m_modificat = true;
     m_salvat = false;
-    emit stareChanged();
+    Q_EMIT stareChanged();
 }
 
 void DocumentPreviewState::_editeaza()
@@ -341,7 +274,7 @@ void DocumentPreviewState::_editeaza()
         return;
     m_modEditare = true;
     m_salvat = false;
-    emit stareChanged();
+    Q_EMIT stareChanged();
 }
 
 void DocumentPreviewState::_salveaza()
@@ -358,12 +291,12 @@ QCoro::Task<> DocumentPreviewState::salveaza()
         co_return;
     QPointer<DocumentPreviewState> guard(this);
     m_saving = true;
-    emit stareChanged();
+    Q_EMIT stareChanged();
     // Copies: the record update below may outlive the screen.
-    const PreviewKind &kind = m_kind;
-    const QJsonObject record = m_record;
+    const DocumentKind &kind = m_kind;
+    const DocumentRecord record = m_record.typed();
     const bool aplicaSemnatura = m_continut.semnatari.aplicaSemnatura;
-    const DocumentKind tipDocument = sursa().kind();
+    const DocumentType tipDocument = sursa().kind();
     const Envelope answer = co_await kind.salveazaContinut(*id, m_continut.toJson(tipDocument));
     if (!guard) {
         if (answer.success())
@@ -374,7 +307,7 @@ QCoro::Task<> DocumentPreviewState::salveaza()
         m_modificat = false;
         m_salvat = true;
         m_modEditare = false;
-        emit stareChanged();
+        Q_EMIT stareChanged();
         const bool actualizat = co_await actualizeazaRecordul(kind, record, aplicaSemnatura);
         if (!guard)
             co_return;
@@ -388,7 +321,7 @@ QCoro::Task<> DocumentPreviewState::salveaza()
                                 MessageKind::Error);
     }
     m_saving = false;
-    emit stareChanged();
+    Q_EMIT stareChanged();
 }
 
 void DocumentPreviewState::_printeaza()
@@ -401,7 +334,7 @@ void DocumentPreviewState::_printeaza()
 void DocumentPreviewState::setExporting(bool exporting)
 {
     m_exporting = exporting;
-    emit stareChanged();
+    Q_EMIT stareChanged();
 }
 
 namespace {
@@ -510,7 +443,7 @@ void DocumentPreviewState::alegeSemnatura(const QString &valoare)
     } else {
         return;
     }
-    emit aplicareChanged();
+    Q_EMIT aplicareChanged();
 }
 
 void DocumentPreviewState::_inapoi()

@@ -4,6 +4,7 @@
 #include "document/document_fonts.h"
 #include "document/document_source.h"
 #include "document/signature_area.h"
+#include "mechanisms/document_kind.h"
 #include "services/envelope.h"
 #include "shell/ports.h"
 
@@ -16,19 +17,6 @@
 #include <optional>
 
 // What sets the previews of contracts, PVs and letters apart.
-struct PreviewKind {
-    QString argument; // the key the record arrives under: "contract", "pv", "adresa"
-    QString titlu;
-    QString titluIncarcare;
-    QString tooltipEditare;
-    QCoro::Task<Envelope> (*continut)(int documentId);
-    QCoro::Task<Envelope> (*salveazaContinut)(int documentId, QJsonArray continut);
-    // Sends the record as the preview received it, with the apply-signature flag and the
-    // status a first save gives.
-    QCoro::Task<Envelope> (*actualizeaza)(QJsonObject record, bool aplicaSemnatura);
-    DocumentSource (*sursa)(const QJsonObject &record, std::optional<Client> client);
-};
-
 // One preview: the document as a page whose sections and signature block can be edited, its
 // saved content or the content assembled from its modules, saving, and the PDF and Word files
 // of what is on screen, saved or not.
@@ -62,7 +50,7 @@ class DocumentPreviewState : public QObject {
 public:
     [[nodiscard]] int pagina() const { return m_pagina; }
     void setPagina(int pagina);
-    [[nodiscard]] QVariantMap record() const { return m_record.toVariantMap(); }
+    [[nodiscard]] QVariantMap record() const { return m_record.json().toVariantMap(); }
     void setRecord(const QVariantMap &record);
     [[nodiscard]] QVariantList moduleAtasate() const { return m_moduleAtasate.toVariantList(); }
     void setModuleAtasate(const QVariantList &module);
@@ -70,8 +58,8 @@ public:
     void setClient(const QVariant &client);
 
     [[nodiscard]] QString tip() const { return m_kind.argument; }
-    [[nodiscard]] QString titlu() const { return m_loading ? m_kind.titluIncarcare : m_kind.titlu; }
-    [[nodiscard]] QString tooltipEditare() const { return m_kind.tooltipEditare; }
+    [[nodiscard]] QString titlu() const { return m_loading ? m_kind.preview.titluIncarcare : m_kind.preview.titlu; }
+    [[nodiscard]] QString tooltipEditare() const { return m_kind.preview.tooltipEditare; }
     // The page heading: `titlu` and `numar` for contracts and PVs; `destinatar`, `numar`,
     // `data` and `subiect` for letters.
     [[nodiscard]] QVariantMap antet() const;
@@ -126,7 +114,7 @@ Q_SIGNALS:
     void imaginiChanged();
 
 protected:
-    DocumentPreviewState(Ports ports, const PreviewKind &kind, QObject *parent);
+    DocumentPreviewState(Ports ports, const DocumentKind &kind, QObject *parent);
 
 private:
     [[nodiscard]] std::optional<int> documentId() const;
@@ -141,9 +129,9 @@ private:
     void modificare();
 
     Ports m_ports;
-    const PreviewKind &m_kind;
+    const DocumentKind &m_kind;
     int m_pagina = -1;
-    QJsonObject m_record;
+    HandedRecord m_record;
     QJsonArray m_moduleAtasate;
     std::optional<QJsonObject> m_client;
     DocumentContent m_continut;

@@ -6,9 +6,8 @@
 
 QVariantMap TileAction::toVariant() const
 {
-    return {{QStringLiteral("key"), key},      {QStringLiteral("icon"), icon},     {QStringLiteral("text"), text},
-            {QStringLiteral("color"), color},  {QStringLiteral("inMenu"), inMenu}, {QStringLiteral("enabled"), enabled},
-            {QStringLiteral("detail"), detail}};
+    return {{QStringLiteral("key"), key},     {QStringLiteral("icon"), icon},       {QStringLiteral("text"), text},
+            {QStringLiteral("color"), color}, {QStringLiteral("enabled"), enabled}, {QStringLiteral("detail"), detail}};
 }
 
 QVariantMap FileTile::toVariant() const
@@ -23,24 +22,34 @@ QVariantMap FileTile::toVariant() const
                                         {QStringLiteral("chip"), segment.chip}});
         lines.append(QVariant(segments));
     }
+    QVariantMap tile{{QStringLiteral("insigna"), insigna},         {QStringLiteral("color"), color},
+                     {QStringLiteral("insignaChip"), insignaChip}, {QStringLiteral("titlu"), titlu},
+                     {QStringLiteral("descriere"), descriere},     {QStringLiteral("linii"), lines}};
     QVariantList buttons;
     QVariantList menu;
-    for (const TileAction &action : actiuni)
-        (action.inMenu ? menu : buttons).append(action.toVariant());
-    QVariantMap tile{{QStringLiteral("insigna"), insigna},         {QStringLiteral("culoare"), culoare},
-                     {QStringLiteral("insignaChip"), insignaChip}, {QStringLiteral("titlu"), titlu},
-                     {QStringLiteral("descriere"), descriere},     {QStringLiteral("linii"), lines},
-                     {QStringLiteral("butoane"), buttons},         {QStringLiteral("meniu"), menu}};
-    if (badge)
-        tile.insert(QStringLiteral("badge"), QVariantMap{{QStringLiteral("text"), badge->text},
-                                                         {QStringLiteral("icon"), badge->icon},
-                                                         {QStringLiteral("color"), badge->color},
-                                                         {QStringLiteral("tooltip"), badge->tooltip},
-                                                         {QStringLiteral("action"), badge->action}});
+    for (const TileAction &action : actions) {
+        switch (action.place) {
+        case ActionPlace::Button:
+            buttons.append(action.toVariant());
+            break;
+        case ActionPlace::Menu:
+            menu.append(action.toVariant());
+            break;
+        case ActionPlace::Badge:
+            tile.insert(QStringLiteral("badge"), QVariantMap{{QStringLiteral("text"), action.text},
+                                                             {QStringLiteral("icon"), action.icon},
+                                                             {QStringLiteral("color"), action.color},
+                                                             {QStringLiteral("tooltip"), action.detail},
+                                                             {QStringLiteral("action"), action.key}});
+            break;
+        }
+    }
+    tile.insert(QStringLiteral("butoane"), buttons);
+    tile.insert(QStringLiteral("meniu"), menu);
     return tile;
 }
 
-QString culoareExtensie(const QString &extensie)
+QString extensionColor(const QString &extensie)
 {
     static const QHash<QString, QString> culori{
         {QStringLiteral("pdf"), QStringLiteral("red")},       {QStringLiteral("doc"), QStringLiteral("blue")},
@@ -52,13 +61,13 @@ QString culoareExtensie(const QString &extensie)
 
 QVariantList FileLibraryState::chips() const
 {
-    if (!cuChips() || (!chipsMereu() && m_tipuriPrezente.isEmpty() && m_tip.isEmpty()))
+    if (!hasTypeChips() || (!chipsAlwaysShown() && m_typesPresent.isEmpty() && m_tip.isEmpty()))
         return {};
     QVariantList chips{QVariantMap{{QStringLiteral("key"), QString()},
                                    {QStringLiteral("label"), QStringLiteral("Toate")},
                                    {QStringLiteral("selected"), m_tip.isEmpty()}}};
     for (const TipuriDocument::Tip &tip : TipuriDocument::toate()) {
-        if (tip.key == m_tip || m_tipuriPrezente.contains(tip.key))
+        if (tip.key == m_tip || m_typesPresent.contains(tip.key))
             chips.append(QVariantMap{{QStringLiteral("key"), tip.key},
                                      {QStringLiteral("label"), tip.label},
                                      {QStringLiteral("selected"), tip.key == m_tip}});
@@ -79,25 +88,25 @@ void FileLibraryState::_alegeTip(const QString &key)
     _incarca();
 }
 
-QString FileLibraryState::subtitluSectiune(qsizetype n) const
+QString FileLibraryState::sectionSubtitle(qsizetype n) const
 {
     return n == 1 ? QStringLiteral("%1 template").arg(n) : QStringLiteral("%1 template-uri").arg(n);
 }
 
-void FileLibraryState::arata(const QList<ListCard> &cards, const QList<FileSection> &sectiuni,
-                             const QStringList &tipuri)
+void FileLibraryState::showCards(const QList<ListCard> &cards, const QList<FileSection> &sections,
+                                 const QStringList &types)
 {
-    QHash<QString, qsizetype> numar;
+    QHash<QString, qsizetype> count;
     for (const ListCard &card : cards)
-        ++numar[card.sectiune];
-    m_sectiuni.clear();
-    for (const FileSection &sectiune : sectiuni)
-        m_sectiuni.insert(sectiune.key,
-                          QVariantMap{{QStringLiteral("titlu"), sectiune.titlu},
-                                      {QStringLiteral("subtitlu"), subtitluSectiune(numar.value(sectiune.key))},
-                                      {QStringLiteral("icon"), sectiune.icon},
-                                      {QStringLiteral("culoare"), sectiune.culoare}});
-    m_tipuriPrezente = tipuri;
+        ++count[card.sectiune];
+    m_sections.clear();
+    for (const FileSection &section : sections)
+        m_sections.insert(section.key,
+                          QVariantMap{{QStringLiteral("titlu"), section.titlu},
+                                      {QStringLiteral("subtitlu"), sectionSubtitle(count.value(section.key))},
+                                      {QStringLiteral("icon"), section.icon},
+                                      {QStringLiteral("color"), section.color}});
+    m_typesPresent = types;
     m_model.setCards(cards);
     Q_EMIT sectiuniChanged();
     Q_EMIT filtreChanged();
@@ -105,28 +114,35 @@ void FileLibraryState::arata(const QList<ListCard> &cards, const QList<FileSecti
 
 namespace FileFlows {
 
-void arataRaspuns(const Ports &ports, const Envelope &answer)
-{
-    const QString message = answer.message();
-    if (answer.success()) {
-        if (!message.isEmpty())
-            ports.messenger->show(message, MessageKind::Success);
-        return;
-    }
-    // A refusal never leaves an empty snack-bar.
-    ports.messenger->show(message.isEmpty() ? QStringLiteral("Eroare") : message, MessageKind::Error);
-}
-
-std::optional<QString> textSauNimic(const QVariant &value)
-{
-    const QString text = value.toString().trimmed();
-    return text.isEmpty() ? std::nullopt : std::optional(text);
-}
-
 namespace {
 
+const QStringList &documentExtensions()
+{
+    static const QStringList extensions{QStringLiteral("doc"), QStringLiteral("docx"), QStringLiteral("pdf"),
+                                        QStringLiteral("xls"), QStringLiteral("xlsx"), QStringLiteral("rtf"),
+                                        QStringLiteral("odt"), QStringLiteral("txt")};
+    return extensions;
+}
+
+// A request whose transport error becomes a refusal "Eroare: {eroare}".
+QCoro::Task<Envelope> withErrorAsRefusal(QCoro::Task<Envelope> request)
+{
+    try {
+        co_return co_await std::move(request);
+    } catch (const AppError &error) {
+        co_return Envelope::failure(QString::fromUtf8("Eroare: %1").arg(error.text()));
+    }
+}
+
+// A refusal's message on red; never an empty snack-bar, "Eroare" when it has none.
+void showRefusal(const Ports &ports, const Envelope &answer, int durationMs)
+{
+    const QString message = answer.message();
+    ports.messenger->show(message.isEmpty() ? QStringLiteral("Eroare") : message, MessageKind::Error, durationMs);
+}
+
 // The write of a downloaded file; the error that stopped it, if any.
-std::optional<QString> scrie(const QString &path, const QByteArray &bytes)
+std::optional<QString> write(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
@@ -136,10 +152,69 @@ std::optional<QString> scrie(const QString &path, const QByteArray &bytes)
 
 } // namespace
 
-QCoro::Task<> descarca(Ports ports, QPointer<QObject> screen, QCoro::Task<std::optional<QByteArray>> download,
-                       QString fileName, QString title, bool anunta)
+std::optional<QString> textOrNone(const QVariant &value)
 {
-    if (anunta)
+    const QString text = value.toString().trimmed();
+    return text.isEmpty() ? std::nullopt : std::optional(text);
+}
+
+QString trimmedText(const QVariantMap &values, const QString &key)
+{
+    return values.value(key).toString().trimmed();
+}
+
+DraftField choiceField(QString key, QString label, QVariantList options, QString value)
+{
+    return {.key = std::move(key),
+            .kind = DraftField::Kind::Choice,
+            .label = std::move(label),
+            .value = value,
+            .options = std::move(options)};
+}
+
+DraftField fileField(QString label, QString pickTitle, bool showSize)
+{
+    return {.key = QStringLiteral("fisier"),
+            .kind = DraftField::Kind::File,
+            .label = std::move(label),
+            .value = QString(),
+            .filters = FilePickerHelper::nameFilters(documentExtensions()),
+            .pickTitle = std::move(pickTitle),
+            .showSize = showSize};
+}
+
+DraftField dateField(QString label, QDate value)
+{
+    return {.key = QStringLiteral("data"),
+            .kind = DraftField::Kind::Date,
+            .label = std::move(label),
+            .value = value,
+            .first = QDate(2020, 1, 1),
+            .last = QDate(2100, 1, 1),
+            .half = true,
+            .dateSeparator = QStringLiteral(".")};
+}
+
+QString pickedPath(const QVariantMap &values)
+{
+    return values.value(QStringLiteral("fisier")).toString();
+}
+
+void showAnswer(const Ports &ports, const Envelope &answer)
+{
+    if (answer.success()) {
+        const QString message = answer.message();
+        if (!message.isEmpty())
+            ports.messenger->show(message, MessageKind::Success);
+        return;
+    }
+    showRefusal(ports, answer, 4000);
+}
+
+QCoro::Task<> downloadAndSave(Ports ports, QPointer<QObject> screen, QCoro::Task<std::optional<QByteArray>> download,
+                              QString fileName, QString title, bool announce)
+{
+    if (announce)
         ports.messenger->show(QString::fromUtf8("Se descarcă..."), MessageKind::Info, 1000);
     std::optional<QByteArray> bytes;
     try {
@@ -156,9 +231,9 @@ QCoro::Task<> descarca(Ports ports, QPointer<QObject> screen, QCoro::Task<std::o
     if (!path)
         co_return;
     // A file that could not be written is said, never announced as saved.
-    if (const std::optional<QString> problema = scrie(*path, *bytes)) {
+    if (const std::optional<QString> problem = write(*path, *bytes)) {
         if (screen)
-            ports.messenger->show(QString::fromUtf8("Fișierul nu a putut fi scris: %1").arg(*problema),
+            ports.messenger->show(QString::fromUtf8("Fișierul nu a putut fi scris: %1").arg(*problem),
                                   MessageKind::Error, 4000);
         co_return;
     }
@@ -166,89 +241,109 @@ QCoro::Task<> descarca(Ports ports, QPointer<QObject> screen, QCoro::Task<std::o
         ports.messenger->show(QString::fromUtf8("Salvat: %1").arg(fileName), MessageKind::Success, 2000);
 }
 
-QCoro::Task<> trimiteDinDialog(Ports ports, QPointer<ListScreenState> screen, DialogDraft draft,
-                               std::function<QCoro::Task<Envelope>(const QVariantMap &)> trimite, bool reincarca,
-                               std::function<void(const Envelope &)> raspuns)
+QCoro::Task<> sendAndReload(Ports ports, QPointer<ListScreenState> screen, QCoro::Task<Envelope> request, QString done,
+                            int durationMs)
+{
+    // g++ 12 loses a temporary inside co_await: the guarded request is made first.
+    QCoro::Task<Envelope> guarded = withErrorAsRefusal(std::move(request));
+    const Envelope answer = co_await std::move(guarded);
+    if (!screen)
+        co_return;
+    if (!answer.success()) {
+        showRefusal(ports, answer, durationMs);
+        co_return;
+    }
+    ports.messenger->show(done, MessageKind::Success, durationMs);
+    screen->_incarca();
+}
+
+QCoro::Task<> submitFromDialog(Ports ports, QPointer<ListScreenState> screen, DialogDraft draft,
+                               std::function<QCoro::Task<Envelope>(const QVariantMap &)> submit, bool reload,
+                               std::function<void(const Envelope &)> showResult)
 {
     while (true) {
-        const std::optional<QVariantMap> valori = co_await ports.dialogs->editDraft(draft);
-        if (!valori || !screen)
+        const std::optional<QVariantMap> values = co_await ports.dialogs->editDraft(draft);
+        if (!values || !screen)
             co_return;
         Envelope answer;
         try {
             // g++ 12 loses the temporary of a call inside co_await: the request is made first.
-            QCoro::Task<Envelope> request = trimite(*valori);
+            QCoro::Task<Envelope> request = submit(*values);
             answer = co_await std::move(request);
         } catch (const AppError &error) {
             answer = Envelope::failure(QString::fromUtf8("Eroare: %1").arg(error.text()));
         }
         if (!screen)
             co_return;
-        if (raspuns)
-            raspuns(answer);
+        if (showResult)
+            showResult(answer);
         else
-            arataRaspuns(ports, answer);
+            showAnswer(ports, answer);
         if (answer.success()) {
-            if (reincarca)
+            if (reload)
                 screen->_incarca();
             co_return;
         }
         // Nothing typed or picked is lost: the dialog opens again as it was confirmed.
         for (DraftField &field : draft.fields) {
             if (field.kind != DraftField::Kind::Note)
-                field.value = valori->value(field.key, field.value);
+                field.value = values->value(field.key, field.value);
         }
     }
 }
 
-DialogDraft creareDocument(const QString &caseta, const QString &icon, const QString &titlu, const QString &numarLabel,
-                           QDate azi)
+DialogDraft createDocumentDialog(const QString &box, const QString &icon, const QString &titlu,
+                                 const QString &numarLabel, QDate today)
 {
-    DraftField data{.key = QStringLiteral("data"),
-                    .kind = DraftField::Kind::Date,
-                    .label = QStringLiteral("Data"),
-                    .value = azi,
-                    .first = QDate(2020, 1, 1),
-                    .last = QDate(2100, 1, 1),
-                    .half = true,
-                    .dateSeparator = QStringLiteral(".")};
     DialogDraft draft{
         .title = QStringLiteral("Creează document din template"),
         .width = 500,
         .icon = QStringLiteral("plusCircle"),
-        .fields = {DraftField::box(caseta, icon, QStringLiteral("grey")),
+        .fields = {DraftField::box(box, icon, QStringLiteral("grey")),
                    DraftField::text(QStringLiteral("titlu"), QStringLiteral("Titlu document *"), titlu),
-                   DraftField::text(QStringLiteral("numar"), numarLabel, QString(), true), data,
+                   DraftField::text(QStringLiteral("numar"), numarLabel, QString(), true),
+                   dateField(QStringLiteral("Data"), today),
                    DraftField::area(QStringLiteral("observatii"), QStringLiteral("Observații"), QString(), 2)},
         .submitText = QStringLiteral("Creează")};
-    draft.check = [](const QVariantMap &valori) {
-        return obligatoriu(valori, QStringLiteral("titlu"), QStringLiteral("Titlul e obligatoriu"));
+    draft.check = [](const QVariantMap &values) {
+        return requiredText(values, QStringLiteral("titlu"), QStringLiteral("Titlul e obligatoriu"));
     };
     return draft;
 }
 
-QCoro::Task<Envelope> creeazaDocument(CreareDocument create, int templateId, const QVariantMap &valori)
+QCoro::Task<Envelope> createDocument(CreateDocumentCall create, int templateId, const QVariantMap &values)
 {
-    const QDate data = valori.value(QStringLiteral("data")).toDate();
-    return create(templateId, valori.value(QStringLiteral("titlu")).toString().trimmed(),
-                  textSauNimic(valori.value(QStringLiteral("numar"))),
+    const QDate data = values.value(QStringLiteral("data")).toDate();
+    return create(templateId, values.value(QStringLiteral("titlu")).toString().trimmed(),
+                  textOrNone(values.value(QStringLiteral("numar"))),
                   data.isValid() ? std::optional(data.toString(Qt::ISODate)) : std::nullopt,
-                  textSauNimic(valori.value(QStringLiteral("observatii"))));
+                  textOrNone(values.value(QStringLiteral("observatii"))));
 }
 
-QVariantMap obligatoriu(const QVariantMap &valori, const QString &key, const QString &mesaj)
+std::function<void(const Envelope &)> showCreated(Ports ports)
 {
-    if (valori.value(key).toString().trimmed().isEmpty())
-        return {{key, mesaj}};
+    return [ports](const Envelope &answer) {
+        if (answer.success())
+            ports.messenger->show(QStringLiteral("Document creat — îl găsești în \"Documentele mele\""),
+                                  MessageKind::Success, 3000);
+        else
+            showRefusal(ports, answer, 3000);
+    };
+}
+
+QVariantMap requiredText(const QVariantMap &values, const QString &key, const QString &message)
+{
+    if (values.value(key).toString().trimmed().isEmpty())
+        return {{key, message}};
     return {};
 }
 
-QVariantList optiuniTip(const QList<TipuriDocument::Tip> &tipuri, const QString &valoare)
+QVariantList typeOptions(const QList<TipuriDocument::Tip> &types, const QString &value)
 {
-    QList<std::pair<QString, QString>> intrari;
-    for (const TipuriDocument::Tip &tip : tipuri)
-        intrari.append({tip.key, tip.label});
-    return choiceOptions(intrari, valoare);
+    QList<std::pair<QString, QString>> entries;
+    for (const TipuriDocument::Tip &type : types)
+        entries.append({type.key, type.label});
+    return choiceOptions(entries, value);
 }
 
 } // namespace FileFlows

@@ -16,7 +16,7 @@ void ListScreenState::_filtreaza()
     m_model.filter(m_cautare.trimmed().toLower());
 }
 
-void ListScreenState::stergeConfirmat(std::optional<int> id, std::function<QCoro::Task<Envelope>(int)> sterge,
+void ListScreenState::deleteConfirmed(std::optional<int> id, std::function<QCoro::Task<Envelope>(int)> sterge,
                                       StergereTexte texte)
 {
     [](QPointer<ListScreenState> screen, std::function<QCoro::Task<Envelope>(int)> sterge, std::optional<int> id,

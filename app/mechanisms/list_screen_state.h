@@ -61,11 +61,11 @@ protected:
     // Runs a load; only the newest load's answer reaches `apply`, and a load that failed on a
     // malformed answer keeps the previous records.
     template<typename Record>
-    void incarcaDin(QCoro::Task<QList<Record>> request, std::function<void(QList<Record>)> apply);
+    void loadFrom(QCoro::Task<QList<Record>> request, std::function<void(QList<Record>)> apply);
     // A load that failed on a malformed answer; by default nothing is said.
     virtual void incarcareEsuata(const QString &) {}
     // Asks, deletes the record with this id and reloads; says why when the backend refuses.
-    void stergeConfirmat(std::optional<int> id, std::function<QCoro::Task<Envelope>(int)> sterge, StergereTexte texte);
+    void deleteConfirmed(std::optional<int> id, std::function<QCoro::Task<Envelope>(int)> sterge, StergereTexte texte);
 
     Ports m_ports;
     CardListModel m_model;
@@ -76,7 +76,7 @@ private:
 };
 
 template<typename Record>
-void ListScreenState::incarcaDin(QCoro::Task<QList<Record>> request, std::function<void(QList<Record>)> apply)
+void ListScreenState::loadFrom(QCoro::Task<QList<Record>> request, std::function<void(QList<Record>)> apply)
 {
     m_model.setLoading(true);
     [](QPointer<ListScreenState> screen, QCoro::Task<QList<Record>> request, int incarcare,
@@ -150,7 +150,7 @@ protected:
 private:
     using Screen = QPointer<RecordListState>;
 
-    static QCoro::Task<Envelope> trimite(const Servicii &servicii, bool existent, Record record)
+    static QCoro::Task<Envelope> submit(const Servicii &servicii, bool existent, Record record)
     {
         return existent ? servicii.actualizeaza(std::move(record)) : servicii.adauga(std::move(record));
     }
@@ -173,7 +173,7 @@ void RecordListState<Record>::setRecords(QList<Record> records)
 template<typename Record>
 void RecordListState<Record>::_incarca()
 {
-    incarcaDin<Record>(m_servicii.incarca(), [this](QList<Record> records) { setRecords(std::move(records)); });
+    loadFrom<Record>(m_servicii.incarca(), [this](QList<Record> records) { setRecords(std::move(records)); });
 }
 
 template<typename Record>
@@ -210,7 +210,7 @@ void RecordListState<Record>::_formular(int row)
             try {
                 // g++ 12 loses the temporary of a conditional inside co_await: the request is
                 // chosen by a plain call first.
-                QCoro::Task<Envelope> request = trimite(servicii, editat.has_value(), std::move(record));
+                QCoro::Task<Envelope> request = submit(servicii, editat.has_value(), std::move(record));
                 answer = co_await std::move(request);
             } catch (const AppError &error) {
                 answer = Envelope::failure(QString::fromUtf8("Eroare: %1").arg(error.text()));
@@ -236,5 +236,5 @@ void RecordListState<Record>::_sterge(int row)
     if (!m_servicii.sterge || m_model.recordAt(row) < 0)
         return;
     const Record &record = recordAt(row);
-    stergeConfirmat(record.id, m_servicii.sterge, stergere(record));
+    deleteConfirmed(record.id, m_servicii.sterge, stergere(record));
 }

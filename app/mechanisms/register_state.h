@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mechanisms/document_kind.h"
 #include "mechanisms/list_screen_state.h"
 #include "models/modul_contract.h"
 #include "screens/register_rules.h"
@@ -94,11 +95,8 @@ struct RegisterKind {
     QCoro::Task<QList<Record>> (*incarca)();
     QCoro::Task<Envelope> (*adauga)(Record);
     QCoro::Task<Envelope> (*sterge)(int);
-    QCoro::Task<Envelope> (*module)(int);
-    QCoro::Task<Envelope> (*seteazaModule)(int, QList<ModulOrdine>);
-    QString paginaFormular;
-    QString paginaDetalii;
-    QString argument; // the key the pages receive the record under
+    // Its pages, the key they receive the record under and its modules' calls.
+    const DocumentKind *document;
     // The list's order: the date text, newest first, then the number order.
     QString (*data)(const Record &);
     QString (*numar)(const Record &);
@@ -127,12 +125,12 @@ public:
 
     void _incarca() override
     {
-        incarcaDin<Record>(m_kind.incarca(), [this](QList<Record> records) { setRecords(std::move(records)); });
+        loadFrom<Record>(m_kind.incarca(), [this](QList<Record> records) { setRecords(std::move(records)); });
     }
-    void _adauga() override { deschidePagina(m_kind.paginaFormular, {}, true); }
+    void _adauga() override { deschidePagina(m_kind.document->pages.form.name, {}, true); }
     void _deschide(int row) override;
-    [[nodiscard]] QString paginaFormular() const override { return m_kind.paginaFormular; }
-    [[nodiscard]] QString paginaDetalii() const override { return m_kind.paginaDetalii; }
+    [[nodiscard]] QString paginaFormular() const override { return m_kind.document->pages.form.name; }
+    [[nodiscard]] QString paginaDetalii() const override { return m_kind.document->pages.detail.name; }
     [[nodiscard]] QVariantMap argumente(int row) const override;
     void _duplica(int row) override;
     void _sterge(int row) override;
@@ -196,7 +194,7 @@ QVariantMap RegisterOf<Record>::argumente(int row) const
 {
     if (m_model.recordAt(row) < 0)
         return {};
-    return {{m_kind.argument, recordAt(row).toDisplayJson().toVariantMap()}};
+    return {{m_kind.document->argument, recordAt(row).toDisplayJson().toVariantMap()}};
 }
 
 template<typename Record>
@@ -206,7 +204,7 @@ void RegisterOf<Record>::_deschide(int row)
         return;
     QVariantMap detalii = argumente(row);
     detalii.insert(QStringLiteral("titlu"), m_model.cardAt(row).titlu);
-    deschidePagina(m_kind.paginaDetalii, detalii, false);
+    deschidePagina(m_kind.document->pages.detail.name, detalii, false);
 }
 
 template<typename Record>
@@ -216,7 +214,7 @@ void RegisterOf<Record>::_sterge(int row)
     if (m_model.recordAt(row) < 0 || !m_model.cardAt(row).stergibil)
         return;
     const Record &record = recordAt(row);
-    stergeConfirmat(record.id, m_kind.sterge, m_kind.stergere(record));
+    deleteConfirmed(record.id, m_kind.sterge, m_kind.stergere(record));
 }
 
 template<typename Record>
@@ -237,8 +235,8 @@ void RegisterOf<Record>::_duplica(int row)
             co_return;
         std::function<QCoro::Task<Envelope>()> moduleSursa;
         if (sursa.id)
-            moduleSursa = [module = kind->module, id = *sursa.id] { return module(id); };
-        co_await creeazaCopia(screen, ports, kind->adauga(plan.copie(*valori)), moduleSursa, kind->seteazaModule,
-                              plan.succes(*valori));
+            moduleSursa = [module = kind->document->module, id = *sursa.id] { return module(id); };
+        co_await creeazaCopia(screen, ports, kind->adauga(plan.copie(*valori)), moduleSursa,
+                              kind->document->seteazaModule, plan.succes(*valori));
     }(QPointer<RegisterListState>(this), m_ports, &m_kind, sursa, std::get<Duplicare<Record>>(std::move(plan)));
 }

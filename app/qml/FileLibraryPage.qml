@@ -214,7 +214,7 @@ Page {
                             spacing: 16
                             Icon {
                                 name: header.info ? header.info.icon : ""
-                                color: header.info ? Theme.named(header.info.culoare) : Theme.grey
+                                color: header.info ? Theme.named(header.info.color) : Theme.grey
                             }
                             ColumnLayout {
                                 spacing: 0

@@ -44,7 +44,7 @@ Card {
             implicitWidth: 44
             implicitHeight: 44
             radius: 22
-            readonly property color tone: Theme.named(tile.tile.culoare)
+            readonly property color tone: Theme.named(tile.tile.color)
             color: Qt.rgba(tone.r, tone.g, tone.b, 0.15)
             Label {
                 anchors.centerIn: parent
@@ -52,7 +52,7 @@ Card {
                 textFormat: Text.PlainText
                 font.bold: true
                 font.pointSize: 8
-                color: Theme.named(tile.tile.culoare)
+                color: Theme.named(tile.tile.color)
                 Accessible.ignored: true
             }
         }

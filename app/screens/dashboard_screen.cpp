@@ -2,7 +2,8 @@
 
 #include "mechanisms/edit_cycle.h"
 #include "models/app_error.h"
-#include "screens/file_screens.h"
+#include "screens/biblioteca_mea_screen.h"
+#include "screens/documente_mele_screen.h"
 #include "screens/password_rules.h"
 #include "services/auth_service.h"
 

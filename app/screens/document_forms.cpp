@@ -48,32 +48,32 @@ std::optional<int> intreg(const QString &text)
 ContractFormScreenState::ContractFormScreenState(Ports ports, QObject *parent)
     : DocumentFormState(ports, {.clientDupaLocalitate = true}, parent)
 {
-    defineste({{QStringLiteral("numar"), QString()},
-               {QStringLiteral("titlu"), QString()},
-               {QStringLiteral("valoare"), QString()},
-               {QStringLiteral("observatii"), QString()},
-               {QStringLiteral("tip_periodicitate"), QStringLiteral("anual")},
-               {QStringLiteral("regenerare_automata"), false},
-               {QStringLiteral("moneda"), QStringLiteral("RON")},
-               {QStringLiteral("status"), QStringLiteral("draft")}},
-              {QStringLiteral("numar"), QStringLiteral("titlu")},
-              {{QStringLiteral("tip_periodicitate"),
-                {{QStringLiteral("unic"), QStringLiteral("Unic")},
-                 {QStringLiteral("anual"), QStringLiteral("Anual")},
-                 {QStringLiteral("lunar"), QStringLiteral("Lunar")}}},
-               {QStringLiteral("moneda"), monede()},
-               {QStringLiteral("status"),
-                {{QStringLiteral("draft"), QStringLiteral("Ciornă")},
-                 {QStringLiteral("activ"), QStringLiteral("Activ")},
-                 {QStringLiteral("expirat"), QStringLiteral("Expirat")},
-                 {QStringLiteral("reziliat"), QStringLiteral("Reziliat")},
-                 {QStringLiteral("suspendat"), QStringLiteral("Suspendat")}}}});
+    define({{QStringLiteral("numar"), QString()},
+            {QStringLiteral("titlu"), QString()},
+            {QStringLiteral("valoare"), QString()},
+            {QStringLiteral("observatii"), QString()},
+            {QStringLiteral("tip_periodicitate"), QStringLiteral("anual")},
+            {QStringLiteral("regenerare_automata"), false},
+            {QStringLiteral("moneda"), QStringLiteral("RON")},
+            {QStringLiteral("status"), QStringLiteral("draft")}},
+           {QStringLiteral("numar"), QStringLiteral("titlu")},
+           {{QStringLiteral("tip_periodicitate"),
+             {{QStringLiteral("unic"), QStringLiteral("Unic")},
+              {QStringLiteral("anual"), QStringLiteral("Anual")},
+              {QStringLiteral("lunar"), QStringLiteral("Lunar")}}},
+            {QStringLiteral("moneda"), monede()},
+            {QStringLiteral("status"),
+             {{QStringLiteral("draft"), QStringLiteral("Ciornă")},
+              {QStringLiteral("activ"), QStringLiteral("Activ")},
+              {QStringLiteral("expirat"), QStringLiteral("Expirat")},
+              {QStringLiteral("reziliat"), QStringLiteral("Reziliat")},
+              {QStringLiteral("suspendat"), QStringLiteral("Suspendat")}}}});
     definesteData(QStringLiteral("data_inregistrare"), m_ports.today());
     definesteData(QStringLiteral("data_inceput"), m_ports.today());
     definesteData(QStringLiteral("data_sfarsit"), std::nullopt, QStringLiteral("— nespecificată —"));
 }
 
-void ContractFormScreenState::umple(const QJsonObject &editat)
+void ContractFormScreenState::fill(const QJsonObject &editat)
 {
     const Contract c = Contract::fromJson(editat);
     seteaza(QStringLiteral("numar"), c.numarContract);
@@ -91,7 +91,7 @@ void ContractFormScreenState::umple(const QJsonObject &editat)
     m_categorie.selecteaza(c.categorieId);
 }
 
-QVariantMap ContractFormScreenState::verifica() const
+QVariantMap ContractFormScreenState::validate() const
 {
     return m_client.id() ? QVariantMap() : QVariantMap{{QStringLiteral("client"), selectatiClient}};
 }
@@ -103,7 +103,7 @@ QDate ContractFormScreenState::inceputPicker(const QString &cheie) const
     return DocumentFormState::inceputPicker(cheie);
 }
 
-QCoro::Task<Envelope> ContractFormScreenState::trimite()
+QCoro::Task<Envelope> ContractFormScreenState::submit()
 {
     Contract c;
     if (esteEditare()) {
@@ -143,25 +143,25 @@ QString ContractFormScreenState::mesajSalvat() const
 ProcesVerbalFormScreenState::ProcesVerbalFormScreenState(Ports ports, QObject *parent)
     : DocumentFormState(ports, {.contracte = true}, parent)
 {
-    defineste({{QStringLiteral("numar"), QString()},
-               {QStringLiteral("titlu"), QString()},
-               {QStringLiteral("valoare"), QString()},
-               {QStringLiteral("observatii"), QString()},
-               {QStringLiteral("moneda"), QStringLiteral("RON")},
-               {QStringLiteral("status"), QStringLiteral("draft")},
-               {QStringLiteral("luna"), QString()},
-               {QStringLiteral("an"), QString()}},
-              {QStringLiteral("numar"), QStringLiteral("titlu")},
-              {{QStringLiteral("luna"), luni()},
-               {QStringLiteral("moneda"), monede()},
-               {QStringLiteral("status"),
-                {{QStringLiteral("draft"), QStringLiteral("Ciornă")},
-                 {QStringLiteral("finalizat"), QStringLiteral("Finalizat")},
-                 {QStringLiteral("trimis"), QStringLiteral("Trimis")}}}});
+    define({{QStringLiteral("numar"), QString()},
+            {QStringLiteral("titlu"), QString()},
+            {QStringLiteral("valoare"), QString()},
+            {QStringLiteral("observatii"), QString()},
+            {QStringLiteral("moneda"), QStringLiteral("RON")},
+            {QStringLiteral("status"), QStringLiteral("draft")},
+            {QStringLiteral("luna"), QString()},
+            {QStringLiteral("an"), QString()}},
+           {QStringLiteral("numar"), QStringLiteral("titlu")},
+           {{QStringLiteral("luna"), luni()},
+            {QStringLiteral("moneda"), monede()},
+            {QStringLiteral("status"),
+             {{QStringLiteral("draft"), QStringLiteral("Ciornă")},
+              {QStringLiteral("finalizat"), QStringLiteral("Finalizat")},
+              {QStringLiteral("trimis"), QStringLiteral("Trimis")}}}});
     definesteData(QStringLiteral("data_pv"), m_ports.today());
 }
 
-void ProcesVerbalFormScreenState::umple(const QJsonObject &editat)
+void ProcesVerbalFormScreenState::fill(const QJsonObject &editat)
 {
     const ProcesVerbal pv = ProcesVerbal::fromJson(editat);
     seteaza(QStringLiteral("numar"), pv.numarPv);
@@ -178,7 +178,7 @@ void ProcesVerbalFormScreenState::umple(const QJsonObject &editat)
     m_contract.selecteaza(pv.contractId);
 }
 
-QVariantMap ProcesVerbalFormScreenState::verifica() const
+QVariantMap ProcesVerbalFormScreenState::validate() const
 {
     return m_client.id() ? QVariantMap() : QVariantMap{{QStringLiteral("client"), selectatiClient}};
 }
@@ -199,7 +199,7 @@ void ProcesVerbalFormScreenState::dupaSchimbare(const QString &cheie)
     }
 }
 
-QCoro::Task<Envelope> ProcesVerbalFormScreenState::trimite()
+QCoro::Task<Envelope> ProcesVerbalFormScreenState::submit()
 {
     ProcesVerbal pv;
     if (esteEditare())
@@ -230,20 +230,20 @@ QString ProcesVerbalFormScreenState::mesajSalvat() const
 
 AdresaFormScreenState::AdresaFormScreenState(Ports ports, QObject *parent) : DocumentFormState(ports, {}, parent)
 {
-    defineste({{QStringLiteral("numar"), QString()},
-               {QStringLiteral("subiect"), QString()},
-               {QStringLiteral("destinatar"), QString()},
-               {QStringLiteral("observatii"), QString()},
-               {QStringLiteral("status"), QStringLiteral("draft")}},
-              {QStringLiteral("numar"), QStringLiteral("subiect")},
-              {{QStringLiteral("status"),
-                {{QStringLiteral("draft"), QStringLiteral("Ciornă")},
-                 {QStringLiteral("trimisa"), QStringLiteral("Trimisă")},
-                 {QStringLiteral("arhivata"), QStringLiteral("Arhivată")}}}});
+    define({{QStringLiteral("numar"), QString()},
+            {QStringLiteral("subiect"), QString()},
+            {QStringLiteral("destinatar"), QString()},
+            {QStringLiteral("observatii"), QString()},
+            {QStringLiteral("status"), QStringLiteral("draft")}},
+           {QStringLiteral("numar"), QStringLiteral("subiect")},
+           {{QStringLiteral("status"),
+             {{QStringLiteral("draft"), QStringLiteral("Ciornă")},
+              {QStringLiteral("trimisa"), QStringLiteral("Trimisă")},
+              {QStringLiteral("arhivata"), QStringLiteral("Arhivată")}}}});
     definesteData(QStringLiteral("data_adresa"), m_ports.today());
 }
 
-void AdresaFormScreenState::umple(const QJsonObject &editat)
+void AdresaFormScreenState::fill(const QJsonObject &editat)
 {
     const Adresa a = Adresa::fromJson(editat);
     // The stored client is selected first: selecting it fills an empty recipient, and the
@@ -279,7 +279,7 @@ void AdresaFormScreenState::dupaSchimbare(const QString &cheie)
     }
 }
 
-QCoro::Task<Envelope> AdresaFormScreenState::trimite()
+QCoro::Task<Envelope> AdresaFormScreenState::submit()
 {
     Adresa a;
     if (esteEditare())

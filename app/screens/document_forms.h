@@ -15,9 +15,9 @@ public:
     ContractFormScreenState(Ports ports, QObject *parent = nullptr);
 
 protected:
-    void umple(const QJsonObject &editat) override;
-    [[nodiscard]] QVariantMap verifica() const override;
-    [[nodiscard]] QCoro::Task<Envelope> trimite() override;
+    void fill(const QJsonObject &editat) override;
+    [[nodiscard]] QVariantMap validate() const override;
+    [[nodiscard]] QCoro::Task<Envelope> submit() override;
     [[nodiscard]] QString mesajSalvat() const override;
     // The end date's picker starts a year after the start while there is no end date.
     [[nodiscard]] QDate inceputPicker(const QString &cheie) const override;
@@ -35,9 +35,9 @@ public:
     ProcesVerbalFormScreenState(Ports ports, QObject *parent = nullptr);
 
 protected:
-    void umple(const QJsonObject &editat) override;
-    [[nodiscard]] QVariantMap verifica() const override;
-    [[nodiscard]] QCoro::Task<Envelope> trimite() override;
+    void fill(const QJsonObject &editat) override;
+    [[nodiscard]] QVariantMap validate() const override;
+    [[nodiscard]] QCoro::Task<Envelope> submit() override;
     [[nodiscard]] QString mesajSalvat() const override;
     // A new client offers only its own contracts and lets go of another client's contract.
     void dupaSchimbare(const QString &cheie) override;
@@ -53,9 +53,9 @@ public:
     AdresaFormScreenState(Ports ports, QObject *parent = nullptr);
 
 protected:
-    void umple(const QJsonObject &editat) override;
-    [[nodiscard]] QVariantMap verifica() const override { return {}; }
-    [[nodiscard]] QCoro::Task<Envelope> trimite() override;
+    void fill(const QJsonObject &editat) override;
+    [[nodiscard]] QVariantMap validate() const override { return {}; }
+    [[nodiscard]] QCoro::Task<Envelope> submit() override;
     [[nodiscard]] QString mesajSalvat() const override;
     void dupaSchimbare(const QString &cheie) override;
 

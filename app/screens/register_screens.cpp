@@ -1,5 +1,7 @@
 #include "screens/register_screens.h"
 
+#include "screens/document_kinds.h"
+
 #include "models/status_labels.h"
 #include "models/stored_date.h"
 #include "services/adrese_service.h"
@@ -131,11 +133,7 @@ const RegisterKind<Contract> ContracteListScreenState::kind{
     .incarca = &ContracteService::getContracte,
     .adauga = &ContracteService::addContract,
     .sterge = &ContracteService::deleteContract,
-    .module = &ContracteService::getContractModule,
-    .seteazaModule = &ContracteService::setContractModule,
-    .paginaFormular = QStringLiteral("contract-formular"),
-    .paginaDetalii = QStringLiteral("contract-detalii"),
-    .argument = QStringLiteral("contract"),
+    .document = &DocumentKinds::contract(),
     .data = &dataContract,
     .numar = &numarContract,
     .card = &ContracteListScreenState::buildContract,
@@ -246,11 +244,7 @@ const RegisterKind<ProcesVerbal> ProceseVerbaleListScreenState::kind{
     .incarca = &ProceseVerbaleService::getProceseVerbale,
     .adauga = &ProceseVerbaleService::addProcesVerbal,
     .sterge = &ProceseVerbaleService::deleteProcesVerbal,
-    .module = &ProceseVerbaleService::getPvModule,
-    .seteazaModule = &ProceseVerbaleService::setPvModule,
-    .paginaFormular = QStringLiteral("pv-formular"),
-    .paginaDetalii = QStringLiteral("pv-detalii"),
-    .argument = QStringLiteral("pv"),
+    .document = &DocumentKinds::pv(),
     .data = &dataPv,
     .numar = &numarPv,
     .card = &ProceseVerbaleListScreenState::buildPv,
@@ -344,11 +338,7 @@ const RegisterKind<Adresa> AdreseListScreenState::kind{
     .incarca = &AdreseService::getAdrese,
     .adauga = &AdreseService::addAdresa,
     .sterge = &AdreseService::deleteAdresa,
-    .module = &AdreseService::getAdresaModule,
-    .seteazaModule = &AdreseService::setAdresaModule,
-    .paginaFormular = QStringLiteral("adresa-formular"),
-    .paginaDetalii = QStringLiteral("adresa-detalii"),
-    .argument = QStringLiteral("adresa"),
+    .document = &DocumentKinds::adresa(),
     .data = &dataAdresa,
     .numar = &numarAdresa,
     .card = &AdreseListScreenState::buildAdresa,

@@ -24,6 +24,14 @@ public:
 
     [[nodiscard]] bool success() const { return m_json.value(QStringLiteral("success")) == QJsonValue(true); }
     [[nodiscard]] QString message() const { return m_json.value(QStringLiteral("message")).toString(); }
+    // The message, or `fallback` when the backend gave none.
+    [[nodiscard]] QString messageOr(const QString &fallback) const
+    {
+        const QString text = message();
+        return text.isEmpty() ? fallback : text;
+    }
+    // What a refusal shows: the message, or "Eroare".
+    [[nodiscard]] QString errorMessage() const { return messageOr(QStringLiteral("Eroare")); }
     [[nodiscard]] QJsonValue data() const { return m_json.value(QStringLiteral("data")); }
     [[nodiscard]] const QJsonObject &json() const { return m_json; }
 

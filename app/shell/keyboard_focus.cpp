@@ -43,5 +43,5 @@ void KeyboardFocus::setShown(bool shown)
     if (m_shown == shown)
         return;
     m_shown = shown;
-    emit shownChanged();
+    Q_EMIT shownChanged();
 }

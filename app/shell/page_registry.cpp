@@ -1,21 +1,20 @@
 #include "shell/page_registry.h"
 
+#include "screens/document_kinds.h"
+
 namespace PageRegistry {
 
 const QList<Page> &pages()
 {
-    static const QList<Page> all{
-        {QStringLiteral("contract-formular"), QStringLiteral("ContractFormScreen.qml")},
-        {QStringLiteral("contract-detalii"), QStringLiteral("ContractDetailScreen.qml")},
-        {QStringLiteral("contract-previzualizare"), QStringLiteral("ContractPreviewScreen.qml")},
-        {QStringLiteral("pv-formular"), QStringLiteral("ProcesVerbalFormScreen.qml")},
-        {QStringLiteral("pv-detalii"), QStringLiteral("ProcesVerbalDetailScreen.qml")},
-        {QStringLiteral("pv-previzualizare"), QStringLiteral("ProcesVerbalPreviewScreen.qml")},
-        {QStringLiteral("adresa-formular"), QStringLiteral("AdresaFormScreen.qml")},
-        {QStringLiteral("adresa-detalii"), QStringLiteral("AdresaDetailScreen.qml")},
-        {QStringLiteral("adresa-previzualizare"), QStringLiteral("AdresaPreviewScreen.qml")},
-        {QStringLiteral("gestionare-template"), QStringLiteral("TemplateAdminScreen.qml")},
-    };
+    static const QList<Page> all = [] {
+        QList<Page> pages;
+        for (const DocumentKind *kind : DocumentKinds::all()) {
+            for (const KindPage &page : {kind->pages.form, kind->pages.detail, kind->pages.preview})
+                pages.append({page.name, page.view});
+        }
+        pages.append({QStringLiteral("gestionare-template"), QStringLiteral("TemplateAdminScreen.qml")});
+        return pages;
+    }();
     return all;
 }
 

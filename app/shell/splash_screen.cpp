@@ -8,7 +8,7 @@
 
 namespace {
 
-QCoro::Task<> verifica(QPointer<SplashScreenState> screen)
+QCoro::Task<> validate(QPointer<SplashScreenState> screen)
 {
     bool restaurata = false;
     try {
@@ -27,5 +27,5 @@ SplashScreenState::SplashScreenState(QObject *parent) : QObject(parent) {}
 
 void SplashScreenState::_verificaSesiune()
 {
-    verifica(QPointer<SplashScreenState>(this));
+    validate(QPointer<SplashScreenState>(this));
 }

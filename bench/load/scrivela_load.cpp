@@ -15,10 +15,10 @@
 //
 // Exit status: 0 when every check held, 1 when any failed, 2 on bad arguments or set-up errors.
 
+#include "http_api.h"
 #include "load_stats.h"
 #include "server_process.h"
 
-#include <httplib.h>
 #include <libpq-fe.h>
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
@@ -139,51 +139,6 @@ Options parseOptions(int argc, char **argv)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Base64 (uploads are sent as base64 in JSON)
-
-std::string base64(const std::string &bytes)
-{
-    static const char *alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string encoded;
-    encoded.reserve((bytes.size() + 2) / 3 * 4);
-    std::size_t i = 0;
-    for (; i + 2 < bytes.size(); i += 3) {
-        const unsigned value = (static_cast<unsigned char>(bytes[i]) << 16) |
-                               (static_cast<unsigned char>(bytes[i + 1]) << 8) |
-                               static_cast<unsigned char>(bytes[i + 2]);
-        for (int shift : {18, 12, 6, 0})
-            encoded += alphabet[(value >> shift) & 0x3F];
-    }
-    const std::size_t rest = bytes.size() - i;
-    if (rest > 0) {
-        unsigned value = static_cast<unsigned char>(bytes[i]) << 16;
-        if (rest == 2)
-            value |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-        encoded += alphabet[(value >> 18) & 0x3F];
-        encoded += alphabet[(value >> 12) & 0x3F];
-        encoded += rest == 2 ? alphabet[(value >> 6) & 0x3F] : '=';
-        encoded += '=';
-    }
-    return encoded;
-}
-
-std::string urlEncode(const std::string &text)
-{
-    static const char *hex = "0123456789ABCDEF";
-    std::string encoded;
-    for (unsigned char c : text) {
-        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-            encoded += static_cast<char>(c);
-        } else {
-            encoded += '%';
-            encoded += hex[c >> 4];
-            encoded += hex[c & 0xF];
-        }
-    }
-    return encoded;
-}
-
-// ---------------------------------------------------------------------------------------------
 // Request kinds and their figures
 
 enum Kind {
@@ -242,44 +197,24 @@ struct Answer {
 
 class Connection {
 public:
-    explicit Connection(int port) : m_client("127.0.0.1", port)
-    {
-        m_client.set_keep_alive(true);
-        // As the application's Qt network stack does (LowDelayOption): requests leave at once.
-        m_client.set_tcp_nodelay(true);
-        m_client.set_connection_timeout(10, 0);
-        m_client.set_read_timeout(60, 0);
-        m_client.set_write_timeout(60, 0);
-    }
+    explicit Connection(int port) : m_api(port) { m_api.keepConnectionOpen(); }
 
-    void setToken(std::string token) { m_token = std::move(token); }
-    [[nodiscard]] const std::string &token() const { return m_token; }
+    void setToken(std::string token) { m_api.setToken(std::move(token)); }
+    [[nodiscard]] const std::string &token() const { return m_api.token(); }
 
     // A JSON call; the envelope must say `success: true`.
     Answer call(Figures &figures, int kind, const std::string &method, const std::string &target, const Json *body,
                 bool withToken = true)
     {
-        httplib::Headers headers;
-        if (withToken)
-            headers.emplace("Authorization", "Bearer " + m_token);
         const auto start = Clock::now();
-        httplib::Result result = method == "GET"
-                                     ? m_client.Get(target, headers)
-                                     : m_client.Post(target, headers, body ? body->dump() : "{}", "application/json");
+        const ApiResponse response = m_api.raw(method, target, body ? body->dump() : "{}", withToken);
         record(figures, kind, start);
         Answer answer;
-        if (!result) {
-            figures.fail(std::string(kindName(kind)) + ": no answer (" + httplib::to_string(result.error()) + ")");
+        if (!answered(figures, kindName(kind), response))
             return answer;
-        }
-        if (result->status != 200) {
-            figures.fail(std::string(kindName(kind)) + ": HTTP " + std::to_string(result->status) + " " +
-                         result->body.substr(0, 200));
-            return answer;
-        }
-        const Json envelope = Json::parse(result->body, nullptr, false);
+        const Json envelope = Json::parse(response.body, nullptr, false);
         if (!envelope.is_object() || envelope.value("success", Json()) != Json(true)) {
-            figures.fail(std::string(kindName(kind)) + ": envelope without success: " + result->body.substr(0, 200));
+            figures.fail(std::string(kindName(kind)) + ": envelope without success: " + response.body.substr(0, 200));
             return answer;
         }
         answer.ok = true;
@@ -291,19 +226,13 @@ public:
     Answer download(Figures &figures, const std::string &target)
     {
         const auto start = Clock::now();
-        httplib::Result result = m_client.Get(target);
+        ApiResponse response = m_api.raw("GET", target, {}, false);
         record(figures, Download, start);
         Answer answer;
-        if (!result) {
-            figures.fail(std::string("download: no answer (") + httplib::to_string(result.error()) + ")");
+        if (!answered(figures, kindName(Download), response))
             return answer;
-        }
-        if (result->status != 200) {
-            figures.fail("download: HTTP " + std::to_string(result->status) + " " + result->body.substr(0, 200));
-            return answer;
-        }
         answer.ok = true;
-        answer.body = std::move(result->body);
+        answer.body = std::move(response.body);
         return answer;
     }
 
@@ -313,8 +242,17 @@ private:
         figures.latencyMs[kind].push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
 
-    httplib::Client m_client;
-    std::string m_token;
+    // Whether an HTTP 200 answer arrived; else the failure is counted.
+    static bool answered(Figures &figures, const std::string &kind, const ApiResponse &response)
+    {
+        if (response.status == 0)
+            figures.fail(kind + ": no answer (" + response.error + ")");
+        else if (response.status != 200)
+            figures.fail(kind + ": HTTP " + std::to_string(response.status) + " " + response.body.substr(0, 200));
+        return response.status == 200;
+    }
+
+    HttpApi m_api;
 };
 
 std::string api(const std::string &script, const std::string &action, const std::string &query = {})

@@ -50,7 +50,7 @@ Q_DECLARE_METATYPE(ContentSections)
 class DocumentContentTest : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void initialSignatures_data()
     {
         QTest::addColumn<QString>("kind");
@@ -246,7 +246,7 @@ private slots:
                                        .semnatar = "S",
                                        .functie = "Fn",
                                        .aplicaSemnatura = true}};
-        const DocumentKind documentKind = EngineFixtures::source(kind, kind == u"pv"       ? kPvUnsigned
+        const DocumentType documentKind = EngineFixtures::source(kind, kind == u"pv"       ? kPvUnsigned
                                                                        : kind == u"adresa" ? kAdresa
                                                                                            : kContract)
                                               .kind();
@@ -265,10 +265,10 @@ private slots:
     {
         const QJsonArray saved = array(R"([{"_semnatari": true, "prestator": "Primul"},
                                           {"_semnatari": true, "prestator": "Al doilea", "titlu": "T"}])");
-        const DocumentContent loaded = DocumentContent::fromSaved(saved, DocumentKind::Contract, {});
+        const DocumentContent loaded = DocumentContent::fromSaved(saved, DocumentType::Contract, {});
 
         const DocumentContent reloaded =
-            DocumentContent::fromSaved(loaded.toJson(DocumentKind::Contract), DocumentKind::Contract, {});
+            DocumentContent::fromSaved(loaded.toJson(DocumentType::Contract), DocumentType::Contract, {});
         QCOMPARE(reloaded.semnatari, loaded.semnatari);
         QCOMPARE(reloaded.sections, ContentSections{object(R"({"prestator": "Al doilea", "titlu": "T"})")});
     }

@@ -29,9 +29,10 @@ struct WindowsMachine {
 class DocumentExportsTest : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void pdfOnTheDesktop()
     {
+        SCRIVELA_REQUIRE_TOOLS("pdftotext");
         WindowsMachine machine;
         const DocumentSource source = EngineFixtures::source(
             "contract", object(R"({"client_id": 3, "numar_contract": "12/2025", "data_inceput": "2025-03-01"})"));
@@ -105,6 +106,7 @@ private slots:
     }
     void wordOnTheDesktop()
     {
+        SCRIVELA_REQUIRE_TOOLS("unzip");
         QFETCH(QString, kind);
         QFETCH(QJsonObject, record);
         QFETCH(QJsonObject, client);

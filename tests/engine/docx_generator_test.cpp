@@ -100,7 +100,7 @@ Q_DECLARE_METATYPE(ContentSections)
 class DocxGeneratorTest : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void fixedParts_data()
     {
         QTest::addColumn<QString>("part");
@@ -246,6 +246,7 @@ private slots:
 
     void package()
     {
+        SCRIVELA_REQUIRE_TOOLS("zipinfo", "unzip");
         QTemporaryDir folder;
         const QDateTime before = QDateTime::currentDateTime();
         const QString path =
@@ -290,6 +291,7 @@ private slots:
     // fall; unzip checks every part's CRC and reads back exactly the text written whole.
     void longDocumentPackage()
     {
+        SCRIVELA_REQUIRE_TOOLS("unzip");
         ContentSections many;
         for (int i = 0; i < 400; ++i) {
             const QString text = QString("Rândul %1 & <urmarea> — ").arg(i).repeated(1 + i % 7) + "\n😀 ț\n";
@@ -309,6 +311,7 @@ private slots:
     // LibreOffice opens every file and reads back the same text.
     void readByLibreOffice()
     {
+        SCRIVELA_REQUIRE_TOOLS("soffice");
         QTemporaryDir folder;
         const QString beta =
             writeDocx(folder.path(), "beta.docx",
@@ -344,6 +347,7 @@ private slots:
     // carries them into the PDF it makes of the file.
     void titleAndLanguageAreRead()
     {
+        SCRIVELA_REQUIRE_TOOLS("soffice", "pdfinfo", "qpdf");
         QTemporaryDir folder;
         const QString path =
             writeDocx(folder.path(), "titlu.docx",

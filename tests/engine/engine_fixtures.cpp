@@ -1,8 +1,6 @@
 #include "engine_fixtures.h"
 
-#include <QBuffer>
 #include <QFile>
-#include <QImage>
 #include <QJsonDocument>
 
 namespace EngineFixtures {
@@ -31,17 +29,6 @@ ContentSections sections(std::initializer_list<std::pair<QString, QString>> titl
         result.append(QJsonObject{
             {QStringLiteral("titlu"), title}, {QStringLiteral("continut"), text}, {QStringLiteral("modul_id"), id++}});
     return result;
-}
-
-QByteArray solidPng(QSize size, const QColor &colour)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 QString savedFile(const QString &path, const QByteArray &bytes)

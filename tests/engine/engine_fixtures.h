@@ -3,7 +3,6 @@
 #include "document/document_source.h"
 
 #include <QByteArray>
-#include <QColor>
 #include <QJsonObject>
 #include <QString>
 
@@ -19,9 +18,6 @@ QJsonObject object(const char *json);
 
 // Content sections with the given titles and texts.
 ContentSections sections(std::initializer_list<std::pair<QString, QString>> titledTexts);
-
-// A PNG of a single colour, for finding images on rendered pages.
-QByteArray solidPng(QSize size, const QColor &colour);
 
 // Writes the bytes to the file and answers its path, for handing a written document to a reader.
 QString savedFile(const QString &path, const QByteArray &bytes);

@@ -12,65 +12,65 @@
 class ExportFileNameTest : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void names_data()
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("number");
         QTest::addColumn<QString>("extension");
         QTest::addColumn<QString>("name");
-        QTest::newRow("contract with a slash") << int(DocumentKind::Contract) << "12/2025"
+        QTest::newRow("contract with a slash") << int(DocumentType::Contract) << "12/2025"
                                                << "pdf"
                                                << "Contract_12_2025.pdf";
-        QTest::newRow("contract as Word") << int(DocumentKind::Contract) << "7/2025"
+        QTest::newRow("contract as Word") << int(DocumentType::Contract) << "7/2025"
                                           << "docx"
                                           << "Contract_7_2025.docx";
-        QTest::newRow("pv") << int(DocumentKind::ProcesVerbal) << "PV 3/a/b"
+        QTest::newRow("pv") << int(DocumentType::ProcesVerbal) << "PV 3/a/b"
                             << "pdf"
                             << "PV_PV 3_a_b.pdf";
-        QTest::newRow("letter") << int(DocumentKind::Adresa) << "44"
+        QTest::newRow("letter") << int(DocumentType::Adresa) << "44"
                                 << "docx"
                                 << "Adresa_44.docx";
-        QTest::newRow("empty number") << int(DocumentKind::Contract) << ""
+        QTest::newRow("empty number") << int(DocumentType::Contract) << ""
                                       << "pdf"
                                       << "Contract_.pdf";
-        QTest::newRow("Romanian letters kept") << int(DocumentKind::Adresa) << "Înșt/ță"
+        QTest::newRow("Romanian letters kept") << int(DocumentType::Adresa) << "Înșt/ță"
                                                << "pdf"
                                                << "Adresa_Înșt_ță.pdf";
-        QTest::newRow("parent folders") << int(DocumentKind::Contract) << "../../.config/autostart/x"
+        QTest::newRow("parent folders") << int(DocumentType::Contract) << "../../.config/autostart/x"
                                         << "pdf"
                                         << "Contract_.._.._.config_autostart_x.pdf";
-        QTest::newRow("Windows parent folders") << int(DocumentKind::Contract) << "..\\..\\Startup\\x"
+        QTest::newRow("Windows parent folders") << int(DocumentType::Contract) << "..\\..\\Startup\\x"
                                                 << "pdf"
                                                 << "Contract_.._.._Startup_x.pdf";
-        QTest::newRow("drive and stream") << int(DocumentKind::ProcesVerbal) << "C:\\x:y"
+        QTest::newRow("drive and stream") << int(DocumentType::ProcesVerbal) << "C:\\x:y"
                                           << "pdf"
                                           << "PV_C__x_y.pdf";
-        QTest::newRow("wildcards, quotes, redirections") << int(DocumentKind::Contract) << "a*b?c\"d<e>f|g"
+        QTest::newRow("wildcards, quotes, redirections") << int(DocumentType::Contract) << "a*b?c\"d<e>f|g"
                                                          << "pdf"
                                                          << "Contract_a_b_c_d_e_f_g.pdf";
         QTest::newRow("control characters")
-            << int(DocumentKind::Contract) << QString("1\t2\n3\r4") + QChar(0) + "5" + QChar(0x7f) + "6" + QChar(0x85)
+            << int(DocumentType::Contract) << QString("1\t2\n3\r4") + QChar(0) + "5" + QChar(0x7f) + "6" + QChar(0x85)
             << "pdf"
             << "Contract_1_2_3_4_5_6_.pdf";
         QTest::newRow("invisible direction override")
-            << int(DocumentKind::Contract) << QString("x") + QChar(0x202e) + "fdp.exe"
+            << int(DocumentType::Contract) << QString("x") + QChar(0x202e) + "fdp.exe"
             << "pdf"
             << "Contract_x_fdp.exe.pdf";
         QTest::newRow("command separators, escapes and variables")
-            << int(DocumentKind::Contract) << "1&calc|x^y%PATH%!z!"
+            << int(DocumentType::Contract) << "1&calc|x^y%PATH%!z!"
             << "pdf"
             << "Contract_1_calc_x_y_PATH__z_.pdf";
-        QTest::newRow("parentheses stay") << int(DocumentKind::Contract) << "12 (A)"
+        QTest::newRow("parentheses stay") << int(DocumentType::Contract) << "12 (A)"
                                           << "pdf"
                                           << "Contract_12 (A).pdf";
-        QTest::newRow("apostrophes and spaces stay") << int(DocumentKind::Contract) << "Nr. 5 'B'"
+        QTest::newRow("apostrophes and spaces stay") << int(DocumentType::Contract) << "Nr. 5 'B'"
                                                      << "pdf"
                                                      << "Contract_Nr. 5 'B'.pdf";
-        QTest::newRow("long number is cut") << int(DocumentKind::Contract) << QString(300, u'9') << "pdf"
+        QTest::newRow("long number is cut") << int(DocumentType::Contract) << QString(300, u'9') << "pdf"
                                             << "Contract_" + QString(100, u'9') + ".pdf";
         QTest::newRow("cut never splits a character")
-            << int(DocumentKind::Contract) << QString(99, u'1') + QString::fromUtf8("😀😀") << "pdf"
+            << int(DocumentType::Contract) << QString(99, u'1') + QString::fromUtf8("😀😀") << "pdf"
             << "Contract_" + QString(99, u'1') + QString::fromUtf8("😀") + ".pdf";
     }
     void names()
@@ -79,7 +79,7 @@ private slots:
         QFETCH(QString, number);
         QFETCH(QString, extension);
         QFETCH(QString, name);
-        QCOMPARE(ExportFileName::forDocument(DocumentKind(kind), number, extension), name);
+        QCOMPARE(ExportFileName::forDocument(DocumentType(kind), number, extension), name);
     }
 
     // Whatever the number, the file is written inside the folder it is meant for.
@@ -101,7 +101,7 @@ private slots:
         QDir(root.path()).mkdir("Desktop");
         const QString desktop = QDir(root.path()).filePath("Desktop");
 
-        const QString name = ExportFileName::forDocument(DocumentKind::Contract, number, "pdf");
+        const QString name = ExportFileName::forDocument(DocumentType::Contract, number, "pdf");
         QVERIFY2(!name.contains(u'/') && !name.contains(u'\\'), qPrintable(name));
         QFile file(QDir(desktop).filePath(name));
         QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(file.errorString()));

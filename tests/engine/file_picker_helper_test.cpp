@@ -38,7 +38,7 @@ public:
 class FilePickerHelperTest : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void nameFilters_data()
     {
         QTest::addColumn<QStringList>("extensions");

@@ -349,7 +349,7 @@ private:
 
     [[nodiscard]] QByteArray bytesOf(const QString &path) const { return path == kBold ? m_bold : m_regular; }
 
-private slots:
+private Q_SLOTS:
     void initTestCase()
     {
         QCOMPARE(FT_Init_FreeType(&m_library), 0);

@@ -6,6 +6,7 @@
 #include "document/signature_area.h"
 #include "engine_fixtures.h"
 #include "external_tools.h"
+#include "test_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -128,8 +129,12 @@ Q_DECLARE_METATYPE(SignatureImages)
 class PdfRendererTest : public QObject {
     Q_OBJECT
 
-private slots:
-    void initTestCase() { QVERIFY(m_folder.isValid()); }
+private Q_SLOTS:
+    void initTestCase()
+    {
+        SCRIVELA_REQUIRE_TOOLS("pdftotext", "pdfinfo", "pdffonts", "pdftoppm");
+        QVERIFY(m_folder.isValid());
+    }
 
     void fonts()
     {
@@ -366,8 +371,8 @@ private slots:
     void imagesInTheirBoxes()
     {
         QFETCH(QString, kind);
-        const SignatureImages images{EngineFixtures::solidPng({400, 200}, Qt::blue),
-                                     EngineFixtures::solidPng({300, 300}, Qt::red)};
+        const SignatureImages images{TestFiles::solidPng({400, 200}, Qt::blue),
+                                     TestFiles::solidPng({300, 300}, Qt::red)};
         const QImage page = renderPage(kind, images, {.aplicaSemnatura = true, .aplicaStampila = true});
         constexpr qreal px = 2; // 144 dpi
         const QRect stamp = colourBox(page, isRed);
@@ -393,8 +398,8 @@ private slots:
     {
         // A tall stamp fills its box's height and is centred in its width; the signature over
         // it hides its middle only.
-        const SignatureImages images{EngineFixtures::solidPng({400, 200}, Qt::blue),
-                                     EngineFixtures::solidPng({100, 200}, Qt::red)};
+        const SignatureImages images{TestFiles::solidPng({400, 200}, Qt::blue),
+                                     TestFiles::solidPng({100, 200}, Qt::red)};
         const QImage page = renderPage("contract", images, {.aplicaSemnatura = true, .aplicaStampila = true});
         constexpr qreal px = 2;
         const QRect stamp = colourBox(page, isRed);
@@ -413,8 +418,8 @@ private slots:
         QTest::addColumn<bool>("semnatura");
         QTest::addColumn<bool>("stampila");
         QTest::addColumn<bool>("blank");
-        const QByteArray stamp = EngineFixtures::solidPng({100, 100}, Qt::red);
-        const QByteArray signature = EngineFixtures::solidPng({100, 50}, Qt::blue);
+        const QByteArray stamp = TestFiles::solidPng({100, 100}, Qt::red);
+        const QByteArray signature = TestFiles::solidPng({100, 50}, Qt::blue);
         QTest::newRow("stamp applied but not loaded") << SignatureImages{signature, {}} << false << true << true;
         QTest::newRow("signature applied but not loaded") << SignatureImages{{}, stamp} << true << false << true;
         QTest::newRow("images loaded but not applied") << SignatureImages{signature, stamp} << false << false << true;

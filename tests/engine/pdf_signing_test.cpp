@@ -22,9 +22,10 @@ const QString kPassword = QStringLiteral("parolă secretă");
 class PdfSigningTest : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void initTestCase()
     {
+        SCRIVELA_REQUIRE_TOOLS("openssl", "qpdf", "pdfsig", "pdftotext");
         QVERIFY(m_folder.isValid());
         write("contract.json", R"({"id": 5, "client_id": 3, "numar_contract": "12/2025", "titlu": "Mentenanță",
             "data_inregistrare": "2025-03-01", "data_inceput": "2025-03-01"})");

@@ -10,6 +10,7 @@
 #include "document/text_layout.h"
 #include "engine_fixtures.h"
 #include "external_tools.h"
+#include "test_files.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -97,7 +98,7 @@ QString resourceCopy(const QString &resource, const QString &folder)
 class PdfTypesettingTest : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void initTestCase() { QVERIFY(m_folder.isValid()); }
 
     // Each prefix of the text on a page of its own: where poppler says the prefix ends is
@@ -113,6 +114,7 @@ private slots:
     }
     void kernedPositionsMatchHarfBuzz()
     {
+        SCRIVELA_REQUIRE_TOOLS("pdftotext", "hb-shape");
         QFETCH(bool, bold);
         QFETCH(QString, text);
         QFETCH(double, pointSize);
@@ -200,6 +202,7 @@ private slots:
     }
     void everyCharacterPrints()
     {
+        SCRIVELA_REQUIRE_TOOLS("pdftotext", "pdffonts");
         QFETCH(QString, text);
         QFETCH(QString, copied);
         QFETCH(QString, fallbackFace);
@@ -240,6 +243,7 @@ private slots:
     // box, each copied out as itself although the boxes are one glyph.
     void characterNoFaceHasCopiesOutAsItself()
     {
+        SCRIVELA_REQUIRE_TOOLS("pdftotext", "qpdf");
         const QString text = QString("a\U00031350b\U0002FFFDc");
         for (const QString &character : {QString("\U00031350"), QString("\U0002FFFD")})
             QCOMPARE(DocumentFonts::load().face(false)->glyph(character.toUcs4().constFirst()).code, quint16(0));
@@ -253,6 +257,7 @@ private slots:
     // The same characters in the Word file, as LibreOffice reads them.
     void everyCharacterInTheWordFile()
     {
+        SCRIVELA_REQUIRE_TOOLS("soffice");
         const QList<std::pair<QString, QString>> rows{
             {"a → b ✓ ☐ ★", "a → b ✓ ☐ ★"},
             {QString("α Ж 日本 \U0001F600"), QString("α Ж 日本 \U0001F600")},
@@ -272,6 +277,7 @@ private slots:
 
     void softHyphenPrintsOnlyAtTheLineEnd()
     {
+        SCRIVELA_REQUIRE_TOOLS("pdftotext");
         // Long words that may break only at their soft hyphens: some line ends inside one.
         const QString word = "ne\u00ADcon\u00ADsti\u00ADtu\u00ADțio\u00ADna\u00ADli\u00ADta\u00ADte";
         const QString pdf = render("contract", kContract, sections({{"T", (word + " ").repeated(60)}}));
@@ -312,6 +318,7 @@ private slots:
     }
     void titledAndInRomanian()
     {
+        SCRIVELA_REQUIRE_TOOLS("pdfinfo", "qpdf");
         QFETCH(QString, kind);
         QFETCH(QJsonObject, record);
         QFETCH(QString, title);
@@ -393,11 +400,12 @@ private slots:
     }
     void structureInReadingOrder()
     {
+        SCRIVELA_REQUIRE_TOOLS("pdfinfo", "qpdf");
         QFETCH(QString, kind);
         QFETCH(QJsonObject, record);
         QFETCH(QStringList, structure);
-        const SignatureImages images{EngineFixtures::solidPng({400, 200}, Qt::blue),
-                                     EngineFixtures::solidPng({300, 300}, Qt::red)};
+        const SignatureImages images{TestFiles::solidPng({400, 200}, Qt::blue),
+                                     TestFiles::solidPng({300, 300}, Qt::red)};
         const QString pdf = render(
             kind, record,
             sections({{"1. Părțile", "Primul paragraf.\n\nAl doilea paragraf."}, {"2. Obiectul", "Obiectul ✓."}}),
@@ -437,10 +445,11 @@ private slots:
     }
     void wellFormed()
     {
+        SCRIVELA_REQUIRE_TOOLS("qpdf", "pdfinfo");
         QFETCH(QString, kind);
         QFETCH(QJsonObject, record);
-        const SignatureImages images{EngineFixtures::solidPng({400, 200}, Qt::blue),
-                                     EngineFixtures::solidPng({300, 300}, Qt::red)};
+        const SignatureImages images{TestFiles::solidPng({400, 200}, Qt::blue),
+                                     TestFiles::solidPng({300, 300}, Qt::red)};
         ContentSections content;
         for (int i = 0; i < 30; ++i)
             content +=

@@ -15,7 +15,7 @@
 class PdfWriterTest : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void initTestCase() { QVERIFY(m_folder.isValid()); }
 
     void numbers_data()
@@ -91,6 +91,7 @@ private slots:
     }
     void textCopiesOut()
     {
+        SCRIVELA_REQUIRE_TOOLS("pdftotext");
         QFETCH(bool, embedded);
         QFETCH(QString, text);
         QFETCH(QString, copied);
@@ -119,6 +120,7 @@ private slots:
 
     void pagesShapesAndImages()
     {
+        SCRIVELA_REQUIRE_TOOLS("pdfinfo", "pdftoppm");
         PdfWriter writer(QSizeF(200, 100), 144);
         writer.fillRect(QRectF(0, 0, 200, 100), RgbColour{255, 0, 0});
         writer.newPage();

@@ -43,7 +43,7 @@ QString underscores(int n)
 class PlaceholdersTest : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void dates_data()
     {
         QTest::addColumn<QString>("sent");

@@ -4,6 +4,7 @@
 #include "document/export_file_name.h"
 #include "models/app_error.h"
 #include "scripted_system.h"
+#include "test_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,21 +29,12 @@ QString readAll(const QString &path)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-void writeExecutable(const QString &path, const QByteArray &script)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(script);
-    file.close();
-    file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
-}
-
 } // namespace
 
 class PlatformPathsTest : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     // --- Windows -------------------------------------------------------------------------
 
     void windowsFolders_data()
@@ -153,7 +145,7 @@ private slots:
         system.environment.insert("USERPROFILE", "C:\\Users\\office");
         const WindowsDesktop windows(system);
         const QString path = windows.desktopFile(
-            ExportFileName::forDocument(DocumentKind::Contract, "1&calc|x^y%PATH%!z!<a>(b)", "pdf"));
+            ExportFileName::forDocument(DocumentType::Contract, "1&calc|x^y%PATH%!z!<a>(b)", "pdf"));
         QVERIFY(windows.openWithDefault(path));
         const QString handed = system.startedDetached.constFirst().arguments.constLast();
         QCOMPARE(handed, QStringLiteral("C:\\Users\\office\\Desktop\\Contract_1_calc_x_y_PATH__z__a_(b).pdf"));
@@ -235,12 +227,13 @@ private slots:
         const QByteArray record = bin.filePath("args").toLocal8Bit();
         const QByteArray viewerClosed = bin.filePath("viewer-closed").toLocal8Bit();
         if (installed)
-            writeExecutable(bin.filePath("xdg-open"), "#!/bin/sh\n"
-                                                      "i=0; while [ ! -e '" +
-                                                          viewerClosed +
-                                                          "' ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done\n"
-                                                          "printf '%s|' \"$#\" \"$@\" > '" +
-                                                          record + "'\n");
+            TestFiles::writeExecutable(bin.filePath("xdg-open"),
+                                       "#!/bin/sh\n"
+                                       "i=0; while [ ! -e '" +
+                                           viewerClosed +
+                                           "' ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done\n"
+                                           "printf '%s|' \"$#\" \"$@\" > '" +
+                                           record + "'\n");
         // The stand-in needs the system's tools; without it, no opener may be found at all.
         qputenv("PATH", installed ? bin.path().toLocal8Bit() + ":/usr/bin:/bin" : bin.path().toLocal8Bit());
 
@@ -270,10 +263,10 @@ private slots:
         QTemporaryDir bin;
         const QString record = bin.filePath("args");
         const QString program = bin.filePath("program");
-        writeExecutable(program, "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > '" + record.toLocal8Bit() +
-                                     ".part'\n"
-                                     "mv '" +
-                                     record.toLocal8Bit() + ".part' '" + record.toLocal8Bit() + "'\n");
+        TestFiles::writeExecutable(program, "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > '" + record.toLocal8Bit() +
+                                                ".part'\n"
+                                                "mv '" +
+                                                record.toLocal8Bit() + ".part' '" + record.toLocal8Bit() + "'\n");
         HostSystem system;
         QVERIFY(system.startDetached({program, arguments}));
         QTRY_COMPARE_WITH_TIMEOUT(readAll(record), received, 30000);

@@ -3,6 +3,7 @@
 
 #include "engine_fixtures.h"
 #include "external_tools.h"
+#include "test_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,7 +19,7 @@ const QString kTool = QStringLiteral(SCRIVELA_RENDER_BIN);
 class RenderToolTest : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_folder.isValid());
@@ -52,8 +53,8 @@ private slots:
         write("list.json", "[]");
         write("object.json", "{}");
         write("not-an-image.png", "nu este o imagine");
-        writeBytes("semnatura.png", EngineFixtures::solidPng({200, 100}, Qt::blue));
-        writeBytes("stampila.png", EngineFixtures::solidPng({100, 100}, Qt::red));
+        writeBytes("semnatura.png", TestFiles::solidPng({200, 100}, Qt::blue));
+        writeBytes("stampila.png", TestFiles::solidPng({100, 100}, Qt::red));
     }
 
     void rendersDocuments_data()
@@ -105,6 +106,7 @@ private slots:
     }
     void rendersDocuments()
     {
+        SCRIVELA_REQUIRE_TOOLS("pdftotext", "pdfimages", "unzip");
         QFETCH(QStringList, arguments);
         QFETCH(QStringList, pdfTexts);
         QFETCH(int, images);
@@ -144,6 +146,7 @@ private slots:
     }
     void wordFileTakesTheKindsValues()
     {
+        SCRIVELA_REQUIRE_TOOLS("unzip");
         QFETCH(QStringList, arguments);
         QFETCH(QStringList, texts);
         const QString docx = path(QStringLiteral("word-%1.docx").arg(QTest::currentDataTag()).replace(u' ', u'-'));
@@ -232,6 +235,7 @@ private slots:
     // Images need the module installed beside the program; text alone never loads it.
     void imageModuleMissing()
     {
+        SCRIVELA_REQUIRE_TOOLS("pdfinfo");
         const QString copy = path("alone/scrivela-render");
         QVERIFY(QDir().mkpath(path("alone")));
         QVERIFY(QFile::copy(kTool, copy));

@@ -28,7 +28,7 @@ QString textOf(const LaidOutLine &line)
 class TextLayoutTest : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void initTestCase() { QVERIFY(m_fonts.isLoaded()); }
 
     void breaks_data()

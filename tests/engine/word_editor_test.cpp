@@ -4,6 +4,7 @@
 #include "models/app_error.h"
 #include "platform/word_editor.h"
 #include "scripted_system.h"
+#include "test_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,15 +37,6 @@ struct WindowsMachine {
     }
 };
 
-void writeExecutable(const QString &path, const QByteArray &script)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(script);
-    file.close();
-    file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
-}
-
 QString readText(const QString &path)
 {
     QFile file(path);
@@ -56,7 +48,7 @@ QString readText(const QString &path)
 class WordEditorTest : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     // --- Windows -------------------------------------------------------------------------
 
     void windowsWordLookup_data()
@@ -288,8 +280,8 @@ private slots:
         QTemporaryDir bin;
         const QString record = bin.filePath("opened");
         if (libreOfficeOnPath)
-            writeExecutable(bin.filePath("soffice"),
-                            "#!/bin/sh\nprintf '%s' \"$1\" > '" + record.toLocal8Bit() + "'\n");
+            TestFiles::writeExecutable(bin.filePath("soffice"),
+                                       "#!/bin/sh\nprintf '%s' \"$1\" > '" + record.toLocal8Bit() + "'\n");
         qputenv("PATH", bin.path().toLocal8Bit());
 
         HostSystem system;

@@ -4,7 +4,9 @@
 // back with poppler and from the .docx, leaving with unsaved edits, and screens closed while
 // their requests are in flight.
 #include "desktop_under_test.h"
+#include "external_tools.h"
 #include "list_state_fixture.h"
+#include "test_files.h"
 
 #include "mechanisms/document_preview.h"
 #include "mechanisms/register_state.h"
@@ -12,33 +14,11 @@
 #include "services/contracte_service.h"
 #include "services/procese_verbale_service.h"
 
-#include <QBuffer>
 #include <QDir>
-#include <QImage>
-#include <QProcess>
 #include <QThreadPool>
 #include <functional>
 
 namespace {
-
-QByteArray pngBytes()
-{
-    QImage image(8, 4, QImage::Format_RGB32);
-    image.fill(Qt::blue);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-QString run(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(60000);
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
 
 // One kind of document as these tests drive it.
 struct Kind {
@@ -370,8 +350,8 @@ private Q_SLOTS:
         QCOMPARE(m_ports.messages.at(1).kind, MessageKind::Warning);
         QVERIFY(!without.state->aplicaSemnatura() && !without.state->aplicaStampila());
 
-        QVERIFY(await(ContracteService::uploadSemnatura(pngBytes())).success());
-        QVERIFY(await(ContracteService::uploadStampila(pngBytes())).success());
+        QVERIFY(await(ContracteService::uploadSemnatura(TestFiles::solidPng({8, 4}, Qt::blue))).success());
+        QVERIFY(await(ContracteService::uploadStampila(TestFiles::solidPng({8, 4}, Qt::blue))).success());
         Opened with = open(kinds()[QStringLiteral("contract")]);
         QVERIFY(QTest::qWaitFor([&] { return !with.state->stampilaUrl().isEmpty(); }, 10000));
         QVERIFY(with.state->semnaturaUrl().startsWith("data:image/png;base64,"));
@@ -391,8 +371,8 @@ private Q_SLOTS:
     // in: the menu does nothing until then.
     void theSignatureMenuWaitsForTheContent()
     {
-        QVERIFY(await(ContracteService::uploadSemnatura(pngBytes())).success());
-        QVERIFY(await(ContracteService::uploadStampila(pngBytes())).success());
+        QVERIFY(await(ContracteService::uploadSemnatura(TestFiles::solidPng({8, 4}, Qt::blue))).success());
+        QVERIFY(await(ContracteService::uploadStampila(TestFiles::solidPng({8, 4}, Qt::blue))).success());
         const Kind &k = kinds()[QStringLiteral("contract")];
         const QJsonObject record = k.create(m_client, QStringLiteral("draft"));
         auto state = k.screen(m_ports.ports());
@@ -415,6 +395,7 @@ private Q_SLOTS:
     void pdfAndWordCarryUnsavedEdits_data() { addKindRows(); }
     void pdfAndWordCarryUnsavedEdits()
     {
+        SCRIVELA_REQUIRE_TOOLS("pdftotext", "unzip");
         QFETCH(QString, kind);
         DesktopUnderTest desktop;
         m_ports.desktop = &desktop.platform();
@@ -428,14 +409,15 @@ private Q_SLOTS:
         const QString pdf = desktop.started.constFirst().arguments.constFirst();
         QCOMPARE(desktop.started.constFirst().program, QStringLiteral("xdg-open"));
         QVERIFY(pdf.startsWith(desktop.desktopPath() + u'/'));
-        QVERIFY(run("pdftotext", {pdf, "-"}).contains(QStringLiteral("Clauză nesalvată încă")));
+        QVERIFY(ExternalTools::pdfText(pdf).contains(QStringLiteral("Clauză nesalvată încă")));
 
         opened.state->_exportaWord();
         QVERIFY(QTest::qWaitFor([&] { return m_ports.messages.size() == 2; }, 10000));
         QVERIFY(m_ports.lastMessage().startsWith(QStringLiteral("Word salvat pe Desktop: ")));
         const QString docx = desktop.desktopPath() + u'/' + m_ports.lastMessage().mid(24);
         QVERIFY(docx.endsWith(".docx"));
-        QVERIFY(run("unzip", {"-p", docx, "word/document.xml"}).contains(QStringLiteral("Clauză nesalvată încă")));
+        QVERIFY(QString::fromUtf8(ExternalTools::run("unzip", {"-p", docx, "word/document.xml"}).out)
+                    .contains(QStringLiteral("Clauză nesalvată încă")));
         QVERIFY(opened.state->modEditare()); // exports do not save
     }
 
@@ -461,6 +443,7 @@ private Q_SLOTS:
     // nothing is said to a screen that is gone.
     void anExportOutlivesItsScreen()
     {
+        SCRIVELA_REQUIRE_TOOLS("pdfinfo", "unzip");
         DesktopUnderTest desktop;
         m_ports.desktop = &desktop.platform();
         Opened opened = open(kinds()[QStringLiteral("contract")]);
@@ -475,7 +458,7 @@ private Q_SLOTS:
         QCOMPARE(written.size(), 1);
         QVERIFY(written.first().endsWith(".pdf"));
         const QString pdf = QDir(desktop.desktopPath()).filePath(written.first());
-        QVERIFY(run("pdfinfo", {pdf}).contains("Pages:"));
+        QVERIFY(ExternalTools::pdfPageCount(pdf) > 0);
         QCOMPARE(desktop.started.size(), 1); // the viewer is still opened on what was asked for
 
         opened = open(kinds()[QStringLiteral("pv")]);
@@ -486,7 +469,7 @@ private Q_SLOTS:
         const QStringList now = QDir(desktop.desktopPath()).entryList(QDir::Files | QDir::Hidden);
         QCOMPARE(now.size(), 2);
         const QString docx = QDir(desktop.desktopPath()).filePath(now.filter(".docx").value(0));
-        QVERIFY(run("unzip", {"-t", docx}).contains("No errors"));
+        QVERIFY(QString::fromUtf8(ExternalTools::run("unzip", {"-t", docx}).out).contains("No errors"));
         QVERIFY(m_ports.messages.isEmpty());
     }
 

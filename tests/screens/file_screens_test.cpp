@@ -2,7 +2,10 @@
 #include "list_state_fixture.h"
 
 #include "mechanisms/edit_cycle.h"
-#include "screens/file_screens.h"
+#include "screens/biblioteca_mea_screen.h"
+#include "screens/documente_mele_screen.h"
+#include "screens/template_admin_screen.h"
+#include "screens/template_library_screen.h"
 #include "services/documente_service.h"
 #include "services/templates_service.h"
 #include "services/templateuri_service.h"
@@ -35,6 +38,79 @@ int rowWhere(const FileListOf<Record> &state, Pred pred)
         if (pred(*state.recordAt(row)))
             return row;
     return -1;
+}
+
+// What running an action of a tile must lead to: a dialog's title ("draft:"), a confirmation's
+// question ("confirm:"), a save dialog's title ("save:"), an action dialog's title ("choice:")
+// or a message ("message:"); "%1" stands for the tile's title.
+struct ActionCase {
+    const char *screen;
+    const char *key;
+    const char *step;
+};
+
+// Every action that a tile runs, on each screen; no two actions of a screen lead to the same
+// step, so an action wired to another's handler is caught.
+const ActionCase actionCases[] = {
+    {"library", "descarca", "save:Salvează template-ul"},
+    {"library", "cloneaza", "message:Adăugat — vezi în \"Biblioteca mea\" și poți edita în Word"},
+    {"library", "foloseste", "draft:Creează document din template"},
+    {"documents", "status", "message:Status: Finalizat"},
+    {"documents", "word", "choice:Word nu e instalat"},
+    {"documents", "duplica", "draft:Duplică document"},
+    {"documents", "descarca", "save:Salvează documentul"},
+    {"documents", "metadata", "draft:Editează document"},
+    {"documents", "sterge", "confirm:Ștergi documentul \"%1\"?"},
+    {"mine", "foloseste", "draft:Creează document din template"},
+    {"mine", "word", "choice:Microsoft Word nu e instalat"},
+    {"mine", "descarca", "save:Salvează template-ul"},
+    {"mine", "metadata", "draft:Editează metadata"},
+    {"mine", "sterge", "confirm:Ștergi template-ul \"%1\" din biblioteca ta?"},
+    {"admin", "editeaza", "draft:Editează template"},
+    {"admin", "sterge", "confirm:Ștergi template-ul \"%1\"?\nAceastă acțiune nu poate fi anulată."},
+};
+
+QStringList casesOf(const QString &screen)
+{
+    QStringList keys;
+    for (const ActionCase &c : actionCases)
+        if (screen == QLatin1String(c.screen))
+            keys << QString::fromUtf8(c.key);
+    keys.sort();
+    return keys;
+}
+
+// The keys of a table's actions that run something, sorted; an enabled action that runs
+// nothing (a button that would do nothing) shows as "!key".
+template<typename Table>
+QStringList runnableKeys(const Table &table)
+{
+    QStringList keys;
+    for (const auto &row : table.rows()) {
+        if (row.action.enabled && !row.run)
+            keys << QStringLiteral("!") + row.action.key;
+        else if (row.run && !keys.contains(row.action.key))
+            keys << row.action.key;
+    }
+    keys.sort();
+    return keys;
+}
+
+// Every step the user was shown, in the notation of `ActionCase`.
+QStringList stepsShown(const ScriptedPorts &ports)
+{
+    QStringList steps;
+    for (const DialogDraft &draft : ports.drafts)
+        steps << QStringLiteral("draft:") + draft.title;
+    for (const QStringList &confirm : ports.confirms)
+        steps << QStringLiteral("confirm:") + confirm.at(1);
+    for (const QString &title : ports.saveTitles)
+        steps << QStringLiteral("save:") + title;
+    for (const ActionChoice &choice : ports.actionChoices)
+        steps << QStringLiteral("choice:") + choice.title;
+    for (const ScriptedPorts::Message &message : ports.messages)
+        steps << QStringLiteral("message:") + message.text;
+    return steps;
 }
 
 } // namespace
@@ -764,6 +840,60 @@ private Q_SLOTS:
         QCOMPARE(fixture.ports.editSessions.first(), QString("Template: Model"));
         QCOMPARE(desktop.started.constLast().program, QString("xdg-open"));
         QVERIFY(desktop.started.constLast().arguments.constLast().endsWith(".docx"));
+    }
+
+    // Each screen's table: an enabled action always runs something, and every action that
+    // runs is one of the cases below.
+    void everyOfferedActionRuns()
+    {
+        QCOMPARE(runnableKeys(TemplateLibraryScreenState::actions()), casesOf("library"));
+        QCOMPARE(runnableKeys(DocumenteMeleScreenState::actions()), casesOf("documents"));
+        QCOMPARE(runnableKeys(BibliotecaMeaScreenState::actions()), casesOf("mine"));
+        QCOMPARE(runnableKeys(TemplateAdminScreenState::actions()), casesOf("admin"));
+    }
+
+    // A tile's action, chosen as the view chooses it (by key), runs its own step; a tile
+    // offers each action once.
+    void tileActionsRunTheirOwnStep_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("step");
+        for (const ActionCase &c : actionCases)
+            QTest::addRow("%s %s", c.screen, c.key) << c.screen << c.key << QString::fromUtf8(c.step);
+    }
+    void tileActionsRunTheirOwnStep()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, key);
+        QFETCH(QString, step);
+        QVERIFY(fixture.logInFresh());
+        QVERIFY(
+            await(DocumenteService::upload("cerere", "Cerere", "Cerere.docx", docx, {}, {}, {}, "draft")).success());
+        QVERIFY(await(TemplateUriService::uploadTemplate("Model", {}, docx, "Model.docx", "cerere")).success());
+        std::unique_ptr<FileLibraryState> state;
+        if (screen == "library")
+            state = std::make_unique<TemplateLibraryScreenState>(ports());
+        else if (screen == "documents")
+            state = std::make_unique<DocumenteMeleScreenState>(ports());
+        else if (screen == "mine")
+            state = std::make_unique<BibliotecaMeaScreenState>(ports());
+        else
+            state = std::make_unique<TemplateAdminScreenState>(ports());
+        LOAD(*state);
+        QVERIFY(state->cards().rowCount() > 0);
+        const QVariantMap tile = tileAt(*state, 0);
+        QStringList offered = actionKeys(tile);
+        if (tile.contains("badge"))
+            offered << tile.value("badge").toMap().value("action").toString();
+        QCOMPARE(offered.removeDuplicates(), 0);
+        QVERIFY2(offered.contains(key), qPrintable(offered.join(' ')));
+        if (step.contains("%1"))
+            step = step.arg(tile.value("titlu").toString());
+
+        state->_actiune(0, key);
+        SCRIVELA_WAIT_FOR(stepsShown(fixture.ports).contains(step), qPrintable(stepsShown(fixture.ports).join(" | ")));
+        QTRY_VERIFY(copies().isEmpty()); // an edit cycle ends with its copy gone
     }
 };
 

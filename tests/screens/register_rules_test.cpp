@@ -1,7 +1,7 @@
 // The registers' pure rules: number order, next number, dates, the derived status, the cards
 // and the duplicate dialogs each kind offers, with the copies their answers make.
 #include "document/value_formats.h"
-#include "screens/file_screens.h"
+#include "screens/documente_mele_screen.h"
 #include "screens/register_rules.h"
 #include "screens/register_screens.h"
 

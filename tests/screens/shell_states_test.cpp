@@ -3,6 +3,7 @@
 #include "memory_stores.h"
 #include "recording_peer.h"
 #include "scripted_ports.h"
+#include "test_files.h"
 #include "test_server.h"
 #include "wait.h"
 
@@ -14,29 +15,12 @@
 #include "services/auth_service.h"
 #include "services/contracte_service.h"
 
-#include <QBuffer>
-#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
-
-namespace {
-
-QByteArray pngBytes(QColor colour)
-{
-    QImage image(8, 4, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-} // namespace
 
 class ShellStatesTest : public QObject {
     Q_OBJECT
@@ -337,7 +321,7 @@ private Q_SLOTS:
         // The signature dialog closed while its images load and its upload is in flight: the
         // upload still reaches the server, but its "saved" message is not shown.
         (void)await(ContracteService::deleteSemnatura());
-        const QByteArray png = pngBytes(Qt::darkBlue);
+        const QByteArray png = TestFiles::solidPng({8, 4}, Qt::darkBlue);
         const QString path = m_files.filePath(QStringLiteral("in-zbor.png"));
         {
             QFile file(path);
@@ -412,7 +396,7 @@ private Q_SLOTS:
              {std::tuple(SemnaturaStampilaState::Semnatura, QColor(Qt::blue), "Semnătură salvată", "Semnătură ștearsă"),
               std::tuple(SemnaturaStampilaState::Stampila, QColor(Qt::red), "Ștampilă salvată", "Ștampilă ștearsă")}) {
             const QString path = m_files.filePath(QStringLiteral("imagine.png"));
-            const QByteArray png = pngBytes(colour);
+            const QByteArray png = TestFiles::solidPng({8, 4}, colour);
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(png);
@@ -450,7 +434,7 @@ private Q_SLOTS:
         QVERIFY(!imagini.areStampila());
 
         // A new opening fetches afresh.
-        const QByteArray png = pngBytes(Qt::green);
+        const QByteArray png = TestFiles::solidPng({8, 4}, Qt::green);
         QVERIFY(await(ContracteService::uploadStampila(png)).success());
         SemnaturaStampilaState again(m_ports.ports());
         again.incarca();

@@ -1,73 +1,28 @@
 #pragma once
 
+#include "http_api.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
-#include <map>
-#include <memory>
 #include <string>
-#include <utility>
-#include <vector>
-
-namespace httplib {
-class Client;
-}
 
 using Json = nlohmann::ordered_json;
-using QueryParameters = std::vector<std::pair<std::string, std::string>>;
 
-// One answer as the client received it.
-struct ApiResponse {
-    int status = 0; // 0 when no HTTP answer arrived at all
-    std::string body;
-    std::string contentType;
-    Json json; // null when the body is not JSON
-
-    [[nodiscard]] bool success() const;
-    [[nodiscard]] std::string message() const;
-    [[nodiscard]] Json data() const;
-    // A short description for assertion messages.
-    [[nodiscard]] std::string describe() const;
-};
-
-// An independent HTTP client of scrivela-server: it speaks the protocol as any client would,
-// with cpp-httplib and nlohmann-json, and shares nothing with the app's code.
-class ApiClient {
+// The server tests' client: HttpApi with the checked steps most tests build on.
+class ApiClient : public HttpApi {
 public:
-    explicit ApiClient(int port, std::string token = {});
-    ~ApiClient();
-    ApiClient(ApiClient &&) noexcept;
-    ApiClient &operator=(ApiClient &&) noexcept;
-
-    void setToken(std::string token) { m_token = std::move(token); }
-    [[nodiscard]] const std::string &token() const { return m_token; }
-    // Every request carries "X-Forwarded-For: address", as a reverse proxy in front of the server
-    // would add it.
-    void setForwardedFor(std::string address) { m_forwardedFor = std::move(address); }
-
-    // GET /scrivela/api/<script>?action=<action>&<parameters>, with the bearer header.
-    ApiResponse get(const std::string &script, const std::string &action, const QueryParameters &parameters = {}) const;
-    // POST /scrivela/api/<script>?action=<action> with the JSON body and the bearer header.
-    ApiResponse post(const std::string &script, const std::string &action, const Json &body) const;
-    // Any request, exactly as given; the bearer header only when withToken.
-    ApiResponse raw(const std::string &method, const std::string &target, const std::string &body,
-                    bool withToken) const;
-    // The plain download GET: ?action=download&id=N&token=T, without any header.
-    ApiResponse download(const std::string &script, std::int64_t id, const std::string &token) const;
+    using HttpApi::HttpApi;
 
     // The data list of a successful `list` action; fails the test otherwise.
     [[nodiscard]] Json list(const std::string &script, const QueryParameters &parameters = {}) const;
     // The id of a successful `add` (or other creating action); fails the test otherwise.
     std::int64_t create(const std::string &script, const std::string &action, const Json &body) const;
-
-private:
-    std::unique_ptr<httplib::Client> m_client;
-    std::string m_token;
-    std::string m_forwardedFor;
 };
 
-std::string urlEncode(const std::string &text);
-std::string base64(const std::string &bytes);
+// The row of that id in a listed array, null when the list has none.
+Json findRow(const Json &rows, std::int64_t id);
+
 // The bytes of standard base64 text; throws std::invalid_argument on other characters.
 std::string unbase64(const std::string &text);
 // A real 1×1 PNG image.

@@ -7,14 +7,6 @@
 
 namespace {
 
-Json findRow(const Json &rows, std::int64_t id)
-{
-    for (const Json &row : rows)
-        if (row["id"] == id)
-            return row;
-    return nullptr;
-}
-
 // What differs between contracts, PVs and letters.
 struct DocumentKind {
     std::string script;

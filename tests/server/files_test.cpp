@@ -4,14 +4,6 @@
 
 namespace {
 
-Json findRow(const Json &rows, std::int64_t id)
-{
-    for (const Json &row : rows)
-        if (row["id"] == id)
-            return row;
-    return nullptr;
-}
-
 std::vector<std::int64_t> idsOf(const Json &rows)
 {
     std::vector<std::int64_t> ids;

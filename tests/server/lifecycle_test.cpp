@@ -368,8 +368,7 @@ TEST_F(DemoTest, DemoIsCreatedOnceWithSampleDataAndAFreshPasswordEachRun)
 
 TEST_F(DemoTest, DemoTemplatesAreWordDocumentsLibreOfficeCanRead)
 {
-    if (std::system("command -v soffice >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    SCRIVELA_SKIP_WITHOUT_PROGRAM("soffice");
     const Credentials demo = seed();
     auto server = startServer();
     const ApiClient api = loggedIn(*server, demo.email, demo.password);
@@ -841,8 +840,7 @@ class TlsTest : public DataFolderTest {};
 
 TEST_F(TlsTest, ServesHttpsWithTheGivenCertificate)
 {
-    if (std::system("command -v openssl >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "openssl is not installed";
+    SCRIVELA_SKIP_WITHOUT_PROGRAM("openssl");
     TempFolder keys;
     const auto certificate = keys.path() / "cert.pem";
     const auto key = keys.path() / "key.pem";

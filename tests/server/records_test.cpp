@@ -7,14 +7,6 @@
 
 namespace {
 
-Json findRow(const Json &rows, std::int64_t id)
-{
-    for (const Json &row : rows)
-        if (row["id"] == id)
-            return row;
-    return nullptr;
-}
-
 struct RecordCase {
     std::string script;
     Json fullBody;                       // every field the client writes

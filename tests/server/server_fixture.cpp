@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 
 std::unique_ptr<TempFolder> ServerTest::s_folder;
 std::unique_ptr<TestStore> ServerTest::s_store;
@@ -99,6 +100,18 @@ Subscriber ServerTest::newSubscriber(bool superadmin)
 ApiClient ServerTest::anonymous()
 {
     return ApiClient(s_server->port());
+}
+
+std::string programMissing(const std::string &program)
+{
+    const std::string command = "command -v '" + program + "' >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0 ? std::string() : program + " is not installed";
+}
+
+bool programsRequired()
+{
+    const char *value = std::getenv("SCRIVELA_TEST_REQUIRE_TOOLS");
+    return value && std::string(value) == "1";
 }
 
 namespace testdata {

@@ -9,6 +9,22 @@
 #include <memory>
 #include <string>
 
+// At the start of a test: skips when the outside program is not installed, and fails instead when
+// the run requires every outside program (SCRIVELA_TEST_REQUIRE_TOOLS=1, as CI sets it), as the
+// Qt tests' SCRIVELA_REQUIRE_TOOLS does. Such tests carry the CTest label "external".
+#define SCRIVELA_SKIP_WITHOUT_PROGRAM(program)                                       \
+    do {                                                                             \
+        if (const std::string missing = programMissing(program); !missing.empty()) { \
+            if (programsRequired())                                                  \
+                FAIL() << missing;                                                   \
+            GTEST_SKIP() << missing;                                                 \
+        }                                                                            \
+    } while (false)
+
+// Why the program cannot be run (not on PATH), or empty when it can.
+std::string programMissing(const std::string &program);
+bool programsRequired();
+
 // A subscriber with an open session.
 struct Subscriber {
     std::string email;

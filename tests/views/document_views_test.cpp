@@ -5,12 +5,11 @@
 #include "await.h"
 #include "desktop_under_test.h"
 #include "recording_peer.h"
+#include "test_files.h"
 #include "test_server.h"
 #include "view_harness.h"
 
-#include <QBuffer>
 #include <QDir>
-#include <QImage>
 #include <QQmlProperty>
 #include <QQuickTextDocument>
 #include <QScopeGuard>
@@ -56,11 +55,6 @@ QString textOf(QQuickItem *item)
     return item ? item->property("text").toString() : QStringLiteral("<none>");
 }
 
-QPoint centreOf(QQuickItem *item)
-{
-    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-}
-
 // An attached property such as "ToolTip.text", read as QML reads it.
 QVariant attached(QQuickItem *item, const QString &name)
 {
@@ -104,11 +98,13 @@ QList<qreal> lineHeights(QQuickItem *field)
 
 } // namespace
 
-class DocumentViewsTest : public QObject {
+class DocumentViewsTest : public ViewTest {
     Q_OBJECT
 
-    ViewHarness m_harness;
-    std::unique_ptr<TestServer> m_server;
+public:
+    DocumentViewsTest() : ViewTest(Session::OwnAccount) {}
+
+private:
     QVariantMap m_client;
     QVariantMap m_contract;
     QVariantMap m_pv;
@@ -155,14 +151,8 @@ class DocumentViewsTest : public QObject {
         return titles;
     }
 
-private Q_SLOTS:
-    void initTestCase()
+    void seedServer() override
     {
-        m_server = std::make_unique<TestServer>();
-        QVERIFY2(m_server->isRunning(), qPrintable(m_server->error()));
-        AppOnServer::connect(*m_server);
-        QVERIFY(AppOnServer::logInNewAccount(*m_server, QStringLiteral("detalii@firma.ro")));
-
         Client client;
         client.denumire = QStringLiteral("Acme SRL");
         client.id = idOf(await(ContracteService::addClient(client)));
@@ -205,12 +195,7 @@ private Q_SLOTS:
         m_adresa = a.toDisplayJson().toVariantMap();
     }
 
-    void cleanup()
-    {
-        const QStringList warnings = m_harness.takeWarnings();
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
-    }
-
+private Q_SLOTS:
     void detailPagesLoadAndSwitchTabs_data()
     {
         QTest::addColumn<QString>("page");
@@ -322,8 +307,8 @@ private Q_SLOTS:
         QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
 
         QQuickItem *handle = ViewHarness::find(ViewHarness::find(window, "modul_0"), "dragHandle");
-        const QPoint start = centreOf(handle);
-        const QPoint target = centreOf(ViewHarness::find(window, "modul_2"));
+        const QPoint start = ViewHarness::centreOf(handle);
+        const QPoint target = ViewHarness::centreOf(ViewHarness::find(window, "modul_2"));
         QTest::mousePress(window, Qt::LeftButton, {}, start);
         for (int step = 1; step <= 20; ++step)
             QTest::mouseMove(window, QPoint(start.x(), start.y() + (target.y() - start.y()) * step / 20), 10);
@@ -640,13 +625,7 @@ private Q_SLOTS:
     void textsFromTheServerShowAsPlainText()
     {
         RecordingPeer images;
-        QByteArray png;
-        {
-            QBuffer buffer(&png);
-            buffer.open(QIODevice::WriteOnly);
-            QImage(2, 2, QImage::Format_RGB32).save(&buffer, "PNG");
-        }
-        images.enqueue({.contentType = "image/png", .body = png});
+        images.enqueue({.contentType = "image/png", .body = TestFiles::solidPng({2, 2}, Qt::black)});
         const QString marker = QStringLiteral("<b>X</b>");
         const QString written = marker + QStringLiteral("<img src=\"%1/x.png\">").arg(images.baseUrl().toString());
         const auto requested = [&](const QByteArray &path) {

@@ -7,7 +7,7 @@
 #include "view_harness.h"
 #include "wait.h"
 
-#include "screens/file_screens.h"
+#include "screens/documente_mele_screen.h"
 #include "services/api_service.h"
 #include "services/auth_service.h"
 #include "services/documente_service.h"
@@ -100,20 +100,13 @@ struct SessionOnACopy {
 };
 } // namespace
 
-class FileViewsTest : public QObject {
+class FileViewsTest : public ViewTest {
     Q_OBJECT
 
-    ViewHarness m_harness;
-    std::unique_ptr<TestServer> m_server;
-    TestServer::Login m_demo;
-    int m_accounts = 0;
+public:
+    FileViewsTest() : ViewTest(Session::DemoEachTest) {}
 
-    bool logInFresh(bool superadmin = false)
-    {
-        return AppOnServer::logInNewAccount(*m_server, QStringLiteral("fisiere%1@firma.ro").arg(++m_accounts),
-                                            superadmin);
-    }
-
+private:
     QQuickWindow *show(const QString &screen) { return m_harness.loadSettled(windowWith(screen)); }
 
     // Opens SessionOnACopy's session and its dialog in `window`; null when something failed.
@@ -143,27 +136,6 @@ class FileViewsTest : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        ViewHarness::captureLoggedWarnings();
-        m_server = std::make_unique<TestServer>();
-        QVERIFY2(m_server->isRunning(), qPrintable(m_server->error()));
-        m_demo = m_server->seedDemo();
-        AppOnServer::connect(*m_server);
-    }
-
-    void init()
-    {
-        QVERIFY(await(AuthService::login(m_demo.email, m_demo.password)).success());
-        m_harness.forgetWarnings();
-    }
-
-    void cleanup()
-    {
-        const QStringList warnings = m_harness.takeWarnings();
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
-    }
-
     // A document's title shows on its tile as it is written: tags in it are not rendered.
     void tileTextsShowAsPlainText()
     {
@@ -294,15 +266,8 @@ private Q_SLOTS:
         for (const QVariant &entry : tile->property("tile").toMap().value("meniu").toList())
             actions.append(entry.toMap().value("text").toString());
         QTest::keyClick(window, Qt::Key_Menu);
-        QObject *menu = ViewHarness::waitForDialog(window, QStringLiteral("cardMenu"));
-        QVERIFY(menu);
-        QStringList named;
-        for (int i = 0; i < menu->property("count").toInt(); ++i) {
-            QQuickItem *entry = nullptr;
-            QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, i));
-            named.append(entry->property("text").toString());
-        }
-        QCOMPARE(named, actions);
+        QVERIFY(ViewHarness::waitForDialog(window, QStringLiteral("cardMenu")));
+        QCOMPARE(ViewHarness::menuEntries(window, QStringLiteral("cardMenu")), actions);
         QTest::keyClick(window, Qt::Key_Escape);
         QTRY_VERIFY(tile->hasActiveFocus());
 

@@ -32,11 +32,13 @@ QByteArray windowWith(const QString &page, const QString &argument, const QVaria
 
 } // namespace
 
-class FormViewsTest : public QObject {
+class FormViewsTest : public ViewTest {
     Q_OBJECT
 
-    ViewHarness m_harness;
-    std::unique_ptr<TestServer> m_server;
+public:
+    FormViewsTest() : ViewTest(Session::OwnAccount) {}
+
+private:
     QVariantMap m_contract;
     QVariantMap m_pv;
     QVariantMap m_adresa;
@@ -52,13 +54,8 @@ class FormViewsTest : public QObject {
         return item ? item->property("text").toString() : QStringLiteral("<none>");
     }
 
-private Q_SLOTS:
-    void initTestCase()
+    void seedServer() override
     {
-        m_server = std::make_unique<TestServer>();
-        QVERIFY2(m_server->isRunning(), qPrintable(m_server->error()));
-        AppOnServer::connect(*m_server);
-        QVERIFY(AppOnServer::logInNewAccount(*m_server, QStringLiteral("formulare@firma.ro")));
         const int acme = idNou(await(ContracteService::addClient(
                                    {.cif = QStringLiteral("RO1"), .denumire = QStringLiteral("Acme SRL")})))
                              .value_or(0);
@@ -88,12 +85,7 @@ private Q_SLOTS:
         m_adresa = a.toJson().toObject().toVariantMap();
     }
 
-    void cleanup()
-    {
-        const QStringList warnings = m_harness.takeWarnings();
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
-    }
-
+private Q_SLOTS:
     void formsLoadInBothModes_data()
     {
         QTest::addColumn<QString>("page");

@@ -96,11 +96,6 @@ void addTwoDocuments(const QString &screen)
     }
 }
 
-QPoint centreOf(QQuickItem *item)
-{
-    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-}
-
 // The row of the card that has the focus, -1 when no card has it.
 int focusedRow(QQuickWindow *window)
 {
@@ -124,60 +119,18 @@ bool inACard(QQuickItem *item)
     return cardOf(item) != nullptr;
 }
 
-// The texts of the open card menu's entries, in order.
-QStringList cardMenuEntries(QQuickWindow *window)
-{
-    QObject *menu = ViewHarness::waitForDialog(window, QStringLiteral("cardMenu"));
-    QStringList entries;
-    if (!menu)
-        return entries;
-    for (int i = 0; i < menu->property("count").toInt(); ++i) {
-        QQuickItem *entry = nullptr;
-        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, i));
-        entries.append(entry ? entry->property("text").toString() : QString());
-    }
-    return entries;
-}
-
 } // namespace
 
-class ListViewsTest : public QObject {
+class ListViewsTest : public ViewTest {
     Q_OBJECT
 
-    ViewHarness m_harness;
-    std::unique_ptr<TestServer> m_server;
-    TestServer::Login m_demo;
-    int m_accounts = 0;
+public:
+    ListViewsTest() : ViewTest(Session::DemoEachTest) {}
 
-    bool logInFresh()
-    {
-        return AppOnServer::logInNewAccount(*m_server, QStringLiteral("vedere%1@firma.ro").arg(++m_accounts));
-    }
-
+private:
     QQuickWindow *show(const QString &screen) { return m_harness.loadSettled(windowWith(screen)); }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        ViewHarness::captureLoggedWarnings();
-        m_server = std::make_unique<TestServer>();
-        QVERIFY2(m_server->isRunning(), qPrintable(m_server->error()));
-        m_demo = m_server->seedDemo();
-        AppOnServer::connect(*m_server);
-    }
-
-    void init()
-    {
-        QVERIFY(await(AuthService::login(m_demo.email, m_demo.password)).success());
-        m_harness.forgetWarnings();
-    }
-
-    void cleanup()
-    {
-        const QStringList warnings = m_harness.takeWarnings();
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
-    }
-
     void screensShowTheirRecords_data()
     {
         QTest::addColumn<QString>("screen");
@@ -301,8 +254,8 @@ private Q_SLOTS:
         QCOMPARE(before.size(), 6);
         QQuickItem *list = listOf(window);
         QQuickItem *handle = ViewHarness::find(cardAt(list, 0), QStringLiteral("dragHandle"));
-        const QPoint start = centreOf(handle);
-        const QPoint target = centreOf(cardAt(list, 2));
+        const QPoint start = ViewHarness::centreOf(handle);
+        const QPoint target = ViewHarness::centreOf(cardAt(list, 2));
 
         QTest::mousePress(window, Qt::LeftButton, {}, start);
         for (int step = 1; step <= 20; ++step)
@@ -596,12 +549,12 @@ private Q_SLOTS:
         QVERIFY(second->hasActiveFocus());
 
         QTest::keyClick(window, Qt::Key_Menu);
-        QCOMPARE(cardMenuEntries(window), secondCardActions);
+        QCOMPARE(ViewHarness::menuEntries(window, QStringLiteral("cardMenu")), secondCardActions);
         QTest::keyClick(window, Qt::Key_Escape);
         QTRY_VERIFY(!window->findChild<QObject *>(QStringLiteral("cardMenu")));
         QTRY_VERIFY(second->hasActiveFocus());
         QTest::keyClick(window, Qt::Key_F10, Qt::ShiftModifier);
-        QCOMPARE(cardMenuEntries(window), secondCardActions);
+        QCOMPARE(ViewHarness::menuEntries(window, QStringLiteral("cardMenu")), secondCardActions);
         QTest::keyClick(window, Qt::Key_Escape);
         QTRY_VERIFY(!window->findChild<QObject *>(QStringLiteral("cardMenu")));
 

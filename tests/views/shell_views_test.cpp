@@ -16,28 +16,14 @@
 
 #include <algorithm>
 
-class ShellViewsTest : public QObject {
+class ShellViewsTest : public ViewTest {
     Q_OBJECT
 
-    ViewHarness m_harness;
-    std::unique_ptr<TestServer> m_server;
-    TestServer::Login m_demo;
+public:
+    // Pages are pushed with arguments not all of them take, and an unknown page is refused loudly.
+    ShellViewsTest() : ViewTest(Session::None, ProcessWarnings::Ignored) {}
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        m_server = std::make_unique<TestServer>();
-        QVERIFY2(m_server->isRunning(), qPrintable(m_server->error()));
-        m_demo = m_server->seedDemo();
-        AppOnServer::connect(*m_server);
-    }
-
-    void cleanup()
-    {
-        const QStringList warnings = m_harness.takeWarnings();
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
-    }
-
     // The application opens on the splash screen, which gives way to the login page when no
     // session is stored, and to the dashboard, without asking the server, when one is: the
     // server hears only what the first page itself loads.

@@ -1,5 +1,10 @@
 #pragma once
 
+#include "app_on_server.h"
+#include "await.h"
+#include "test_server.h"
+
+#include "services/auth_service.h"
 #include "shell/ports.h"
 #include "shell/qml_ports.h"
 
@@ -105,6 +110,20 @@ public:
             },
             5000);
         return opened ? dialog : nullptr;
+    }
+
+    // The texts of the entries of the menu of that object name, in order, once it is open;
+    // empty when it never opens.
+    static QStringList menuEntries(QQuickWindow *window, const QString &name)
+    {
+        QObject *menu = waitForDialog(window, name);
+        QStringList entries;
+        for (int i = 0; menu && i < menu->property("count").toInt(); ++i) {
+            QQuickItem *entry = nullptr;
+            QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, i));
+            entries.append(entry ? entry->property("text").toString() : QString());
+        }
+        return entries;
     }
 
     // A dialog's header, body and buttons all live in its popup item.
@@ -242,14 +261,19 @@ public:
                band(inner) >= 2;
     }
 
+    // The centre of an item, in its window's coordinates.
+    static QPoint centreOf(const QQuickItem *item)
+    {
+        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    }
+
     // Clicks the centre of an item once its layouts have placed it: a delegate a model change
     // has just created still sits at its layout's origin until the next polish.
     static void click(QQuickItem *item)
     {
         QVERIFY(item);
         QVERIFY(QQuickTest::qWaitForPolish(item->window()));
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(item->window(), Qt::LeftButton, {}, centre.toPoint());
+        QTest::mouseClick(item->window(), Qt::LeftButton, {}, centreOf(item));
     }
 
 private:
@@ -269,4 +293,73 @@ private:
     QQmlApplicationEngine m_engine;
     QList<QObject *> m_objects;
     QStringList m_warnings;
+};
+
+// The set-up every view test shares: a harness whose views (and, unless the class says otherwise,
+// whole process) must log no warning, each test failing at its cleanup otherwise; a real server;
+// and the session the tests start from. A test class derives from it, names that session, and puts its
+// own records on the server in seedServer().
+class ViewTest : public QObject {
+    Q_OBJECT
+
+protected:
+    enum class Session {
+        None,         // the demo is on the server; each test logs in (or not) as it needs
+        DemoEachTest, // the demo, its subscriber logged in again before each test
+        OwnAccount,   // a fresh account, logged in once before seedServer(); no demo
+    };
+    // What Qt logs outside the views: a failure, or left to the test (one that provokes warnings
+    // on purpose, as a refused page name is logged).
+    enum class ProcessWarnings { Fail, Ignored };
+    explicit ViewTest(Session session, ProcessWarnings processWarnings = ProcessWarnings::Fail)
+        : m_session(session), m_processWarnings(processWarnings)
+    {}
+
+    // The test class's own records, put on the server once the session is open.
+    virtual void seedServer() {}
+
+    // Logs the app in with an account of its own, empty (a superadmin when asked).
+    bool logInFresh(bool superadmin = false)
+    {
+        return AppOnServer::logInNewAccount(*m_server, QStringLiteral("vedere%1@firma.ro").arg(++m_accounts),
+                                            superadmin);
+    }
+
+    ViewHarness m_harness;
+    std::unique_ptr<TestServer> m_server;
+    TestServer::Login m_demo;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (m_processWarnings == ProcessWarnings::Fail)
+            ViewHarness::captureLoggedWarnings();
+        m_server = std::make_unique<TestServer>();
+        QVERIFY2(m_server->isRunning(), qPrintable(m_server->error()));
+        AppOnServer::connect(*m_server);
+        if (m_session == Session::OwnAccount)
+            QVERIFY(logInFresh());
+        else
+            m_demo = m_server->seedDemo();
+        seedServer();
+    }
+
+    void init()
+    {
+        if (m_session != Session::DemoEachTest)
+            return;
+        QVERIFY(await(AuthService::login(m_demo.email, m_demo.password)).success());
+        m_harness.forgetWarnings();
+    }
+
+    void cleanup()
+    {
+        const QStringList warnings = m_harness.takeWarnings();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
+    }
+
+private:
+    Session m_session;
+    ProcessWarnings m_processWarnings;
+    int m_accounts = 0;
 };
