@@ -46,6 +46,9 @@ qt_add_resources(scrivela_document "engine_fonts"
 # Digital signatures (PAdES) on the PDFs the engine writes, and their verification, with
 # OpenSSL; a library of its own so that nothing else of the engine loads OpenSSL.
 find_package(OpenSSL 3 REQUIRED)
+# The application's exports sign too: the libraries that link this one statically reach OpenSSL
+# from other folders.
+set_target_properties(OpenSSL::Crypto PROPERTIES IMPORTED_GLOBAL TRUE)
 add_library(scrivela_signing STATIC
   ${SCRIVELA_ENGINE_DIR}/signing/cms_signature.cpp
   ${SCRIVELA_ENGINE_DIR}/signing/openssl_support.cpp
@@ -53,8 +56,14 @@ add_library(scrivela_signing STATIC
   ${SCRIVELA_ENGINE_DIR}/signing/pdf_signer.cpp
   ${SCRIVELA_ENGINE_DIR}/signing/pdf_verifier.cpp
   ${SCRIVELA_ENGINE_DIR}/signing/signing_key.cpp
+  ${SCRIVELA_ENGINE_DIR}/signing/time_stamp.cpp
 )
-target_link_libraries(scrivela_signing PUBLIC scrivela_document PRIVATE OpenSSL::Crypto)
+# libp11 reaches the keys on PKCS#11 tokens (Debian libp11-dev).
+# libcurl asks the time-stamp authority over HTTP, as the server sends its mail.
+pkg_check_modules(LIBP11 REQUIRED IMPORTED_TARGET GLOBAL libp11)
+pkg_check_modules(SIGNING_CURL REQUIRED IMPORTED_TARGET GLOBAL libcurl)
+target_link_libraries(scrivela_signing PUBLIC scrivela_document PRIVATE OpenSSL::Crypto PkgConfig::LIBP11
+                                                                      PkgConfig::SIGNING_CURL)
 
 # The signature area, composed from the stored images with Qt Gui.
 add_library(scrivela_signature_area STATIC ${SCRIVELA_ENGINE_DIR}/document/signature_area.cpp)
@@ -76,6 +85,7 @@ set_target_properties(scrivela-render-images PROPERTIES
 qt_add_executable(scrivela-render
   ${SCRIVELA_ENGINE_DIR}/render/image_support.cpp
   ${SCRIVELA_ENGINE_DIR}/render/main.cpp
+  ${SCRIVELA_ENGINE_DIR}/render/render_batch.cpp
   ${SCRIVELA_ENGINE_DIR}/render/render_job.cpp
 )
 target_link_libraries(scrivela-render PRIVATE scrivela_document scrivela_signing)

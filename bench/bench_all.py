@@ -85,6 +85,47 @@ def render_rows(render, work, runs):
     return rows
 
 
+def batch_row(render, work, runs):
+    """scrivela-render --batch on 1,000 one-page PVs, documents per second, beside the same PVs
+    rendered by one process each and LibreOffice converting their .docx one by one."""
+    folder = work / "batch"
+    out = folder / "out"
+    out.mkdir(parents=True, exist_ok=True)
+    (folder / "client.json").write_text(json.dumps(rb.CLIENT, ensure_ascii=False))
+    (folder / "modules.json").write_text(json.dumps(
+        [{"modul_id": 1, "titlu": "Servicii prestate", "continut": rb.PARAGRAPH * 3 + "\nNr. {{numar_pv}}"}],
+        ensure_ascii=False))
+    lines = []
+    for i in range(1, 1001):
+        pv = {"id": i, "client_id": 1, "numar_pv": f"PV-{i}", "titlu": "Recepție servicii", "data_pv": "2025-06-10",
+              "perioada_referinta_luna": 5, "perioada_referinta_an": 2025}
+        (folder / f"pv-{i}.json").write_text(json.dumps(pv, ensure_ascii=False))
+        lines.append(json.dumps({"kind": "pv", "record": f"pv-{i}.json", "client": "client.json",
+                                 "modules": "modules.json", "pdf": f"PV-{i}.pdf"}))
+    jobs = folder / "jobs.jsonl"
+    jobs.write_text("\n".join(lines) + "\n")
+    batch = median_wall([render, "--batch", str(jobs), "--out", str(out)], runs)
+    if rb.page_count(out / "PV-1000.pdf") != 1:
+        sys.exit("the batch's PV came out longer than one page")
+    rate = 1000 / batch
+
+    single = [render, "--kind", "pv", "--record", str(folder / "pv-1.json"), "--client", str(folder / "client.json"),
+              "--modules", str(folder / "modules.json")]
+    loop_count = 100
+    start = time.perf_counter()
+    for _ in range(loop_count):
+        rb.run(single + ["--pdf", str(out / "single.pdf")])
+    single_rate = loop_count / (time.perf_counter() - start)
+
+    docx = folder / "PV-1.docx"
+    rb.run(single + ["--docx", str(docx)])
+    lo_rate = 1 / rb.Bench(render, work).libreoffice(docx, runs)
+    cores = os.cpu_count()
+    return (f"scrivela-render --batch, 1,000 one-page PVs ({cores} cores)", f"{rate:.0f} documents/s",
+            "≥ 500 documents/s", f"one process each {single_rate:.0f}/s ({rate / single_rate:.1f}×); "
+            f"LibreOffice .docx→PDF one by one {lo_rate:.2f}/s ({rate / lo_rate:.0f}×)", verdict(rate >= 500))
+
+
 # --- scrivela-server: the contract list ------------------------------------------------------
 
 def run_load_tool(load, server, arguments, summary, env=None):
@@ -101,6 +142,27 @@ def list_row(load, server, work):
     return ("server: list of 1,000 contracts, loopback, keep-alive", f"p50 {figures['p50_ms']:.2f} ms",
             "p50 < 5 ms", f"p95 {figures['p95_ms']:.2f} ms, p99 {figures['p99_ms']:.2f} ms ({figures['count']} reads)",
             verdict(figures["p50_ms"] < 5))
+
+
+# --- the contracts register and the preview's export -----------------------------------------
+
+def register_rows(register_bench):
+    """The register bench's figures: its last line holds them as name=value pairs."""
+    done = subprocess.run([register_bench], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                          env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+    line = next((line for line in done.stdout.splitlines() if line.startswith("bench-register ")), None)
+    if done.returncode != 0 or line is None:
+        sys.exit(f"the register bench failed ({done.returncode}): {done.stdout}")
+    f = {key: float(value) for key, value in (item.split("=") for item in line.split()[1:])}
+    read, gap, export_gap = f["read-cards-ms"], f["load-gap-ms"], f["export-gap-ms"]
+    monitor = "UI thread watched by a 4 ms timer (no window)"
+    return [(f"register: read + cards, {f['contracts']:,.0f} contracts", f"{read:.1f} ms", "< 150 ms",
+             "median of 5, answer → envelope → contracts → sorted cards, one thread", verdict(read < 150)),
+            ("register: longest frame gap while it loads", f"{gap:.1f} ms", "< 50 ms",
+             f"its own load over loopback, read on worker threads: {f['own-load-ms']:.0f} ms; {monitor}",
+             verdict(gap < 50)),
+            (f"preview: {f['export-pages']:.0f}-page PDF export, longest frame gap", f"{export_gap:.1f} ms", "< 50 ms",
+             f"the PDF written on a worker thread in {f['export-ms']:.0f} ms; {monitor}", verdict(export_gap < 50))]
 
 
 # --- the application's start-up --------------------------------------------------------------
@@ -162,13 +224,17 @@ def app_rows(app, runs):
 
 # --- the load test ---------------------------------------------------------------------------
 
-def load_runs(load, server, work, seconds, workers):
-    sqlite = run_load_tool(load, server, ["--seconds", str(seconds), "--workers", str(workers)], work / "load-sqlite.json")
+def load_runs(load, server, work, seconds, workers, variant=()):
+    """The load test on SQLite and on PostgreSQL with two server processes; `variant` adds options
+    (--login-once)."""
+    suffix = "".join(variant).replace("--", "-")
+    sqlite = run_load_tool(load, server, ["--seconds", str(seconds), "--workers", str(workers), *variant],
+                           work / f"load-sqlite{suffix}.json")
     postgres_script = ROOT / "scripts" / "with_postgres.sh"
-    summary = work / "load-postgres.json"
+    summary = work / f"load-postgres{suffix}.json"
     command = ["bash", str(postgres_script), "bash", "-c",
                f'exec "$0" --server-bin "$1" --summary "$2" --database "$SCRIVELA_TEST_PG_URL" --servers 2 '
-               f'--seconds {seconds} --workers {workers}', load, server, str(summary)]
+               f'--seconds {seconds} --workers {workers} {" ".join(variant)}', load, server, str(summary)]
     done = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     print(done.stdout, end="", flush=True)
     if done.returncode != 0:
@@ -185,13 +251,28 @@ def print_load_table(sqlite, postgres):
     print(f"|{'-' * 18}|{'-' * 44}|{'-' * 44}|")
     columns = f"{'req/s':>9} {'p50 ms':>10} {'p99 ms':>10} {'max ms':>10}"
     print(f"| {'':16} | {columns} | {columns} |")
-    names = list(sqlite["kinds"].keys()) + ["all"]
+    names = list(sqlite["kinds"].keys()) + ["all", "work"]
     for name in names:
-        a = sqlite["all"] if name == "all" else sqlite["kinds"][name]
-        b = postgres["all"] if name == "all" else postgres["kinds"][name]
+        a = sqlite[name] if name in ("all", "work") else sqlite["kinds"][name]
+        b = postgres[name] if name in ("all", "work") else postgres["kinds"][name]
         cells = [f"{f['rps']:9.1f} {f['p50_ms']:10.2f} {f['p99_ms']:10.2f} {f['max_ms']:10.1f}" for f in (a, b)]
         print(f"| {name:16} | {cells[0]} | {cells[1]} |")
     print(f"| {'errors':16} | {sqlite['errors']:>42} | {postgres['errors']:>42} |")
+
+
+def provider_rows(sqlite, postgres):
+    """The provider's targets, judged on the run in which each worker logs in once: the work
+    without its logins, whose figures stand beside it."""
+    rows = []
+    for name, figures, floor, p99_limit in (("SQLite, 1 server", sqlite, 1500, 25),
+                                            ("PostgreSQL, 2 servers", postgres, 1200, None)):
+        work, login = figures["work"], figures["kinds"]["login"]
+        met = work["rps"] >= floor and (p99_limit is None or work["p99_ms"] < p99_limit)
+        target = f"≥ {floor} req/s" + (f", p99 < {p99_limit} ms" if p99_limit else "")
+        rows.append((f"server under a provider's load, {name}", f"{work['rps']:.0f} req/s, p99 {work['p99_ms']:.1f} ms",
+                     target, f"{figures['workers']} workers logged in once; logins p50 {login['p50_ms']:.0f} ms, "
+                     f"p99 {login['p99_ms']:.0f} ms", verdict(met)))
+    return rows
 
 
 # --- the table -------------------------------------------------------------------------------
@@ -222,7 +303,8 @@ def main():
     binaries = pathlib.Path(args.bin)
     render, app = str(binaries / "scrivela-render"), str(binaries / "scrivela")
     server, load = str(binaries / "scrivela-server"), str(binaries / "scrivela-load")
-    for program in (render, app, server, load):
+    register_bench = str(binaries / "register_bench")
+    for program in (render, app, server, load, register_bench):
         if not os.access(program, os.X_OK):
             sys.exit(f"missing {program}: build the Release programs first (bench/run_all does)")
     for tool in ("soffice", "pdfinfo", "Xvfb"):
@@ -232,13 +314,18 @@ def main():
     work.mkdir(parents=True, exist_ok=True)
 
     rows = render_rows(render, work, args.runs)
+    rows.append(batch_row(render, work, args.runs))
     rows.append(list_row(load, server, work))
+    rows += register_rows(register_bench)
     rows += app_rows(app, args.runs)
     print_table(rows)
     if not args.no_load:
         sqlite, postgres = load_runs(load, server, work, args.load_seconds, args.load_workers)
+        provider = load_runs(load, server, work, args.load_seconds, args.load_workers, ("--login-once",))
+        rows += provider_rows(*provider)
         print_table(rows)
         print_load_table(sqlite, postgres)
+        print_load_table(*provider)
 
 
 if __name__ == "__main__":

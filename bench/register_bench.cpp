@@ -1,12 +1,19 @@
 // How long the contracts register takes with 20,000 contracts: reading the backend's answer
 // into contracts and building their cards, then one keystroke of the search with a filter chip
 // selected. The answer is read by the same functions the contracts service reads it with, so
-// the figures are those of a real load. Run on demand:
+// the figures are those of a real load. Then the register's own load, served over loopback from
+// another thread and read on the worker threads, and a 200-page PDF written on a worker thread as
+// the preview's export writes it, each with the longest time the UI thread could not draw.
+// Run on demand:
 //   cmake --build BUILD --target bench_register
+#include "document/document_fonts.h"
+#include "document/document_source.h"
+#include "document/pdf_renderer.h"
 #include "keystroke_timing.h"
 #include "screens/register_screens.h"
 #include "services/api_service.h"
 #include "services/endpoint.h"
+#include "services/worker_thread.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -14,6 +21,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
+#include <QSemaphore>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 
@@ -25,6 +37,9 @@ constexpr int loadRounds = 5;
 constexpr int keystrokeRounds = 20;
 constexpr double loadTargetMs = 150;
 constexpr double keystrokeTargetMs = 8;
+constexpr double frameGapTargetMs = 50;
+constexpr int exportPages = 200;
+constexpr int exportRounds = 3;
 
 // Statuses are derived against this moment, so every run lists the same cards.
 class FixedClock : public Clock {
@@ -171,6 +186,176 @@ const char *verdict(double ms, double targetMs)
     return ms < targetMs ? "ok" : "OVER";
 }
 
+// The longest time the UI thread went without running a 4 ms timer: a window draws its frames on
+// that thread's turn, so no frame can come sooner. (A monitor on the thread rather than a window:
+// what is measured is the UI thread's share of a frame, not the renderer's.)
+class FrameGapMonitor {
+public:
+    FrameGapMonitor()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(4);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { tick(); });
+    }
+    void start()
+    {
+        m_longest = 0;
+        m_clock.start();
+        m_last = 0;
+        m_timer.start();
+    }
+    // Stops watching; answers the longest gap in ms.
+    double stop()
+    {
+        tick();
+        m_timer.stop();
+        return double(m_longest) / 1e6;
+    }
+
+private:
+    void tick()
+    {
+        const qint64 now = m_clock.nsecsElapsed();
+        m_longest = std::max(m_longest, now - m_last);
+        m_last = now;
+    }
+
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
+
+// Answers every GET with the same body from a thread of its own, as the backend would from its
+// own process: the UI thread only receives.
+class AnswerServer : public QThread {
+public:
+    explicit AnswerServer(QByteArray body) : m_body(std::move(body)) {}
+    ~AnswerServer() override
+    {
+        quit();
+        wait();
+    }
+    AnswerServer(const AnswerServer &) = delete;
+    AnswerServer &operator=(const AnswerServer &) = delete;
+
+    // Starts serving; answers the port.
+    quint16 serve()
+    {
+        start();
+        m_ready.acquire();
+        return m_port;
+    }
+
+protected:
+    void run() override
+    {
+        QTcpServer server;
+        server.listen(QHostAddress::LocalHost);
+        m_port = server.serverPort();
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [this, &server] {
+            while (QTcpSocket *socket = server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { answer(socket); });
+            }
+        });
+        m_ready.release();
+        exec();
+    }
+
+private:
+    void answer(QTcpSocket *socket)
+    {
+        QByteArray received = socket->property("received").toByteArray() + socket->readAll();
+        for (qsizetype end = received.indexOf("\r\n\r\n"); end >= 0; end = received.indexOf("\r\n\r\n")) {
+            received.remove(0, end + 4);
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: " +
+                          QByteArray::number(m_body.size()) + "\r\n\r\n");
+            socket->write(m_body);
+        }
+        socket->setProperty("received", received);
+    }
+
+    QByteArray m_body;
+    QSemaphore m_ready;
+    quint16 m_port = 0;
+};
+
+// Runs the event loop until `done`.
+template<typename Done>
+void runUntil(Done done)
+{
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// A contract's saved content of `count` sections of three paragraphs, as the render benchmark
+// writes its contracts.
+QJsonArray sections(int count)
+{
+    const QString paragraph = QStringLiteral(
+        "Prestatorul asigură mentenanța sistemelor informatice ale beneficiarului, intervenția la sediu în cel "
+        "mult patru ore și raportarea lunară a lucrărilor efectuate, cu respectarea obligațiilor de "
+        "confidențialitate și securitate. ");
+    QJsonArray content;
+    for (int i = 1; i <= count; ++i)
+        content.append(
+            QJsonObject{{QStringLiteral("titlu"), QStringLiteral("Articolul %1").arg(i)},
+                        {QStringLiteral("continut"), paragraph + paragraph + QStringLiteral("\n\n") + paragraph},
+                        {QStringLiteral("modul_id"), i}});
+    content.append(QJsonObject{{QStringLiteral("_semnatari"), true},
+                               {QStringLiteral("aplica_semnatura"), false},
+                               {QStringLiteral("aplica_stampila"), false}});
+    return content;
+}
+
+struct ExportFigures {
+    int pages = 0;
+    QList<qint64> times;
+    double longestGapMs = 0;
+};
+
+// A contract of `exportPages` pages written to PDF on a worker thread, as the preview's export
+// writes it (the PDF is rendered; it is not saved to a Desktop), while the UI thread is watched.
+ExportFigures timeExport(FrameGapMonitor &gaps)
+{
+    const DocumentSource source(
+        Contract::fromJson(QJsonObject{{QStringLiteral("id"), 1},
+                                       {QStringLiteral("client_id"), 1},
+                                       {QStringLiteral("numar_contract"), QStringLiteral("B-1/2025")},
+                                       {QStringLiteral("titlu"), QStringLiteral("Mentenanță")},
+                                       {QStringLiteral("data_inceput"), QStringLiteral("2025-03-01")},
+                                       {QStringLiteral("valoare_totala"), 1500}}),
+        std::nullopt);
+    const DocumentFonts fonts = DocumentFonts::load();
+    const auto render = [&](int count) {
+        const DocumentContent content = source.loadContent(sections(count), {}).content;
+        return PdfRenderer::render(source, content, RasterImage(), fonts).pageCount;
+    };
+    // The section count that fills the pages, found from the pages one guess fills.
+    int count = exportPages * 6;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const int pages = render(count);
+        if (pages == exportPages)
+            break;
+        count = std::max(1, count * exportPages / std::max(1, pages) - (pages > exportPages ? 1 : 0));
+    }
+    ExportFigures figures;
+    QElapsedTimer timer;
+    for (int round = 0; round < exportRounds; ++round) {
+        const DocumentContent content = source.loadContent(sections(count), {}).content;
+        gaps.start();
+        timer.start();
+        QFuture<int> writing = startOnWorkerThread<int>(
+            [source, content, &fonts] { return PdfRenderer::render(source, content, RasterImage(), fonts).pageCount; });
+        runUntil([&] { return writing.isFinished(); });
+        figures.times.append(timer.nsecsElapsed());
+        figures.longestGapMs = std::max(figures.longestGapMs, gaps.stop());
+        figures.pages = writing.result();
+    }
+    return figures;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -223,6 +408,36 @@ int main(int argc, char **argv)
     loadRow("  records -> cards", cardTimes, 0);
     loadRow("read + cards", loadTimes, loadTargetMs);
 
+    // The register's own load: the answer comes over loopback and is read, ordered and made into
+    // cards on the worker threads; the UI thread only takes the cards.
+    AnswerServer server(body);
+    ApiService::setBaseUrl(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(server.serve())));
+    FrameGapMonitor gaps;
+    QList<qint64> openTimes;
+    double loadGapMs = 0;
+    for (int round = 0; round < loadRounds; ++round) {
+        gaps.start();
+        timer.start();
+        state._incarca();
+        runUntil([&] { return !state.loading(); });
+        openTimes.append(timer.nsecsElapsed());
+        loadGapMs = std::max(loadGapMs, gaps.stop());
+        if (state.cards().rowCount() != contractCount) {
+            std::fprintf(stderr, "the register's own load shows %d cards, not %d\n", state.cards().rowCount(),
+                         contractCount);
+            return 1;
+        }
+    }
+    loadRow("register's own load", openTimes, 0);
+    std::printf("%-22s %10s %10.1f %10.0f %10s\n", "  longest frame gap", "", loadGapMs, frameGapTargetMs,
+                verdict(loadGapMs, frameGapTargetMs));
+
+    const ExportFigures exported = timeExport(gaps);
+    std::printf("\nexport: a %d-page contract to PDF on a worker thread, %d runs\n", exported.pages, exportRounds);
+    loadRow("PDF export", exported.times, 0);
+    std::printf("%-22s %10s %10.1f %10.0f %10s\n", "  longest frame gap", "", exported.longestGapMs, frameGapTargetMs,
+                verdict(exported.longestGapMs, frameGapTargetMs));
+
     // A chip narrows the list first; then what users type into the search: a client, a contract
     // number, a word of the title or category, a year, and a search that finds nothing, each
     // typed letter by letter and then erased letter by letter.
@@ -245,5 +460,16 @@ int main(int argc, char **argv)
                 verdict(s.p95Ms, keystrokeTargetMs));
     std::printf("%-26s %10.2f %10.0f %8s\n", "keystroke (max)", s.maxMs, keystrokeTargetMs,
                 verdict(s.maxMs, keystrokeTargetMs));
+    std::printf("%-26s %10.1f %10.0f %8s\n", "load: longest frame gap", loadGapMs, frameGapTargetMs,
+                verdict(loadGapMs, frameGapTargetMs));
+    std::printf("%-26s %10.1f %10.0f %8s\n", "export: longest frame gap", exported.longestGapMs, frameGapTargetMs,
+                verdict(exported.longestGapMs, frameGapTargetMs));
+    // One line for bench/bench_all.py.
+    const Stats open = statsOf(openTimes);
+    const Stats exportTime = statsOf(exported.times);
+    std::printf("bench-register contracts=%d read-cards-ms=%.1f own-load-ms=%.1f load-gap-ms=%.1f export-pages=%d "
+                "export-ms=%.1f export-gap-ms=%.1f\n",
+                contractCount, load.medianMs, open.medianMs, loadGapMs, exported.pages, exportTime.medianMs,
+                exported.longestGapMs);
     return 0;
 }

@@ -6,9 +6,12 @@
 #include "screens/template_library_screen.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QKeyEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QThreadPool>
+#include <QUrl>
 #include <cstdio>
 
 const QList<ScreenshotDriver::FocusShot> &ScreenshotDriver::focusShots()
@@ -117,6 +120,25 @@ const DashboardDialog *dashboardDialog(const QString &name)
     return nullptr;
 }
 
+// A register with one of its filter chips selected: the page name, the register's destination
+// and the chip's value.
+struct RegisterChip {
+    QString page;
+    QString destination;
+    QString chip;
+};
+
+const RegisterChip *registerChip(const QString &name)
+{
+    static const QList<RegisterChip> chips{
+        {QStringLiteral("contracte-expira-curand"), QStringLiteral("contracte"), QStringLiteral("expira-curand")},
+    };
+    for (const RegisterChip &chip : chips)
+        if (chip.page == name)
+            return &chip;
+    return nullptr;
+}
+
 const PageAboveRegister *pageAboveRegister(const QString &name)
 {
     for (const PageAboveRegister &page : pagesAboveRegisters())
@@ -151,6 +173,18 @@ bool ScreenshotDriver::openAboveRegister(QQuickItem *dashboard)
     return true;
 }
 
+bool ScreenshotDriver::selectChip(QQuickItem *dashboard)
+{
+    QQuickItem *destination = dashboard->findChild<QQuickItem *>(QStringLiteral("destination"));
+    QObject *screen = destination ? destination->property("item").value<QObject *>() : nullptr;
+    auto *state =
+        screen ? qobject_cast<RegisterListState *>(screen->property("listState").value<QObject *>()) : nullptr;
+    if (!state || state->loading())
+        return false;
+    state->setFiltru(registerChip(m_request.page)->chip);
+    return true;
+}
+
 bool ScreenshotDriver::openAdministration(QQuickItem *dashboard)
 {
     QQuickItem *destination = dashboard->findChild<QQuickItem *>(QStringLiteral("destination"));
@@ -165,6 +199,54 @@ bool ScreenshotDriver::openAdministration(QQuickItem *dashboard)
     }
     library->_nou();
     return true;
+}
+
+void ScreenshotDriver::runRegisterAction(QQuickItem *dashboard, bool exportPdf)
+{
+    if (!m_destinationChosen) {
+        QVariant known;
+        const QString destination = exportPdf ? QStringLiteral("contracte") : QStringLiteral("procese-verbale");
+        QMetaObject::invokeMethod(dashboard, "selectKey", Q_RETURN_ARG(QVariant, known), Q_ARG(QVariant, destination));
+        m_destinationChosen = true;
+        return;
+    }
+    QQuickItem *destination = dashboard->findChild<QQuickItem *>(QStringLiteral("destination"));
+    QObject *screen = destination ? destination->property("item").value<QObject *>() : nullptr;
+    auto *state =
+        screen ? qobject_cast<RegisterListState *>(screen->property("listState").value<QObject *>()) : nullptr;
+    if (!state)
+        return;
+    if (!m_actionStarted) {
+        if (state->loading() || state->cards().rowCount() == 0)
+            return;
+        m_actionStarted = true;
+        if (!exportPdf) {
+            state->_genereaza();
+            capture();
+            return;
+        }
+        // The workers wait until the picture is taken: the progress stays on screen.
+        m_heldWorkers = std::make_shared<QSemaphore>();
+        for (int i = 0; i < QThreadPool::globalInstance()->maxThreadCount(); ++i)
+            QThreadPool::globalInstance()->start([held = m_heldWorkers] { held->acquire(); });
+        state->_exportaPdf();
+        return;
+    }
+    if (state->exportPdf()->total() > 0) {
+        capture();
+        return;
+    }
+    // The folder dialog answered as a user would: a folder of its own, accepted.
+    for (QObject *dialog : m_window->findChildren<QObject *>()) {
+        if (QByteArray(dialog->metaObject()->className()).startsWith("QQuickFolderDialog") &&
+            dialog->property("visible").toBool()) {
+            const QString folder = QDir::temp().filePath(QStringLiteral("scrivela-screenshot-export"));
+            QDir().mkpath(folder);
+            dialog->setProperty("selectedFolder", QUrl::fromLocalFile(folder));
+            QMetaObject::invokeMethod(dialog, "accept");
+            return;
+        }
+    }
 }
 
 void ScreenshotDriver::step()
@@ -229,11 +311,19 @@ void ScreenshotDriver::step()
             capture();
         return;
     }
+    if (wanted == QStringLiteral("pv-lunare") || wanted == QStringLiteral("export-pdf")) {
+        runRegisterAction(page, wanted == QStringLiteral("export-pdf"));
+        return;
+    }
     const PageAboveRegister *above = pageAboveRegister(wanted);
+    const RegisterChip *chip = registerChip(wanted);
     const bool administrare = wanted == QStringLiteral("gestionare-template");
     if (!m_destinationChosen) {
         QVariant known;
-        const QString destination = above ? above->destination : administrare ? QStringLiteral("biblioteca") : wanted;
+        const QString destination = above          ? above->destination
+                                    : chip         ? chip->destination
+                                    : administrare ? QStringLiteral("biblioteca")
+                                                   : wanted;
         QMetaObject::invokeMethod(page, "selectKey", Q_RETURN_ARG(QVariant, known), Q_ARG(QVariant, destination));
         if (!known.toBool()) {
             fail(QStringLiteral("unknown page \"%1\"").arg(wanted));
@@ -246,7 +336,7 @@ void ScreenshotDriver::step()
         m_pageOpened = openAboveRegister(page);
     else if (administrare)
         m_pageOpened = openAdministration(page);
-    else
+    else if (!chip || selectChip(page))
         capture();
 }
 
@@ -298,13 +388,22 @@ void ScreenshotDriver::pressNextKey()
 void ScreenshotDriver::save()
 {
     const bool saved = m_window->grabWindow().save(m_request.file, "PNG");
+    releaseWorkers();
     if (!saved)
         std::fprintf(stderr, "scrivela: could not write %s\n", qUtf8Printable(m_request.file));
     QCoreApplication::exit(saved ? 0 : 1);
 }
 
+void ScreenshotDriver::releaseWorkers()
+{
+    if (m_heldWorkers)
+        m_heldWorkers->release(QThreadPool::globalInstance()->maxThreadCount());
+    m_heldWorkers.reset();
+}
+
 void ScreenshotDriver::fail(const QString &why)
 {
+    releaseWorkers();
     m_poll.stop();
     m_deadline.stop();
     std::fprintf(stderr, "scrivela: no screenshot of \"%s\": %s\n", qUtf8Printable(m_request.page),

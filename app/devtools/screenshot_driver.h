@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QObject>
+#include <QSemaphore>
 #include <QString>
 #include <QTimer>
+#include <memory>
 
 class QQuickItem;
 class QQuickWindow;
@@ -11,7 +13,9 @@ class QQuickWindow;
 // logs in through the login form, then opens a dashboard destination or the signature dialog.
 // Pages: "splash", "login", "dashboard", "semnatura", a destination key ("clienti", ...), or
 // a page above a register: "contract-nou", "contract-editare" and their PV and letter kin
-// (the edited record is the register's first); or one of those with the keyboard's focus
+// (the edited record is the register's first); a register with a chip selected
+// ("contracte-expira-curand"); the month's PV dialog ("pv-lunare") or the PDF export's progress
+// ("export-pdf") of a register; or one of those with the keyboard's focus
 // brought somewhere by key presses: "focus-card", "focus-chip", "focus-modul", "focus-dialog".
 class ScreenshotDriver : public QObject {
     Q_OBJECT
@@ -53,8 +57,14 @@ private:
     [[nodiscard]] QQuickItem *currentRootPage() const;
     // Opens a page above a register once the register has loaded; true when it is open.
     bool openAboveRegister(QQuickItem *dashboard);
+    // Selects the register's chip that the page names, once the register has loaded; true then.
+    bool selectChip(QQuickItem *dashboard);
     // The library's "Gestionare", once the library has loaded.
     bool openAdministration(QQuickItem *dashboard);
+    // A register's action that the page names ("pv-lunare", "export-pdf"), step by step.
+    void runRegisterAction(QQuickItem *dashboard, bool exportPdf);
+    // Lets the held worker threads go: the application cannot end while they wait.
+    void releaseWorkers();
 
     QQuickWindow *m_window;
     Request m_request;
@@ -64,6 +74,9 @@ private:
     bool m_destinationChosen = false;
     bool m_pageOpened = false;
     bool m_previewRequested = false;
+    bool m_actionStarted = false;
+    // The worker threads held while the export's progress is pictured, released once it is.
+    std::shared_ptr<QSemaphore> m_heldWorkers;
     QObject *m_dialog = nullptr;
     const FocusShot *m_focus = nullptr;
     qsizetype m_keyStep = 0;

@@ -1,5 +1,7 @@
 #include "mechanisms/card_list_model.h"
 
+#include <utility>
+
 QString searchText(std::initializer_list<std::optional<QString>> fields)
 {
     QString text;
@@ -38,6 +40,8 @@ QVariant CardListModel::data(const QModelIndex &index, int role) const
         return card.culoare;
     case EtichetaRole:
         return card.eticheta;
+    case AvertizareRole:
+        return card.avertizare;
     case DuplicareRole:
         return card.duplicare;
     case StergibilRole:
@@ -53,17 +57,10 @@ QVariant CardListModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> CardListModel::roleNames() const
 {
-    return {{TitluRole, "titlu"},
-            {DetaliuRole, "detaliu"},
-            {AreDetaliuRole, "areDetaliu"},
-            {InsignaRole, "insigna"},
-            {StareRole, "stare"},
-            {CuloareRole, "culoare"},
-            {EtichetaRole, "eticheta"},
-            {DuplicareRole, "duplicare"},
-            {StergibilRole, "stergibil"},
-            {SectiuneRole, "sectiune"},
-            {TileRole, "tile"}};
+    return {{TitluRole, "titlu"},         {DetaliuRole, "detaliu"},       {AreDetaliuRole, "areDetaliu"},
+            {InsignaRole, "insigna"},     {StareRole, "stare"},           {CuloareRole, "culoare"},
+            {EtichetaRole, "eticheta"},   {AvertizareRole, "avertizare"}, {DuplicareRole, "duplicare"},
+            {StergibilRole, "stergibil"}, {SectiuneRole, "sectiune"},     {TileRole, "tile"}};
 }
 
 void CardListModel::setLoading(bool loading)
@@ -74,13 +71,14 @@ void CardListModel::setLoading(bool loading)
     Q_EMIT loadingChanged();
 }
 
-void CardListModel::setCards(QList<ListCard> cards)
+QList<ListCard> CardListModel::setCards(QList<ListCard> cards)
 {
     beginResetModel();
-    m_cards = std::move(cards);
+    QList<ListCard> replaced = std::exchange(m_cards, std::move(cards));
     m_rows = matching(m_needle);
     endResetModel();
     Q_EMIT countChanged();
+    return replaced;
 }
 
 void CardListModel::filter(const QString &needle)

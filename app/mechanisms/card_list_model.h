@@ -15,11 +15,12 @@ struct ListCard {
     QString insigna;                // the round badge's text (a module's order); empty: the avatar icon
     QString cautare;                // the searched fields, already in lower case
     // A register's document: its status chip and the chip's colour name (also the avatar's),
-    // the small badge after the title, the duplicate button's tooltip, whether it may be
-    // deleted, and the filter values that list it.
+    // the small badge after the title, the amber warning badge beside it, the duplicate button's
+    // tooltip, whether it may be deleted, and the filter values that list it.
     QString stare;
     QString culoare;
     QString eticheta;
+    QString avertizare;
     QString duplicare;
     bool stergibil = false;
     QStringList grupuri;
@@ -53,6 +54,7 @@ public:
         StareRole,
         CuloareRole,
         EtichetaRole,
+        AvertizareRole,
         DuplicareRole,
         StergibilRole,
         SectiuneRole,
@@ -70,8 +72,8 @@ public:
     void setLoading(bool loading);
 
     // Replaces every card (one per loaded record, in loaded order) and shows those that match
-    // the current search.
-    void setCards(QList<ListCard> cards);
+    // the current search; answers the cards it replaced, for the caller to free where it likes.
+    QList<ListCard> setCards(QList<ListCard> cards);
     // Shows, in loaded order, the cards whose search text contains `needle` (trimmed and in
     // lower case by the caller); an empty needle shows every card.
     void filter(const QString &needle);

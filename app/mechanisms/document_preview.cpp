@@ -1,11 +1,16 @@
 #include "mechanisms/document_preview.h"
 
-#include "mechanisms/worker_thread.h"
 #include "models/edited_text.h"
 #include "platform/document_exports.h"
+#include "platform/file_picker_helper.h"
 #include "screens/document_kinds.h"
+#include "services/auth_service.h"
 #include "services/contracte_service.h"
 #include "services/endpoint.h"
+#include "services/session_stores.h"
+#include "services/worker_thread.h"
+
+#include <QFileInfo>
 
 namespace {
 
@@ -373,6 +378,103 @@ QFuture<ExportResult> writeWordOffThread(const DesktopPlatform &platform, Docume
     });
 }
 
+// What a signed export wrote, or why it could not.
+struct SignedResult {
+    SignedExport written;
+    QString error;
+};
+
+QFuture<SignedResult> writeSignedPdfOffThread(const DesktopPlatform &platform, DocumentSource source,
+                                              DocumentContent content, SignatureImages images, DocumentFonts fonts,
+                                              SigningChoice choice)
+{
+    return startOnWorkerThread<SignedResult>([&platform, source = std::move(source), content = std::move(content),
+                                              images = std::move(images), fonts = std::move(fonts),
+                                              choice = std::move(choice)] {
+        try {
+            return SignedResult{DocumentExports::writeSignedPdf(platform, source, content, images, fonts, choice), {}};
+        } catch (const AppError &error) {
+            return SignedResult{{}, error.text()};
+        }
+    });
+}
+
+// The preferences the signing dialogs fill in once: the token's module and the time-stamp
+// authority. The password and the PIN are never kept.
+const QString kModulPreferinta = QStringLiteral("semnare/modul_pkcs11");
+const QString kMarcarePreferinta = QStringLiteral("semnare/marcare_temporala");
+const QStringList kCertificatExtensii{QStringLiteral("p12"), QStringLiteral("pfx")};
+
+DraftField marcareTemporala()
+{
+    DraftField field =
+        DraftField::text(QStringLiteral("marcare"), QString::fromUtf8("Serviciu de marcare temporală (opțional)"),
+                         AuthService::preferences().read(kMarcarePreferinta).value_or(QString()));
+    field.hint = QStringLiteral("https://…");
+    return field;
+}
+
+DraftField parola(const QString &label)
+{
+    return {.key = QStringLiteral("parola"), .kind = DraftField::Kind::Password, .label = label, .value = QString()};
+}
+
+// The key the user signs with: a certificate file and its password, or a token's module and
+// its PIN; nothing when any of the dialogs was cancelled.
+QCoro::Task<std::optional<SigningChoice>> alegeCheia(Dialogs &dialogs)
+{
+    const ActionChoice sursa{
+        .title = QStringLiteral("PDF semnat digital"),
+        .icon = QStringLiteral("verified"),
+        .text = QString::fromUtf8("Cu ce semnați documentul?"),
+        .actions = {{QString::fromUtf8("Certificat din fișier (.p12, .pfx)"), QStringLiteral("file"),
+                     ActionChoice::Action::Style::Filled},
+                    {QStringLiteral("Token PKCS#11"), QStringLiteral("key"), ActionChoice::Action::Style::Outlined},
+                    {QString::fromUtf8("Anulează"), QString(), ActionChoice::Action::Style::Text}},
+    };
+    const std::optional<int> ales = co_await dialogs.chooseAction(sursa);
+    if (!ales || *ales > 1)
+        co_return std::nullopt;
+    SigningChoice choice;
+    DialogDraft draft{.icon = QStringLiteral("key"), .submitText = QString::fromUtf8("Semnează")};
+    if (*ales == 0) {
+        const QList<QUrl> fisiere = co_await dialogs.chooseFileToOpen(
+            QStringLiteral("Alegeți certificatul de semnare"), FilePickerHelper::nameFilters(kCertificatExtensii));
+        if (fisiere.isEmpty())
+            co_return std::nullopt;
+        choice.path = fisiere.constFirst().toLocalFile();
+        draft.title = QStringLiteral("Parola certificatului");
+        draft.fields = {parola(QStringLiteral("Parola pentru %1").arg(QFileInfo(choice.path).fileName())),
+                        marcareTemporala()};
+    } else {
+        choice.source = SigningChoice::Source::Pkcs11Token;
+        draft.title = QStringLiteral("Token PKCS#11");
+        draft.fields = {parola(QStringLiteral("PIN-ul tokenului")),
+                        DraftField::text(QStringLiteral("modul"), QStringLiteral("Modulul PKCS#11 al tokenului"),
+                                         AuthService::preferences().read(kModulPreferinta).value_or(QString())),
+                        marcareTemporala()};
+        draft.fields[1].hint = QStringLiteral("/usr/lib/…/opensc-pkcs11.so");
+        draft.check = [](const QVariantMap &values) {
+            QVariantMap errors;
+            if (values.value(QStringLiteral("modul")).toString().trimmed().isEmpty())
+                errors.insert(QStringLiteral("modul"), QString::fromUtf8("Alegeți modulul PKCS#11 al tokenului"));
+            return errors;
+        };
+    }
+    const std::optional<QVariantMap> values = co_await dialogs.editDraft(std::move(draft));
+    if (!values)
+        co_return std::nullopt;
+    choice.secret = values->value(QStringLiteral("parola")).toString().toUtf8();
+    choice.timeStampUrl = values->value(QStringLiteral("marcare")).toString().trimmed();
+    PreferenceStore &preferences = AuthService::preferences();
+    preferences.write(kMarcarePreferinta, choice.timeStampUrl);
+    if (choice.source == SigningChoice::Source::Pkcs11Token) {
+        choice.path = values->value(QStringLiteral("modul")).toString().trimmed();
+        preferences.write(kModulPreferinta, choice.path);
+    }
+    co_return choice;
+}
+
 } // namespace
 
 // Both exports run off the window's thread: a screen left meanwhile neither stops them nor
@@ -418,6 +520,43 @@ QCoro::Task<> DocumentPreviewState::exportaWord()
         m_ports.messenger->show(QStringLiteral("Eroare Word: ") + word.error, MessageKind::Error);
     else
         m_ports.messenger->show(QStringLiteral("Word salvat pe Desktop: ") + word.written, MessageKind::Success);
+}
+
+void DocumentPreviewState::_exportaPdfSemnat()
+{
+    if (m_loading || !m_eroare.isEmpty() || m_exporting)
+        return;
+    exportaPdfSemnat();
+}
+
+QCoro::Task<> DocumentPreviewState::exportaPdfSemnat()
+{
+    QPointer<DocumentPreviewState> guard(this);
+    const DesktopPlatform &platform = m_ports.platform();
+    // Nothing else is exported while the dialogs are open: what is signed is what is on screen
+    // when the key is given.
+    setExporting(true);
+    std::optional<SigningChoice> choice = co_await alegeCheia(*m_ports.dialogs);
+    if (!guard)
+        co_return;
+    if (!choice) {
+        setExporting(false);
+        co_return;
+    }
+    QFuture<SignedResult> writing =
+        writeSignedPdfOffThread(platform, sursa(), m_continut, m_imagini, m_fonturi, *std::move(choice));
+    const SignedResult pdf = co_await writing;
+    if (!pdf.written.path.isEmpty())
+        (void)platform.openWithDefault(pdf.written.path);
+    if (!guard)
+        co_return;
+    setExporting(false);
+    if (pdf.written.path.isEmpty())
+        m_ports.messenger->show(QString::fromUtf8("PDF-ul nu a fost semnat: ") + pdf.error, MessageKind::Error, 8000);
+    else
+        m_ports.messenger->show(QStringLiteral("PDF semnat digital de %1, salvat pe Desktop: %2")
+                                    .arg(pdf.written.signer, QFileInfo(pdf.written.path).fileName()),
+                                MessageKind::Success);
 }
 
 void DocumentPreviewState::alegeSemnatura(const QString &valoare)

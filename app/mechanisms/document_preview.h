@@ -100,6 +100,9 @@ public:
     Q_INVOKABLE void _salveaza();
     Q_INVOKABLE void _printeaza();
     Q_INVOKABLE void _exportaWord();
+    // The PDF signed digitally with a certificate file or a token, asked for each time with its
+    // password or PIN, written beside the plain PDF and opened.
+    Q_INVOKABLE void _exportaPdfSemnat();
     // The signature menu: "semnatura" or "stampila"; nothing while the content is not loaded.
     Q_INVOKABLE void alegeSemnatura(const QString &valoare);
     // The back arrow: asks first when edits are not saved.
@@ -124,6 +127,7 @@ private:
     QCoro::Task<> salveaza();
     QCoro::Task<> printeaza();
     QCoro::Task<> exportaWord();
+    QCoro::Task<> exportaPdfSemnat();
     void setExporting(bool exporting);
     QCoro::Task<> inapoi();
     void modificare();

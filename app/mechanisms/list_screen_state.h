@@ -61,7 +61,14 @@ protected:
     // Runs a load; only the newest load's answer reaches `apply`, and a load that failed on a
     // malformed answer keeps the previous records.
     template<typename Record>
-    void loadFrom(QCoro::Task<QList<Record>> request, std::function<void(QList<Record>)> apply);
+    void loadFrom(QCoro::Task<QList<Record>> request, std::function<void(QList<Record>)> apply)
+    {
+        load<QList<Record>>(std::move(request), std::move(apply));
+    }
+    // The same for a request that answers what the screen shows, built off the screen's thread
+    // (a register's sorted records and their cards): `apply` hands it over in one step.
+    template<typename Loaded>
+    void load(QCoro::Task<Loaded> request, std::function<void(Loaded)> apply);
     // A load that failed on a malformed answer; by default nothing is said.
     virtual void incarcareEsuata(const QString &) {}
     // Asks, deletes the record with this id and reloads; says why when the backend refuses.
@@ -75,17 +82,17 @@ private:
     int m_incarcare = 0; // the newest load; older answers are dropped
 };
 
-template<typename Record>
-void ListScreenState::loadFrom(QCoro::Task<QList<Record>> request, std::function<void(QList<Record>)> apply)
+template<typename Loaded>
+void ListScreenState::load(QCoro::Task<Loaded> request, std::function<void(Loaded)> apply)
 {
     m_model.setLoading(true);
-    [](QPointer<ListScreenState> screen, QCoro::Task<QList<Record>> request, int incarcare,
-       std::function<void(QList<Record>)> apply) -> QCoro::Task<> {
+    [](QPointer<ListScreenState> screen, QCoro::Task<Loaded> request, int incarcare,
+       std::function<void(Loaded)> apply) -> QCoro::Task<> {
         const auto current = [&] { return screen && screen->m_incarcare == incarcare; };
         try {
-            QList<Record> records = co_await std::move(request);
+            Loaded loaded = co_await std::move(request);
             if (current())
-                apply(std::move(records));
+                apply(std::move(loaded));
         } catch (const AppError &error) {
             if (current())
                 screen->incarcareEsuata(error.text());

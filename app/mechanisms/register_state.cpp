@@ -2,8 +2,8 @@
 
 #include <QJsonArray>
 
-RegisterListState::RegisterListState(Ports ports, Texte texte, QObject *parent)
-    : ListScreenState(ports, parent), m_texte(std::move(texte))
+RegisterListState::RegisterListState(Ports ports, const DocumentKind &document, Texte texte, QObject *parent)
+    : ListScreenState(ports, parent), m_texte(std::move(texte)), m_export(ports, document)
 {
     m_model.setGrup(m_filtru);
     m_ziNoua.setSingleShot(true);
@@ -11,17 +11,17 @@ RegisterListState::RegisterListState(Ports ports, Texte texte, QObject *parent)
         if (m_ports.today() != m_ziCardurilor)
             refaCardurile();
         else
-            urmaresteZiua();
+            urmaresteZiua(m_ziCardurilor);
     });
 }
 
-void RegisterListState::urmaresteZiua()
+void RegisterListState::urmaresteZiua(QDate ziCardurilor)
 {
-    const QDateTime now = m_ports.now();
-    m_ziCardurilor = now.date();
+    m_ziCardurilor = ziCardurilor;
     // Looked at again within the hour: a timer stands still while the machine sleeps and does
-    // not follow a clock that is set anew.
-    const qint64 panaLaMiezulNoptii = now.msecsTo(now.date().addDays(1).startOfDay());
+    // not follow a clock that is set anew. Cards built before a midnight that has passed since
+    // are built again at once.
+    const qint64 panaLaMiezulNoptii = m_ports.now().msecsTo(ziCardurilor.addDays(1).startOfDay());
     m_ziNoua.start(int(std::clamp<qint64>(panaLaMiezulNoptii, 1, qint64(60) * 60 * 1000)));
 }
 

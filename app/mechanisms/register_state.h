@@ -1,14 +1,17 @@
 #pragma once
 
+#include "mechanisms/batch_pdf_export.h"
 #include "mechanisms/document_kind.h"
 #include "mechanisms/list_screen_state.h"
 #include "models/modul_contract.h"
 #include "screens/register_rules.h"
 #include "services/register_endpoints.h"
+#include "services/worker_thread.h"
 
 #include <QTimer>
 #include <QVariantList>
 #include <algorithm>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -22,6 +25,8 @@ class RegisterListState : public ListScreenState {
     Q_PROPERTY(QString filtru READ filtru WRITE setFiltru NOTIFY filtruChanged)
     Q_PROPERTY(QString cautareHint READ cautareHint CONSTANT)
     Q_PROPERTY(QString textGol READ textGol CONSTANT)
+    Q_PROPERTY(QString textGenerare READ textGenerare CONSTANT)
+    Q_PROPERTY(BatchPdfExport *exportPdf READ exportPdf CONSTANT)
 
 public:
     // One filter chip (`_chip`): its label, its filter value and an optional icon name.
@@ -45,6 +50,13 @@ public:
     Q_INVOKABLE virtual void _deschide(int row) = 0;
     // A card's duplicate button: the dialog, then the copy with the source's modules.
     Q_INVOKABLE virtual void _duplica(int row) = 0;
+    // "Exportă PDF-urile": the PDFs of the documents listed now, after the chip and the search.
+    Q_INVOKABLE virtual void _exportaPdf() = 0;
+    [[nodiscard]] BatchPdfExport *exportPdf() { return &m_export; }
+    // The name of a register's action that makes its documents in one go; empty when it has
+    // none.
+    [[nodiscard]] virtual QString textGenerare() const { return {}; }
+    Q_INVOKABLE virtual void _genereaza() {}
 
     // The pages of the register's documents and the arguments that open one on a row's
     // document: its record in JSON form.
@@ -61,7 +73,7 @@ protected:
         QString textGol;
         QList<Chip> chips;
     };
-    RegisterListState(Ports ports, Texte texte, QObject *parent);
+    RegisterListState(Ports ports, const DocumentKind &document, Texte texte, QObject *parent);
 
     // The screen is still shown when the load fails on a malformed answer: it says so.
     void incarcareEsuata(const QString &eroare) override;
@@ -69,15 +81,16 @@ protected:
     void deschidePagina(QString pagina, QVariantMap argumente, bool doarLaSalvare);
     // Builds the cards of the loaded records again, as of the clock's moment.
     virtual void refaCardurile() = 0;
-    // The cards were just built as of the clock's day: they are built again once the clock
-    // reaches the next one, since a contract's derived status changes with the day.
-    void urmaresteZiua();
+    // The cards were just built as of this day: they are built again once the clock reaches
+    // the next one, since a contract's derived status changes with the day.
+    void urmaresteZiua(QDate ziCardurilor);
 
 private:
     Texte m_texte;
     QString m_filtru = QStringLiteral("toate");
     QTimer m_ziNoua;
     QDate m_ziCardurilor;
+    BatchPdfExport m_export;
 };
 
 // What a duplicate dialog offers and how its answer becomes the copy.
@@ -90,6 +103,8 @@ struct Duplicare {
 };
 
 // One kind of register document: its backend calls, its pages, its cards and its duplicate.
+// `data`, `numar` and `card` run on a worker thread while a load is read: they read nothing but
+// their arguments.
 template<typename Record>
 struct RegisterKind {
     QCoro::Task<QList<Record>> (*incarca)();
@@ -123,9 +138,11 @@ public:
     void setRecords(QList<Record> records);
     void refaCardurile() override;
 
+    // The answer is read, ordered and made into cards on a worker thread, then shown at once.
     void _incarca() override
     {
-        loadFrom<Record>(m_kind.incarca(), [this](QList<Record> records) { setRecords(std::move(records)); });
+        load<Listare>(listat(&m_kind, m_kind.incarca(), m_ports.now()),
+                      [this](Listare listare) { arata(std::move(listare)); });
     }
     void _adauga() override { deschidePagina(m_kind.document->pages.form.name, {}, true); }
     void _deschide(int row) override;
@@ -134,13 +151,32 @@ public:
     [[nodiscard]] QVariantMap argumente(int row) const override;
     void _duplica(int row) override;
     void _sterge(int row) override;
+    void _exportaPdf() override;
 
 protected:
     RegisterOf(Ports ports, const RegisterKind<Record> &kind, Texte texte, QObject *parent)
-        : RegisterListState(ports, std::move(texte), parent), m_kind(kind)
+        : RegisterListState(ports, *kind.document, std::move(texte), parent), m_kind(kind)
     {}
 
 private:
+    // The records in the register's order and their cards as of `acum`.
+    struct Listare {
+        QList<Record> records;
+        QList<ListCard> cards;
+        QDateTime acum;
+    };
+    [[nodiscard]] static Listare listare(const RegisterKind<Record> &kind, QList<Record> records, QDateTime acum);
+    [[nodiscard]] static QList<ListCard> carduri(const RegisterKind<Record> &kind, const QList<Record> &records,
+                                                 const QDateTime &acum);
+    // The loaded records made into a listing on a worker thread: 20,000 contracts take longer
+    // than many frames. Made outside the coroutine that awaits it (see worker_thread.h).
+    [[nodiscard]] static QFuture<Listare> listareOnWorkerThread(const RegisterKind<Record> *kind, QList<Record> records,
+                                                                QDateTime acum);
+    [[nodiscard]] static QCoro::Task<Listare> listat(const RegisterKind<Record> *kind,
+                                                     QCoro::Task<QList<Record>> request, QDateTime acum);
+    // Shows a listing: the card model is reset once.
+    void arata(Listare listare);
+
     const RegisterKind<Record> &m_kind;
     QList<Record> m_records;
 };
@@ -154,6 +190,13 @@ QCoro::Task<> creeazaCopia(QPointer<RegisterListState> screen, Ports ports, QCor
 template<typename Record>
 void RegisterOf<Record>::setRecords(QList<Record> records)
 {
+    arata(listare(m_kind, std::move(records), m_ports.now()));
+}
+
+template<typename Record>
+typename RegisterOf<Record>::Listare RegisterOf<Record>::listare(const RegisterKind<Record> &kind,
+                                                                 QList<Record> records, QDateTime acum)
+{
     // The order's keys are read once per document, not once per comparison.
     struct Cheie {
         QString data;
@@ -163,30 +206,65 @@ void RegisterOf<Record>::setRecords(QList<Record> records)
     std::vector<Cheie> chei;
     chei.reserve(records.size());
     for (qsizetype i = 0; i < records.size(); ++i)
-        chei.push_back({m_kind.data(records.at(i)), RegisterRules::NumarOrdonat(m_kind.numar(records.at(i))), i});
+        chei.push_back({kind.data(records.at(i)), RegisterRules::NumarOrdonat(kind.numar(records.at(i))), i});
     // Mixed numbers and texts need not order consistently; a stable merge sort stays safe.
     std::stable_sort(chei.begin(), chei.end(), [](const Cheie &a, const Cheie &b) {
         if (a.data != b.data)
             return a.data > b.data;
         return RegisterRules::numarInainte(a.numar, b.numar);
     });
-    m_records.clear();
-    m_records.reserve(records.size());
+    Listare listare{.acum = std::move(acum)};
+    listare.records.reserve(records.size());
     for (const Cheie &cheie : chei)
-        m_records.append(std::move(records[cheie.index]));
-    refaCardurile();
+        listare.records.append(std::move(records[cheie.index]));
+    listare.cards = carduri(kind, listare.records, listare.acum);
+    return listare;
+}
+
+template<typename Record>
+QList<ListCard> RegisterOf<Record>::carduri(const RegisterKind<Record> &kind, const QList<Record> &records,
+                                            const QDateTime &acum)
+{
+    QList<ListCard> cards;
+    cards.reserve(records.size());
+    for (const Record &record : records)
+        cards.append(kind.card(record, acum));
+    return cards;
+}
+
+template<typename Record>
+QFuture<typename RegisterOf<Record>::Listare>
+RegisterOf<Record>::listareOnWorkerThread(const RegisterKind<Record> *kind, QList<Record> records, QDateTime acum)
+{
+    return startOnWorkerThread<Listare>([kind, records = std::move(records), acum = std::move(acum)]() mutable {
+        return listare(*kind, std::move(records), std::move(acum));
+    });
+}
+
+template<typename Record>
+QCoro::Task<typename RegisterOf<Record>::Listare>
+RegisterOf<Record>::listat(const RegisterKind<Record> *kind, QCoro::Task<QList<Record>> request, QDateTime acum)
+{
+    QList<Record> records = co_await std::move(request);
+    co_return co_await listareOnWorkerThread(kind, std::move(records), std::move(acum));
+}
+
+template<typename Record>
+void RegisterOf<Record>::arata(Listare listare)
+{
+    // What was shown before is freed off the window's thread.
+    QList<Record> inainte = std::exchange(m_records, std::move(listare.records));
+    QList<ListCard> carduriInainte = m_model.setCards(std::move(listare.cards));
+    freeOnWorkerThread(std::make_pair(std::move(inainte), std::move(carduriInainte)));
+    urmaresteZiua(listare.acum.date());
 }
 
 template<typename Record>
 void RegisterOf<Record>::refaCardurile()
 {
-    const QDateTime now = m_ports.now();
-    QList<ListCard> cards;
-    cards.reserve(m_records.size());
-    for (const Record &record : std::as_const(m_records))
-        cards.append(m_kind.card(record, now));
-    m_model.setCards(std::move(cards));
-    urmaresteZiua();
+    const QDateTime acum = m_ports.now();
+    freeOnWorkerThread(m_model.setCards(carduri(m_kind, m_records, acum)));
+    urmaresteZiua(acum.date());
 }
 
 template<typename Record>
@@ -215,6 +293,15 @@ void RegisterOf<Record>::_sterge(int row)
         return;
     const Record &record = recordAt(row);
     deleteConfirmed(record.id, m_kind.sterge, m_kind.stergere(record));
+}
+
+template<typename Record>
+void RegisterOf<Record>::_exportaPdf()
+{
+    QList<DocumentRecord> listate;
+    for (int row = 0; row < m_model.rowCount(); ++row)
+        listate.append(recordAt(row));
+    exportPdf()->porneste(std::move(listate));
 }
 
 template<typename Record>

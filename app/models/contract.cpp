@@ -25,6 +25,12 @@ Contract Contract::fromJson(const QJsonObject &json)
     c.status = text(json, QStringLiteral("status"), QStringLiteral("draft"));
     c.observatii = optionalText(json, QStringLiteral("observatii"));
     c.aplicaSemnatura = flag(json, QStringLiteral("aplica_semnatura"));
+    c.regeneratDinId = lenientInt(json, QStringLiteral("regenerat_din_id"));
+    // Fields of ours beside the record's own: a value of another type is read as none rather
+    // than refusing the whole list.
+    const QJsonValue numarSursa = json.value(QStringLiteral("regenerat_din_numar"));
+    if (numarSursa.isString())
+        c.regeneratDinNumar = numarSursa.toString();
     c.clientDenumire = optionalText(json, QStringLiteral("client_denumire"));
     c.categorieTip = optionalText(json, QStringLiteral("categorie_tip"));
     c.categorieObiect = optionalText(json, QStringLiteral("categorie_obiect"));
@@ -52,6 +58,10 @@ OrderedJsonObject Contract::toJson() const
     json.insert(QStringLiteral("status"), status);
     json.insert(QStringLiteral("observatii"), jsonOrNull(observatii));
     json.insert(QStringLiteral("aplica_semnatura"), aplicaSemnatura);
+    if (regeneratDinId)
+        json.insert(QStringLiteral("regenerat_din_id"), *regeneratDinId);
+    if (regeneratDinNumar)
+        json.insert(QStringLiteral("regenerat_din_numar"), *regeneratDinNumar);
     return json;
 }
 

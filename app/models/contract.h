@@ -25,6 +25,10 @@ struct Contract {
     QString status = QStringLiteral("draft");
     std::optional<QString> observatii;
     bool aplicaSemnatura = false;
+    // The contract this one is the server's monthly copy of, and the number it had then; older
+    // servers send neither. Sent back as read, so that an update loses neither.
+    std::optional<int> regeneratDinId;
+    std::optional<QString> regeneratDinNumar;
     // Display fields joined in by the backend; never sent back.
     std::optional<QString> clientDenumire;
     std::optional<QString> categorieTip;

@@ -22,6 +22,8 @@ public:
     [[nodiscard]] virtual QCoro::Task<QList<QUrl>> chooseFileToOpen(QString title, QStringList nameFilters) = 0;
     // The location chosen, nothing when cancelled.
     [[nodiscard]] virtual QCoro::Task<std::optional<QUrl>> chooseFileToSave(QString title, QString suggestedName) = 0;
+    // A folder to write into, nothing when cancelled.
+    [[nodiscard]] virtual QCoro::Task<std::optional<QUrl>> chooseFolder(QString title) = 0;
 };
 
 // Choosing a document to upload and a place to save a download.

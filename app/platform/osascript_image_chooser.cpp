@@ -49,6 +49,11 @@ QCoro::Task<std::optional<QUrl>> OsascriptImageChooser::chooseFileToSave(QString
     return m_others.chooseFileToSave(title, suggestedName);
 }
 
+QCoro::Task<std::optional<QUrl>> OsascriptImageChooser::chooseFolder(QString title)
+{
+    return m_others.chooseFolder(title);
+}
+
 OsascriptImageChooser::Runner OsascriptImageChooser::hostRunner()
 {
     return [](ProgramCall call) -> QCoro::Task<std::optional<QByteArray>> {

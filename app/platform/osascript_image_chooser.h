@@ -17,6 +17,7 @@ public:
     // The title is the prompt ("Selectează Semnătură"); the choice is restricted to images.
     QCoro::Task<QList<QUrl>> chooseFileToOpen(QString title, QStringList nameFilters) override;
     QCoro::Task<std::optional<QUrl>> chooseFileToSave(QString title, QString suggestedName) override;
+    QCoro::Task<std::optional<QUrl>> chooseFolder(QString title) override;
 
     // The exact osascript call for a prompt.
     [[nodiscard]] static ProgramCall call(const QString &prompt);

@@ -27,8 +27,22 @@ Page {
         "biblioteca-mea": Qt.createComponent("BibliotecaMeaScreen.qml")
     })
 
-    DashboardScreenState { id: dashboardState }
-    Component.onCompleted: dashboardState.recoverEditCopies()
+    // The count on the "Contracte" destination follows each change of destination, as the
+    // screens reload their data then too.
+    DashboardScreenState {
+        id: dashboardState
+        onSelectedIndexChanged: _incarcaContracte()
+    }
+    RemindereExpirareState { id: remindere }
+    Component.onCompleted: {
+        dashboardState.recoverEditCopies()
+        dashboardState._incarcaContracte()
+    }
+    // What a destination's count says, for its badge and for screen readers; empty without one.
+    function countText(key) {
+        const n = key === "contracte" ? dashboardState.contracteExpiraCurand : 0
+        return n > 0 ? n + " contracte expiră curând" : ""
+    }
 
     function _arataSemnaturaStampila() { return semnaturaDialog.createObject(page).open() }
     function _arataSchimbareParola() {
@@ -94,6 +108,7 @@ Page {
                 Menu {
                     id: menu
                     y: parent.height
+                    onAboutToShow: remindere._incarca()
                     MenuItem {
                         objectName: "schimbaParolaItem"
                         text: "Schimbă parola"
@@ -103,6 +118,20 @@ Page {
                             Label { text: "Schimbă parola"; Layout.fillWidth: true }
                         }
                         onTriggered: page._arataSchimbareParola()
+                    }
+                    MenuItem {
+                        id: remindereItem
+                        objectName: "remindereItem"
+                        // Flipped here, saved at once; the answer (or a refusal) sets it again.
+                        text: "Remindere de expirare pe e-mail"
+                        Accessible.name: text
+                        checkable: true
+                        checked: remindere.pornite
+                        enabled: remindere.gata
+                        onTriggered: {
+                            remindere._seteaza(checked)
+                            checked = Qt.binding(() => remindere.pornite)
+                        }
                     }
                     MenuItem {
                         objectName: "logoutItem"
@@ -154,12 +183,14 @@ Page {
                     topPadding: 6
                     bottomPadding: 6
                     onClicked: dashboardState.selectedIndex = index
+                    Accessible.description: page.countText(modelData.key)
                     contentItem: ColumnLayout {
                         spacing: 2
                         Icon {
                             Layout.alignment: Qt.AlignHCenter
                             name: modelData.icon
                             color: index === dashboardState.selectedIndex ? Theme.indigo : Theme.grey
+                            CountBadge { text: page.countText(modelData.key) }
                         }
                         Label {
                             Layout.fillWidth: true
@@ -213,12 +244,14 @@ Page {
                 width: 96
                 height: 64
                 onClicked: dashboardState.selectedIndex = index
+                Accessible.description: page.countText(modelData.key)
                 contentItem: ColumnLayout {
                     spacing: 0
                     Icon {
                         Layout.alignment: Qt.AlignHCenter
                         name: modelData.icon
                         color: index === dashboardState.selectedIndex ? Theme.indigo : Theme.grey
+                        CountBadge { text: page.countText(modelData.key) }
                     }
                     Label {
                         Layout.fillWidth: true
@@ -231,6 +264,33 @@ Page {
                     }
                 }
             }
+        }
+    }
+
+    // The number in the amber circle at the top right of a destination's icon; `text` is what it
+    // says aloud ("3 contracte expiră curând"), its first word the number shown.
+    component CountBadge: Rectangle {
+        property string text
+        objectName: "countBadge"
+        visible: text !== ""
+        anchors.left: parent.right
+        anchors.leftMargin: -10
+        anchors.top: parent.top
+        anchors.topMargin: -4
+        implicitWidth: Math.max(18, count.implicitWidth + 8)
+        implicitHeight: 18
+        radius: 9
+        color: Theme.amber
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+        Label {
+            id: count
+            anchors.centerIn: parent
+            text: parent.text.split(" ")[0]
+            font.bold: true
+            font.pixelSize: 11
+            color: Qt.rgba(0, 0, 0, 0.87)
+            Accessible.ignored: true
         }
     }
 

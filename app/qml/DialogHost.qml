@@ -12,6 +12,7 @@ Item {
     Component { id: rangeComponent; DateRangePickerDialog {} }
     Component { id: openComponent; FileDialog { fileMode: FileDialog.OpenFile } }
     Component { id: saveComponent; FileDialog { fileMode: FileDialog.SaveFile } }
+    Component { id: folderComponent; FolderDialog {} }
     Component { id: draftComponent; DraftDialog {} }
     Component { id: choiceComponent; ChoiceDialog {} }
     Component { id: actionComponent; ActionDialog {} }
@@ -51,6 +52,10 @@ Item {
             // The dialog destroys itself once closed.
             dialog = draftComponent.createObject(host, { request: request, draft: p })
             dialog.decided.connect((values) => Shell.answer(request, values))
+        } else if (kind === "folder") {
+            dialog = folderComponent.createObject(host, { title: p.title })
+            dialog.accepted.connect(() => answer(dialog.selectedFolder))
+            dialog.rejected.connect(() => answer(undefined))
         } else {
             const save = kind === "saveFile"
             dialog = (save ? saveComponent : openComponent).createObject(host, { title: p.title })

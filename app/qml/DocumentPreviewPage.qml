@@ -5,8 +5,8 @@ import QtQuick.Layouts
 import Scrivela
 
 // A document as a page: its heading, one editable text per section and the signature block.
-// The title bar carries the status chip, edit or save, PDF, Word and the signature menu; each
-// of the four has its key, named in its tooltip, which works wherever the focus is on the page.
+// The title bar carries the status chip, edit or save, PDF, Word, the signed PDF and the
+// signature menu; edit, save, PDF and Word have their keys, named in its tooltip, which works wherever the focus is on the page.
 PageFrame {
     id: page
     required property DocumentPreviewState preview
@@ -113,6 +113,17 @@ PageFrame {
             Accessible.name: "Word"
             Accessible.onPressAction: clicked()
             onClicked: page.preview._exportaWord()
+        },
+        ToolButton {
+            id: signedPdfButton
+            objectName: "signedPdfButton"
+            enabled: !page.preview.loading && page.preview.eroare === "" && !page.preview.exporting
+            contentItem: Icon { name: "verified"; color: "white" }
+            ToolTip.visible: hovered || visualFocus
+            ToolTip.text: "PDF semnat"
+            Accessible.name: "PDF semnat digital"
+            Accessible.onPressAction: clicked()
+            onClicked: page.preview._exportaPdfSemnat()
         },
         ToolSeparator {},
         ToolButton {

@@ -115,6 +115,7 @@ Dialog {
                 readonly property string error: dialog.errors[modelData.key] || ""
                 readonly property bool fills: modelData.kind === "multiline" && modelData.lines === 0
                 readonly property bool textual: modelData.kind === "text" || modelData.kind === "multiline"
+                                                || modelData.kind === "password"
                 Layout.columnSpan: modelData.half ? 1 : 2
                 Layout.fillWidth: true
                 Layout.fillHeight: fills
@@ -126,10 +127,12 @@ Dialog {
                     label: row.modelData.label
                     hint: row.modelData.hint || ""
                     lines: row.modelData.kind === "multiline" ? row.modelData.lines : 1
+                    hidden: row.modelData.kind === "password"
                     text: row.textual ? dialog.values[row.modelData.key] ?? "" : ""
                     error: row.error
                     line.objectName: "draft_" + row.modelData.key
-                    line.focus: row.modelData.kind === "text" && row.modelData === dialog.draft.fields[0]
+                    line.focus: (row.modelData.kind === "text" || row.modelData.kind === "password")
+                                && row.modelData === dialog.draft.fields[0]
                     area.objectName: "draftArea_" + row.modelData.key
                     scroll.objectName: "draftScroll_" + row.modelData.key
                     errorLine.objectName: "draftError_" + row.modelData.key
@@ -183,7 +186,9 @@ Dialog {
                     model: row.modelData.options
                     textRole: "label"
                     valueRole: "value"
-                    Component.onCompleted: if (visible) currentIndex = indexOfValue(dialog.values[row.modelData.key])
+                    // Follows the dialog's value (as a form's choice does): the rows are made
+                    // before the dialog shows and its values arrive.
+                    currentIndex: row.modelData.kind === "choice" && count > 0 ? indexOfValue(dialog.values[row.modelData.key]) : -1
                     onActivated: dialog.setValue(row.modelData.key, currentValue)
                     Accessible.name: row.modelData.label
                 }

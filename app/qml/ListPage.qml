@@ -105,6 +105,7 @@ Page {
                     required property string stare
                     required property string culoare
                     required property string eticheta
+                    required property string avertizare
                     required property string duplicare
                     required property bool stergibil
 
@@ -127,6 +128,7 @@ Page {
                         stare: slot.stare
                         culoare: slot.culoare
                         eticheta: slot.eticheta
+                        avertizare: slot.avertizare
                         duplicare: slot.duplicare
                         icon: page.icon
                         editable: page.editable

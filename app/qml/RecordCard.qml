@@ -18,11 +18,12 @@ Card {
     property bool deletable
     property string deleteTooltip: "Șterge"
     property bool reorderable
-    // A register's document: the status chip and its colour name, the badge after the title
-    // and the duplicate button's tooltip (no button without one).
+    // A register's document: the status chip and its colour name, the badge after the title,
+    // the amber warning badge beside it and the duplicate button's tooltip (no button without one).
     property string stare
     property string culoare
     property string eticheta
+    property string avertizare
     property string duplicare
     // The drag handle, for the list to follow; null without one.
     readonly property Item dragHandle: reorderable ? handle : null
@@ -48,7 +49,7 @@ Card {
 
     Accessible.role: card.openable ? Accessible.Button : Accessible.ListItem
     Accessible.name: card.titlu
-    Accessible.description: card.detaliu
+    Accessible.description: card.avertizare !== "" ? card.avertizare + "\n" + card.detaliu : card.detaliu
     Accessible.onPressAction: if (card.openable) card.activated()
 
     RowLayout {
@@ -113,6 +114,22 @@ Card {
                         font.bold: true
                         font.pixelSize: 11
                         color: Theme.indigo
+                    }
+                }
+                Rectangle {
+                    objectName: "warningBadge"
+                    visible: card.avertizare !== ""
+                    radius: 4
+                    color: Theme.amber
+                    implicitWidth: warningText.implicitWidth + 12
+                    implicitHeight: warningText.implicitHeight + 4
+                    Label {
+                        id: warningText
+                        anchors.centerIn: parent
+                        text: card.avertizare
+                        font.bold: true
+                        font.pixelSize: 11
+                        color: Qt.rgba(0, 0, 0, 0.87)
                     }
                 }
                 Item { Layout.fillWidth: true }

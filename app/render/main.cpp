@@ -3,6 +3,7 @@
 
 #include "models/app_error.h"
 #include "render/image_support.h"
+#include "render/render_batch.h"
 #include "render/render_job.h"
 
 #include <QCoreApplication>
@@ -62,6 +63,43 @@ QString programPath(const char *argv0)
     return QFile::decodeName(argv0);
 }
 
+// Images need Qt Gui's application object, made before anything is rendered; text alone runs
+// without one.
+std::unique_ptr<QCoreApplication> applicationFor(bool hasImages, const char *argv0,
+                                                 std::optional<RenderImageSupport> &imageSupport, int &argc,
+                                                 char **argv)
+{
+    if (!hasImages)
+        return nullptr;
+    imageSupport = RenderImageSupport::load(programPath(argv0));
+    return imageSupport->createApplication(argc, argv);
+}
+
+// --batch: every line's job is read first, since whether any has images decides the application
+// object; a failing job is reported and the others go on.
+int runBatch(const RenderBatch::Arguments &batch, int &argc, char **argv, QTextStream &out, QTextStream &err)
+{
+    try {
+        const QList<RenderBatch::Line> lines = RenderBatch::read(batch);
+        std::optional<RenderImageSupport> imageSupport;
+        const std::unique_ptr<QCoreApplication> app =
+            applicationFor(RenderBatch::hasImages(lines), argv[0], imageSupport, argc, argv);
+        QStringList failures;
+        const RenderOutcome outcome = RenderBatch::run(lines, imageSupport ? &*imageSupport : nullptr, failures);
+        for (const QString &line : outcome.lines)
+            out << line << '\n';
+        out.flush();
+        for (const QString &failure : failures)
+            err << "scrivela-render: " << failure << '\n';
+        out << QStringLiteral("Lucrări reușite: %1 din %2").arg(lines.size() - failures.size()).arg(lines.size())
+            << '\n';
+        return outcome.succeeded ? 0 : 1;
+    } catch (const AppError &error) {
+        err << "scrivela-render: " << error.text() << '\n';
+        return 1;
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -81,6 +119,15 @@ int main(int argc, char *argv[])
         out << RenderJob::usage();
         return 0;
     }
+    std::optional<RenderBatch::Arguments> batch;
+    try {
+        batch = RenderBatch::fromArguments(arguments);
+    } catch (const AppError &error) {
+        err << "scrivela-render: " << error.text() << "\n\n" << RenderJob::usage();
+        return 2;
+    }
+    if (batch)
+        return runBatch(*batch, argc, argv, out, err);
     RenderJob job;
     try {
         job = RenderJob::fromArguments(arguments);
@@ -92,11 +139,8 @@ int main(int argc, char *argv[])
         // Text alone needs no application object (files, JSON and the PDF writer work without
         // one); images need Qt Gui's.
         std::optional<RenderImageSupport> imageSupport;
-        std::unique_ptr<QCoreApplication> app;
-        if (job.hasImages()) {
-            imageSupport = RenderImageSupport::load(programPath(argv[0]));
-            app = imageSupport->createApplication(argc, argv);
-        }
+        const std::unique_ptr<QCoreApplication> app =
+            applicationFor(job.hasImages(), argv[0], imageSupport, argc, argv);
         const RenderOutcome outcome = job.run(imageSupport ? &*imageSupport : nullptr);
         for (const QString &line : outcome.lines)
             out << line << '\n';

@@ -115,22 +115,27 @@ void writeWhole(const QString &path, const QByteArray &bytes)
 // The key is opened before anything is rendered or written: a wrong password leaves no file.
 std::optional<SigningKey> readSigningKey(const RenderJob &job)
 {
-    if (!job.p12Path)
+    if (!job.signs())
         return std::nullopt;
-    QByteArray password = readWhole(*job.passwordPath);
+    QByteArray secret = readWhole(job.p12Path ? *job.passwordPath : *job.pinPath);
     // The file's last line break is the editor's, not the password's.
-    if (password.endsWith('\n'))
-        password.chop(password.endsWith("\r\n") ? 2 : 1);
-    return SigningKey::fromPkcs12(readWhole(*job.p12Path), password);
+    if (secret.endsWith('\n'))
+        secret.chop(secret.endsWith("\r\n") ? 2 : 1);
+    if (job.pkcs11Path)
+        return SigningKey::fromToken(*job.pkcs11Path, secret);
+    return SigningKey::fromPkcs12(readWhole(*job.p12Path), secret);
 }
 
 QString signatureLine(qsizetype number, const SignatureCheck &check)
 {
     const QString signer = check.signer.isEmpty() ? QStringLiteral("semnatar necunoscut") : check.signer;
-    const QString time =
+    QString time =
         check.signedAt
             ? QStringLiteral("semnată la %1").arg(check.signedAt->toString(QStringLiteral("dd.MM.yyyy HH:mm:ss t")))
             : QStringLiteral("fără oră de semnare");
+    time += check.timeStamped ? QStringLiteral(", marcă temporală %1 (PAdES B-T)")
+                                    .arg(check.timeStamped->toString(QStringLiteral("dd.MM.yyyy HH:mm:ss t")))
+                              : QStringLiteral(", fără marcă temporală (PAdES B-B)");
     QString bytes = check.alteredBecause;
     if (bytes.isEmpty())
         bytes =
@@ -168,10 +173,12 @@ QString RenderJob::usage()
         "Folosire: scrivela-render --kind contract|pv|adresa --record RECORD.json [--client CLIENT.json]\n"
         "          (--content CONTENT.json | --modules MODULES.json)\n"
         "          [--semnatura IMAGINE] [--stampila IMAGINE] [--pdf IESIRE.pdf] [--docx IESIRE.docx]\n"
-        "          [--sign-p12 CERTIFICAT.p12 --sign-pass-file PAROLA.txt]\n"
+        "          [--sign-p12 CERTIFICAT.p12 --sign-pass-file PAROLA.txt | --sign-pkcs11 MODUL.so --sign-pin-file "
+        "PIN.txt]\n          [--tsa URL]\n"
         "       scrivela-render --sign-pdf INTRARE.pdf --pdf IESIRE.pdf --sign-p12 CERTIFICAT.p12 --sign-pass-file "
         "PAROLA.txt\n"
         "       scrivela-render --verify FISIER.pdf [--trust AUTORITATI.pem]\n"
+        "       scrivela-render --batch LUCRARI.jsonl --out DOSAR\n"
         "\n"
         "RECORD.json   contractul, procesul verbal sau adresa, ca obiect JSON\n"
         "CLIENT.json   clientul documentului, ca obiect JSON\n"
@@ -180,12 +187,20 @@ QString RenderJob::usage()
         "Imaginile se aplică după cum spun opțiunile conținutului sau, cu --modules, aplica_semnatura.\n"
         "--sign-p12     semnează digital PDF-ul (PAdES) cu cheia din fișierul PKCS#12; parola se citește\n"
         "               din fișierul --sign-pass-file\n"
+        "--sign-pkcs11  semnează cu cheia de pe tokenul pe care îl vede modulul PKCS#11 dat; cheia nu iese de\n"
+        "               pe token; PIN-ul se citește din fișierul --sign-pin-file\n"
+        "--tsa          marchează temporal semnătura (RFC 3161) la autoritatea de la adresa dată\n"
         "--sign-pdf     semnează din nou un PDF existent (contrasemnătură), ca actualizare incrementală\n"
         "--verify       verifică semnăturile digitale ale PDF-ului: semnatarul, ora, dacă octeții semnați\n"
         "               sunt intacți și dacă certificatul duce la o autoritate de încredere; codul de ieșire\n"
         "               este 0 numai când toate semnăturile sunt valide\n"
         "--trust        autoritățile de încredere pentru --verify (certificate PEM), în locul celor ale\n"
-        "               sistemului\n");
+        "               sistemului\n"
+        "--batch        câte un document pe linie: un obiect JSON cu numele opțiunilor de mai sus drept chei\n"
+        "               (\"kind\", \"record\", \"modules\", \"pdf\", ...); intrările relative sunt ale dosarului\n"
+        "               fișierului, ieșirile relative ajung în DOSAR; lucrările rulează pe toate nucleele, o\n"
+        "               linie eșuată este raportată cu numărul ei, iar codul de ieșire este 0 numai când toate\n"
+        "               au reușit\n");
 }
 
 RenderJob RenderJob::fromArguments(const QStringList &arguments)
@@ -208,6 +223,9 @@ RenderJob RenderJob::fromArguments(const QStringList &arguments)
     const QCommandLineOption signPdf = valueOption("sign-pdf");
     const QCommandLineOption p12 = valueOption("sign-p12");
     const QCommandLineOption password = valueOption("sign-pass-file");
+    const QCommandLineOption pkcs11 = valueOption("sign-pkcs11");
+    const QCommandLineOption pin = valueOption("sign-pin-file");
+    const QCommandLineOption tsa = valueOption("tsa");
     const QCommandLineOption verify = valueOption("verify");
     const QCommandLineOption trust = valueOption("trust");
     if (!parser.parse(arguments))
@@ -231,6 +249,9 @@ RenderJob RenderJob::fromArguments(const QStringList &arguments)
         .signPdfPath = optional(signPdf),
         .p12Path = optional(p12),
         .passwordPath = optional(password),
+        .pkcs11Path = optional(pkcs11),
+        .pinPath = optional(pin),
+        .tsaUrl = optional(tsa),
         .verifyPath = optional(verify),
         .trustPath = optional(trust),
     };
@@ -245,15 +266,21 @@ RenderJob RenderJob::fromArguments(const QStringList &arguments)
     }
     if (job.p12Path.has_value() != job.passwordPath.has_value())
         throw AppError(QStringLiteral("--sign-p12 și --sign-pass-file se dau împreună"));
+    if (job.pkcs11Path.has_value() != job.pinPath.has_value())
+        throw AppError(QStringLiteral("--sign-pkcs11 și --sign-pin-file se dau împreună"));
+    if (job.p12Path && job.pkcs11Path)
+        throw AppError(QStringLiteral("dați o singură cheie: --sign-p12 sau --sign-pkcs11"));
+    if (job.tsaUrl && !job.signs())
+        throw AppError(QStringLiteral("--tsa marchează temporal o semnătură: lipsește --sign-p12 sau --sign-pkcs11"));
     if (job.signPdfPath) {
-        if (!job.pdfPath || !job.p12Path)
-            throw AppError(QStringLiteral("--sign-pdf cere --pdf și --sign-p12"));
+        if (!job.pdfPath || !job.signs())
+            throw AppError(QStringLiteral("--sign-pdf cere --pdf și --sign-p12 sau --sign-pkcs11"));
         if (parser.isSet(kind) || job.docxPath)
             throw AppError(QStringLiteral("--sign-pdf semnează un PDF existent: fără --kind și --docx"));
         return job;
     }
-    if (job.p12Path && !job.pdfPath)
-        throw AppError(QStringLiteral("--sign-p12 semnează PDF-ul: lipsește --pdf"));
+    if (job.signs() && !job.pdfPath)
+        throw AppError(QStringLiteral("--sign-p12 și --sign-pkcs11 semnează PDF-ul: lipsește --pdf"));
     if (!parser.isSet(kind))
         throw AppError(QStringLiteral("lipsește --kind"));
     if (!kKinds.contains(job.kind))
@@ -280,7 +307,7 @@ RenderOutcome RenderJob::run(const RenderImageSupport *imageSupport) const
     const std::optional<SigningKey> key = readSigningKey(*this);
     if (signPdfPath) {
         // The other party's signature shows nowhere of ours: the field is invisible.
-        writeWhole(*pdfPath, PdfSigner::sign(readWhole(*signPdfPath), *key, std::nullopt));
+        writeWhole(*pdfPath, PdfSigner::sign(readWhole(*signPdfPath), *key, std::nullopt, tsaUrl.value_or(QString())));
         return {{QStringLiteral("PDF semnat: %1 (semnat de %2)").arg(*pdfPath, key->signerName())}};
     }
     const DocumentSource source = readSource(*this);
@@ -297,7 +324,8 @@ RenderOutcome RenderJob::run(const RenderImageSupport *imageSupport) const
         const RasterImage signatureArea =
             imageSupport ? imageSupport->signatureArea(images, load.content.semnatari) : RasterImage();
         const PdfRenderer::Result pdf = PdfRenderer::render(source, load.content, signatureArea, fonts);
-        writeWhole(*pdfPath, key ? PdfSigner::sign(pdf.bytes, *key, pdf.signaturePlace) : pdf.bytes);
+        writeWhole(*pdfPath,
+                   key ? PdfSigner::sign(pdf.bytes, *key, pdf.signaturePlace, tsaUrl.value_or(QString())) : pdf.bytes);
         const QString pages =
             pdf.pageCount == 1 ? QStringLiteral("1 pagină") : QStringLiteral("%1 pagini").arg(pdf.pageCount);
         written << (key ? QStringLiteral("PDF: %1 (%2, semnat de %3)").arg(*pdfPath, pages, key->signerName())

@@ -30,6 +30,11 @@ struct RenderJob {
     // The PKCS#12 file whose key signs the PDF, and the file holding its password.
     std::optional<QString> p12Path;
     std::optional<QString> passwordPath;
+    // Or the PKCS#11 module of the token whose key signs, and the file holding its PIN.
+    std::optional<QString> pkcs11Path;
+    std::optional<QString> pinPath;
+    // The RFC 3161 time-stamp authority whose token dates the signature.
+    std::optional<QString> tsaUrl;
     // A signed PDF whose signatures are checked instead of rendering anything, and the PEM
     // file of the roots trusted for it (the system's when absent).
     std::optional<QString> verifyPath;
@@ -39,6 +44,8 @@ struct RenderJob {
     [[nodiscard]] static RenderJob fromArguments(const QStringList &arguments);
     [[nodiscard]] static QString usage();
 
+    // A digital signature is asked for, with a file's key or a token's.
+    [[nodiscard]] bool signs() const { return p12Path || pkcs11Path; }
     // A signature or a stamp is asked for: the run needs the image support.
     [[nodiscard]] bool hasImages() const;
 

@@ -5,11 +5,25 @@
 #include "screens/biblioteca_mea_screen.h"
 #include "screens/documente_mele_screen.h"
 #include "screens/password_rules.h"
+#include "screens/register_rules.h"
 #include "services/auth_service.h"
+#include "services/contracte_service.h"
+#include "services/session_stores.h"
 
 #include <QPointer>
 
 using Screen = QPointer<DashboardScreenState>;
+
+namespace {
+
+// The month a copy covers, as the copy rules read it.
+std::optional<DuplicateRules::Month> perioada(const Contract &c)
+{
+    return DuplicateRules::periodOf(
+        {.start = c.dataInceput.toStdString(), .periodMonth = c.lunaRegenerare, .periodYear = c.anRegenerare});
+}
+
+} // namespace
 
 const QList<DashboardScreenState::NavItem> &DashboardScreenState::navItems()
 {
@@ -65,6 +79,68 @@ QString DashboardScreenState::denumire() const
 {
     const auto abonat = AuthService::abonat();
     return abonat ? abonat->denumire : QString();
+}
+
+QString DashboardScreenState::cheieRegenerariAnuntate(int abonatId)
+{
+    return QStringLiteral("regenerari_anuntate/%1").arg(abonatId);
+}
+
+void DashboardScreenState::_incarcaContracte()
+{
+    [](Screen screen, int incarcare) -> QCoro::Task<> {
+        QList<Contract> contracte;
+        try {
+            contracte = co_await ContracteService::getContracte();
+        } catch (const AppError &) {
+            // The register says what went wrong when it is opened; the summary stays as it was.
+            co_return;
+        }
+        if (!screen)
+            co_return;
+        if (incarcare == screen->m_incarcare) {
+            const QDateTime now = screen->m_ports.now();
+            const auto numar = std::count_if(contracte.cbegin(), contracte.cend(), [&now](const Contract &c) {
+                return RegisterRules::zileRamase(c, now).has_value();
+            });
+            if (numar != screen->m_contracteExpiraCurand) {
+                screen->m_contracteExpiraCurand = int(numar);
+                Q_EMIT screen->contracteExpiraCurandChanged();
+            }
+        }
+        if (!screen->m_anuntat) {
+            screen->m_anuntat = true;
+            screen->anuntaRegenerari(contracte);
+        }
+    }(Screen(this), ++m_incarcare);
+}
+
+void DashboardScreenState::anuntaRegenerari(const QList<Contract> &contracte)
+{
+    const std::optional<Abonat> abonat = AuthService::abonat();
+    if (!abonat)
+        return;
+    PreferenceStore &preferinte = AuthService::preferences();
+    const QString cheie = cheieRegenerariAnuntate(abonat->id);
+    // Copies get ever larger ids, so the newest one announced marks what the user has heard of.
+    const int anuntat = preferinte.read(cheie).value_or(QString()).toInt();
+    const QDate azi = m_ports.today();
+    const DuplicateRules::Month luna{azi.year(), azi.month()};
+    int noi = 0;
+    int celMaiNou = anuntat;
+    for (const Contract &c : contracte) {
+        if (!c.regeneratDinId || !c.id || *c.id <= anuntat || perioada(c) != luna)
+            continue;
+        ++noi;
+        celMaiNou = std::max(celMaiNou, *c.id);
+    }
+    if (noi == 0)
+        return;
+    preferinte.write(cheie, QString::number(celMaiNou));
+    const QString lunaAn = RegisterRules::lunaAn(azi);
+    m_ports.messenger->show(noi == 1 ? QStringLiteral("1 contract regenerat pentru %1").arg(lunaAn)
+                                     : QStringLiteral("%1 contracte regenerate pentru %2").arg(noi).arg(lunaAn),
+                            MessageKind::Info, 6000);
 }
 
 void DashboardScreenState::recoverEditCopies()

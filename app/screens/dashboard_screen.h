@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/contract.h"
 #include "shell/ports.h"
 
 #include <QObject>
@@ -14,6 +15,7 @@ class DashboardScreenState : public QObject {
     Q_PROPERTY(int selectedIndex READ selectedIndex WRITE setSelectedIndex NOTIFY selectedIndexChanged)
     Q_PROPERTY(QVariantList destinations READ destinations CONSTANT)
     Q_PROPERTY(QString denumire READ denumire CONSTANT)
+    Q_PROPERTY(int contracteExpiraCurand READ contracteExpiraCurand NOTIFY contracteExpiraCurandChanged)
 
 public:
     // One destination (`_NavItem`): its label, its icon's name and the page key of its screen.
@@ -38,14 +40,28 @@ public:
     Q_INVOKABLE bool schimbaParola(const QString &parolaActuala, const QString &parolaNoua, const QString &confirmare);
     // Selects a destination by its page key ("clienti", "module-pv", ...); false when unknown.
     Q_INVOKABLE bool selectKey(const QString &key);
+    // The contracts' summary on the "Contracte" destination: how many active contracts expire
+    // within 30 days. The first load after the page opens also says, once per account, how many
+    // contracts the server regenerated for the current month since it last said so.
+    Q_INVOKABLE void _incarcaContracte();
+    [[nodiscard]] int contracteExpiraCurand() const { return m_contracteExpiraCurand; }
+    // The preference that remembers the newest copy announced to this account.
+    [[nodiscard]] static QString cheieRegenerariAnuntate(int abonatId);
     // Offers the copies edited in the word processor that an earlier run left with changes the
     // server never received.
     Q_INVOKABLE void recoverEditCopies();
 
 Q_SIGNALS:
     void selectedIndexChanged();
+    void contracteExpiraCurandChanged();
 
 private:
+    void anuntaRegenerari(const QList<Contract> &contracte);
+
     Ports m_ports;
     int m_selectedIndex = 0;
+    int m_contracteExpiraCurand = 0;
+    // Only the newest load sets the count; the first one to arrive makes the announcement.
+    int m_incarcare = 0;
+    bool m_anuntat = false;
 };

@@ -5,8 +5,6 @@
 #include "models/stored_date.h"
 
 #include <QHash>
-#include <QRegularExpression>
-#include <limits>
 
 namespace RegisterRules {
 
@@ -40,17 +38,19 @@ bool numarInainte(const QString &a, const QString &b)
     return numarInainte(NumarOrdonat(a), NumarOrdonat(b));
 }
 
-QString sugestNumarUrmator(const QString &numar)
+QString numarUrmator(const QString &numar)
 {
-    static const QRegularExpression trailingDigits(QStringLiteral("^(.*?)([0-9]+)$"));
-    const QRegularExpressionMatch match = trailingDigits.match(numar);
-    if (match.hasMatch()) {
-        bool ok = false;
-        const qulonglong value = match.captured(2).toULongLong(&ok);
-        if (ok && value < qulonglong(std::numeric_limits<qlonglong>::max()))
-            return match.captured(1) + QString::number(value + 1);
-    }
-    return numar + QStringLiteral("-copie");
+    return QString::fromStdString(DuplicateRules::nextNumber(numar.toStdString()));
+}
+
+DuplicateRules::Day ruleDay(QDate date)
+{
+    return {date.year(), date.month(), date.day()};
+}
+
+QDate fromRuleDay(const DuplicateRules::Day &day)
+{
+    return {day.year, day.month, day.day};
 }
 
 QString formatData(const QString &text)
@@ -71,11 +71,6 @@ QString formatData(const QString &text)
     return shown;
 }
 
-QDate lunaUrmatoare(QDate date)
-{
-    return QDate(date.year(), date.month(), 1).addMonths(1).addDays(date.day() - 1);
-}
-
 QString lunaAn(QDate date)
 {
     return QStringLiteral("%1 %2").arg(ValueFormats::monthName(date.month()).value_or(QString())).arg(date.year());
@@ -89,6 +84,37 @@ QString statusReal(const Contract &contract, const QDateTime &now)
     // A plain date is the first moment of that day; a date with a time is that moment.
     const std::optional<StoredDate> end = StoredDate::read(*contract.dataSfarsit);
     return end && end->moment < now ? QStringLiteral("expirat") : activ;
+}
+
+std::optional<int> zileRamase(const Contract &contract, const QDateTime &now)
+{
+    if (!contract.dataSfarsit || statusReal(contract, now) != QStringLiteral("activ"))
+        return std::nullopt;
+    const std::optional<StoredDate> end = StoredDate::read(*contract.dataSfarsit);
+    if (!end)
+        return std::nullopt;
+    // Counted between local days, as the end's moment is compared in statusReal.
+    const qint64 zile = now.toLocalTime().date().daysTo(end->moment.toLocalTime().date());
+    return zile <= zileAvertizare ? std::optional(int(zile)) : std::nullopt;
+}
+
+QString expiraIn(int zile)
+{
+    // "Expiră în 1 zile" and "Expiră în 0 zile" would read wrong.
+    if (zile == 0)
+        return QStringLiteral("Expiră astăzi");
+    if (zile == 1)
+        return QStringLiteral("Expiră în 1 zi");
+    return QStringLiteral("Expiră în %1 zile").arg(zile);
+}
+
+bool cuprindeLuna(const Contract &contract, QDate primaZi)
+{
+    const std::optional<QDate> inceput = StoredDate::dayOf(contract.dataInceput);
+    if (!inceput || *inceput > primaZi.addMonths(1).addDays(-1))
+        return false;
+    const std::optional<QDate> sfarsit = contract.dataSfarsit ? StoredDate::dayOf(*contract.dataSfarsit) : std::nullopt;
+    return !sfarsit || *sfarsit >= primaZi;
 }
 
 QString culoareContract(const QString &status)

@@ -5,6 +5,8 @@
 #include <QString>
 #include <optional>
 
+#include "duplicate_rules.h"
+
 struct Contract;
 
 // The rules the three document registers share: the order of document numbers, the number
@@ -23,23 +25,36 @@ struct NumarOrdonat {
 [[nodiscard]] bool numarInainte(const NumarOrdonat &a, const NumarOrdonat &b);
 [[nodiscard]] bool numarInainte(const QString &a, const QString &b);
 
-// The number offered to a duplicate: the trailing digits plus one, without leading zeros
-// (CTR-007 gives CTR-8); without trailing digits, or with more than 64 bits of them, the
-// number followed by "-copie".
-[[nodiscard]] QString sugestNumarUrmator(const QString &numar);
+// The number offered to a duplicate, by the copy rules the server's regeneration follows too
+// (DuplicateRules::nextNumber).
+[[nodiscard]] QString numarUrmator(const QString &numar);
+
+// The app's days and the copy rules' days.
+[[nodiscard]] DuplicateRules::Day ruleDay(QDate date);
+[[nodiscard]] QDate fromRuleDay(const DuplicateRules::Day &day);
 
 // A stored date (StoredDate) shown as "dd/MM/yyyy"; any other text is shown unchanged.
 [[nodiscard]] QString formatData(const QString &text);
 
-// The same day one month later; a day the month lacks rolls into the next month
-// (31 January 2025 gives 3 March 2025).
-[[nodiscard]] QDate lunaUrmatoare(QDate date);
 // "Martie 2025".
 [[nodiscard]] QString lunaAn(QDate date);
 
 // The status a contract is listed under: an active contract counts as expired from the first
 // moment of its end day; an end date that cannot be read leaves it active.
 [[nodiscard]] QString statusReal(const Contract &contract, const QDateTime &now);
+
+// How soon a contract that is still active expires, for its warning: the whole days from `now`'s
+// day to its end day, when that is 30 or fewer; nothing for any other contract, an expired one
+// (statusReal) included.
+[[nodiscard]] std::optional<int> zileRamase(const Contract &contract, const QDateTime &now);
+// The warning's text.
+[[nodiscard]] QString expiraIn(int zile);
+inline constexpr int zileAvertizare = 30;
+
+// Whether a contract's period, from its start to its end (open without one), reaches into the
+// month that begins on `primaZi`. A start that cannot be read reaches no month; an end that
+// cannot be read leaves the period open, as it leaves the contract active.
+[[nodiscard]] bool cuprindeLuna(const Contract &contract, QDate primaZi);
 
 // The colours of the status chips, by the names the views know.
 [[nodiscard]] QString culoareContract(const QString &status);

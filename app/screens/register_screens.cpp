@@ -2,10 +2,12 @@
 
 #include "screens/document_kinds.h"
 
+#include "document/value_formats.h"
 #include "models/status_labels.h"
 #include "models/stored_date.h"
 #include "services/adrese_service.h"
 #include "services/contracte_service.h"
+#include "services/endpoint.h"
 #include "services/procese_verbale_service.h"
 
 using namespace RegisterRules;
@@ -14,6 +16,7 @@ namespace {
 
 const QString toate = QStringLiteral("toate");
 const QString lunar = QStringLiteral("lunar");
+const QString expiraCurand = QStringLiteral("expira-curand");
 const QString isoDate = QStringLiteral("yyyy-MM-dd");
 
 // The register's first line under a title: the number and a second text.
@@ -25,7 +28,7 @@ QString rand(const QString &numar, const std::optional<QString> &altul)
 // The duplicate dialog's number field: required, offered the number after the source's.
 DraftField campNumar(const QString &label, const QString &numarSursa)
 {
-    return {.key = QStringLiteral("numar"), .label = label, .value = sugestNumarUrmator(numarSursa)};
+    return {.key = QStringLiteral("numar"), .label = label, .value = numarUrmator(numarSursa)};
 }
 
 // A date row whose picker runs from 2020 to 2040, and always reaches the date it starts from.
@@ -150,7 +153,8 @@ ContracteListScreenState::ContracteListScreenState(Ports ports, QObject *parent)
                             {QStringLiteral("Ciorne"), QStringLiteral("draft")},
                             {QStringLiteral("Expirate"), QStringLiteral("expirat")},
                             {QStringLiteral("Reziliate"), QStringLiteral("reziliat")},
-                            {QStringLiteral("Lunare"), QStringLiteral("lunare"), QStringLiteral("calendar")}}},
+                            {QStringLiteral("Lunare"), QStringLiteral("lunare"), QStringLiteral("calendar")},
+                            {QStringLiteral("Expiră curând"), expiraCurand, QStringLiteral("warning")}}},
                  parent)
 {}
 
@@ -161,10 +165,16 @@ ListCard ContracteListScreenState::buildContract(const Contract &c, const QDateT
     QString perioada = formatData(c.dataInceput);
     if (c.dataSfarsit)
         perioada += QStringLiteral(" → ") + formatData(*c.dataSfarsit);
+    // On the period's line, which every card has, so that the card keeps its two lines.
+    if (c.regeneratDinId)
+        perioada += QStringLiteral(" • Regenerat automat din %1").arg(c.regeneratDinNumar.value_or(QString()));
     const std::optional<QDate> inceput = StoredDate::dayOf(c.dataInceput);
+    const std::optional<int> zile = zileRamase(c, now);
     QStringList grupuri{toate, stare};
     if (lunara)
         grupuri.append(QStringLiteral("lunare"));
+    if (zile)
+        grupuri.append(expiraCurand);
     return {
         .titlu = c.titlu,
         .detaliu = rand(c.numarContract, c.clientDenumire) + QLatin1Char('\n') + perioada,
@@ -172,6 +182,7 @@ ListCard ContracteListScreenState::buildContract(const Contract &c, const QDateT
         .stare = StatusLabels::contract(stare),
         .culoare = culoareContract(stare),
         .eticheta = lunara && inceput ? lunaAn(*inceput) : QString(),
+        .avertizare = zile ? expiraIn(*zile) : QString(),
         .duplicare = lunara ? QStringLiteral("Duplică pe luna următoare") : QStringLiteral("Duplică"),
         .stergibil = c.status == QStringLiteral("draft"),
         .grupuri = grupuri,
@@ -180,17 +191,30 @@ ListCard ContracteListScreenState::buildContract(const Contract &c, const QDateT
 
 std::variant<Duplicare<Contract>, QString> ContracteListScreenState::duplicare(const Contract &sursa, QDate azi)
 {
+    // The rules read the days as the app reads them: a time with a zone counts on its UTC day.
     const std::optional<QDate> inceput = StoredDate::dayOf(sursa.dataInceput);
     const std::optional<QDate> sfarsit = sursa.dataSfarsit ? StoredDate::dayOf(*sursa.dataSfarsit) : std::nullopt;
-    if (!inceput || (sursa.dataSfarsit && !sfarsit))
+    const auto zi = [](std::optional<QDate> data) {
+        return data ? data->toString(isoDate).toStdString() : std::string();
+    };
+    const bool lunara = sursa.tipPeriodicitate == lunar;
+    const std::optional<DuplicateRules::Copy> oferta =
+        DuplicateRules::duplicateOffer({.number = sursa.numarContract.toStdString(),
+                                        .start = zi(inceput),
+                                        .end = sursa.dataSfarsit ? std::optional(zi(sfarsit)) : std::nullopt,
+                                        .monthly = lunara,
+                                        .periodMonth = sursa.lunaRegenerare,
+                                        .periodYear = sursa.anRegenerare},
+                                       ruleDay(azi));
+    if (!oferta)
         return QStringLiteral("Datele contractului nu pot fi citite; contractul nu poate fi duplicat");
 
-    const bool lunara = sursa.tipPeriodicitate == lunar;
-    const QDate start = lunara ? lunaUrmatoare(*inceput) : azi;
-    const std::optional<QDate> end = sfarsit && lunara ? std::optional(lunaUrmatoare(*sfarsit)) : sfarsit;
+    const QDate start = fromRuleDay(oferta->start);
+    const std::optional<QDate> end = oferta->end ? std::optional(fromRuleDay(*oferta->end)) : std::nullopt;
 
     QList<DraftField> fields{campNumar(QStringLiteral("Număr contract *"), sursa.numarContract),
-                             campData(QStringLiteral("data_inregistrare"), QStringLiteral("Data înregistrare"), azi),
+                             campData(QStringLiteral("data_inregistrare"), QStringLiteral("Data înregistrare"),
+                                      fromRuleDay(oferta->registered)),
                              campData(QStringLiteral("data_inceput"), QStringLiteral("Data început"), start)};
     if (end)
         fields.append(campData(QStringLiteral("data_sfarsit"), QStringLiteral("Data sfârșit"), *end));
@@ -226,7 +250,8 @@ std::variant<Duplicare<Contract>, QString> ContracteListScreenState::duplicare(c
                     copie.dataSfarsit = end.toDate().toString(isoDate);
                 copie.lunaRegenerare = start.month();
                 copie.anRegenerare = start.year();
-                copie.status = QStringLiteral("draft");
+                copie.status =
+                    QString::fromUtf8(DuplicateRules::copyStatus.data(), qsizetype(DuplicateRules::copyStatus.size()));
                 copie.aplicaSemnatura = false;
                 return copie;
             },
@@ -330,6 +355,164 @@ std::variant<Duplicare<ProcesVerbal>, QString> ProceseVerbaleListScreenState::du
             },
         .succes = [](const QVariantMap &) { return QStringLiteral("PV duplicat"); },
     };
+}
+
+namespace {
+
+// The month dialog: a month and a year, the previous month offered.
+DialogDraft dialogLuna(QDate oferita)
+{
+    QList<std::pair<QString, QString>> luni;
+    for (int luna = 1; luna <= 12; ++luna)
+        luni.append({QString::number(luna), ValueFormats::monthName(luna).value_or(QString())});
+    QList<std::pair<QString, QString>> ani;
+    for (int an = oferita.year() - 5; an <= oferita.year() + 1; ++an)
+        ani.append({QString::number(an), QString::number(an)});
+    return {.title = QStringLiteral("Generează PV-urile lunii"),
+            .icon = QStringLiteral("calendar"),
+            .fields = {{.key = QStringLiteral("luna"),
+                        .kind = DraftField::Kind::Choice,
+                        .label = QStringLiteral("Luna"),
+                        .value = QString::number(oferita.month()),
+                        .options = choiceOptions(luni, QString::number(oferita.month())),
+                        .half = true},
+                       {.key = QStringLiteral("an"),
+                        .kind = DraftField::Kind::Choice,
+                        .label = QStringLiteral("Anul"),
+                        .value = QString::number(oferita.year()),
+                        .options = choiceOptions(ani, QString::number(oferita.year())),
+                        .half = true},
+                       DraftField::box(QStringLiteral("Se creează câte o ciornă de proces verbal pentru fiecare "
+                                                      "contract lunar activ în luna aleasă care nu are încă unul."),
+                                       QStringLiteral("info"), QStringLiteral("grey"))},
+            .submitText = QStringLiteral("Generează")};
+}
+
+QString rezultatGenerare(qsizetype generate, int existente)
+{
+    const QString facute = generate == 1 ? QStringLiteral("1 proces verbal generat")
+                                         : QStringLiteral("%1 procese verbale generate").arg(generate);
+    const QString erau =
+        existente == 1 ? QStringLiteral("1 exista deja") : QStringLiteral("%1 existau deja").arg(existente);
+    return facute + QStringLiteral(", ") + erau;
+}
+
+} // namespace
+
+ProceseVerbaleListScreenState::PvLunare ProceseVerbaleListScreenState::pvLunare(const QList<Contract> &contracte,
+                                                                                const QList<ProcesVerbal> &pvuri,
+                                                                                QDate luna, QDate azi)
+{
+    const QDate primaZi(luna.year(), luna.month(), 1);
+    // The newest PV as the register lists it: the latest date, then the number order.
+    const ProcesVerbal *celMaiNou = nullptr;
+    for (const ProcesVerbal &pv : pvuri) {
+        if (!celMaiNou || pv.dataPv > celMaiNou->dataPv ||
+            (pv.dataPv == celMaiNou->dataPv && numarInainte(pv.numarPv, celMaiNou->numarPv)))
+            celMaiNou = &pv;
+    }
+    QString numar = celMaiNou ? celMaiNou->numarPv : QStringLiteral("0");
+
+    PvLunare rezultat;
+    for (const Contract &contract : contracte) {
+        if (!contract.id || contract.tipPeriodicitate != lunar || contract.status != QStringLiteral("activ") ||
+            !cuprindeLuna(contract, primaZi))
+            continue;
+        const bool are = std::any_of(pvuri.begin(), pvuri.end(), [&](const ProcesVerbal &pv) {
+            return pv.contractId == contract.id && pv.perioadaReferintaLuna == primaZi.month() &&
+                   pv.perioadaReferintaAn == primaZi.year();
+        });
+        if (are) {
+            ++rezultat.existente;
+            continue;
+        }
+        numar = numarUrmator(numar);
+        ProcesVerbal pv;
+        pv.clientId = contract.clientId;
+        pv.categorieId = contract.categorieId;
+        pv.contractId = contract.id;
+        pv.numarPv = numar;
+        pv.titlu = QStringLiteral("Proces verbal – %1").arg(contract.titlu);
+        pv.dataPv = azi.toString(isoDate);
+        pv.perioadaReferintaLuna = primaZi.month();
+        pv.perioadaReferintaAn = primaZi.year();
+        pv.valoareTotala = contract.valoareTotala;
+        pv.moneda = contract.moneda;
+        pv.status = QStringLiteral("draft");
+        pv.aplicaSemnatura = false;
+        rezultat.noi.append(pv);
+    }
+    return rezultat;
+}
+
+QString ProceseVerbaleListScreenState::textGenerare() const
+{
+    return QStringLiteral("Generează PV-urile lunii");
+}
+
+void ProceseVerbaleListScreenState::_genereaza()
+{
+    if (m_genereaza)
+        return;
+    genereaza();
+}
+
+QCoro::Task<> ProceseVerbaleListScreenState::genereaza()
+{
+    QPointer<ProceseVerbaleListScreenState> screen(this);
+    const Ports ports = m_ports;
+    m_genereaza = true;
+    const QDate azi = ports.today();
+    const std::optional<QVariantMap> valori =
+        co_await ports.dialogs->editDraft(dialogLuna(QDate(azi.year(), azi.month(), 1).addMonths(-1)));
+    if (!screen)
+        co_return;
+    if (!valori) {
+        m_genereaza = false;
+        co_return;
+    }
+    const QDate luna(valori->value(QStringLiteral("an")).toInt(), valori->value(QStringLiteral("luna")).toInt(), 1);
+    // The PVs are read afresh, and a refused list stops everything: a list taken for empty would
+    // make every PV again.
+    PvLunare plan;
+    QString eroare;
+    try {
+        QCoro::Task<QList<Contract>> cerereContracte = ContracteService::getContracte();
+        QCoro::Task<Envelope> cererePv = ProceseVerbaleService::getProceseVerbaleAnswer();
+        const QList<Contract> contracte = co_await std::move(cerereContracte);
+        const Envelope pvuri = co_await std::move(cererePv);
+        if (pvuri.success())
+            plan = pvLunare(contracte, Endpoint::records<ProcesVerbal>(pvuri), luna, azi);
+        else
+            eroare =
+                pvuri.message().isEmpty() ? QStringLiteral("procesele verbale nu au putut fi citite") : pvuri.message();
+    } catch (const AppError &error) {
+        eroare = error.text();
+    }
+    qsizetype generate = 0;
+    for (const ProcesVerbal &pv : std::as_const(plan.noi)) {
+        if (!eroare.isEmpty())
+            break;
+        try {
+            const Envelope answer = co_await ProceseVerbaleService::addProcesVerbal(pv);
+            if (answer.success())
+                ++generate;
+            else
+                eroare = answer.message().isEmpty() ? QStringLiteral("Eroare") : answer.message();
+        } catch (const AppError &error) {
+            eroare = error.text();
+        }
+    }
+    if (!screen)
+        co_return;
+    m_genereaza = false;
+    if (eroare.isEmpty())
+        ports.messenger->show(rezultatGenerare(generate, plan.existente), MessageKind::Success);
+    else
+        ports.messenger->show(QStringLiteral("%1; Eroare: %2").arg(rezultatGenerare(generate, plan.existente), eroare),
+                              generate > 0 ? MessageKind::Warning : MessageKind::Error);
+    if (generate > 0)
+        _incarca();
 }
 
 // ---- Letters -------------------------------------------------------------------------------

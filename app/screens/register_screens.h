@@ -36,6 +36,23 @@ public:
     static const RegisterKind<ProcesVerbal> kind;
     [[nodiscard]] static ListCard buildPv(const ProcesVerbal &pv, const QDateTime &now);
     [[nodiscard]] static std::variant<Duplicare<ProcesVerbal>, QString> duplicare(const ProcesVerbal &sursa, QDate azi);
+
+    // The month's PVs: a draft for every active monthly contract whose period reaches into the
+    // month that begins on `luna` and that has no PV for that month yet, dated `azi` and
+    // numbered on from the newest PV; `existente` counts the contracts that already had one.
+    struct PvLunare {
+        QList<ProcesVerbal> noi;
+        int existente = 0;
+    };
+    [[nodiscard]] static PvLunare pvLunare(const QList<Contract> &contracte, const QList<ProcesVerbal> &pvuri,
+                                           QDate luna, QDate azi);
+    // "Generează PV-urile lunii": asks for the month (the previous one offered), then makes its PVs.
+    [[nodiscard]] QString textGenerare() const override;
+    void _genereaza() override;
+
+private:
+    QCoro::Task<> genereaza();
+    bool m_genereaza = false;
 };
 
 // The letters register.

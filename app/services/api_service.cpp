@@ -3,6 +3,7 @@
 #include "models/app_error.h"
 #include "services/backend_address.h"
 #include "services/session_token.h"
+#include "services/worker_thread.h"
 
 #include <QUrlQuery>
 
@@ -20,6 +21,18 @@ QUrl &base()
 Envelope networkError(const QString &error)
 {
     return Envelope::failure(QString::fromUtf8("Eroare rețea: %1").arg(error));
+}
+
+// Above this size an answer is decoded on a worker thread: a register of thousands of rows takes
+// longer to decode than a frame lasts, while a small answer is decoded sooner than a thread
+// hands it back.
+constexpr qsizetype decodeOnWorkerBytes = 64 * 1024;
+
+// Made outside the coroutine that awaits it (see worker_thread.h).
+QFuture<Envelope> decodeOnWorkerThread(HttpResponse response)
+{
+    return startOnWorkerThread<Envelope>(
+        [response = std::move(response)] { return ApiService::_parseResponse(response); });
 }
 
 } // namespace
@@ -49,8 +62,10 @@ QCoro::Task<Envelope> ApiService::get(QString address, QMap<QString, QString> pa
         encoded.append(QString::fromLatin1(QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value)));
     url.setQuery(encoded.isEmpty() ? QString() : encoded.join(u'&'), QUrl::StrictMode);
     try {
-        const HttpResponse response = co_await HttpClient::send(HttpClient::Method::Get, url, SessionToken::headers());
-        co_return _parseResponse(response);
+        HttpResponse response = co_await HttpClient::send(HttpClient::Method::Get, url, SessionToken::headers());
+        if (response.body.size() <= decodeOnWorkerBytes)
+            co_return _parseResponse(response);
+        co_return co_await decodeOnWorkerThread(std::move(response));
     } catch (const AppError &error) {
         co_return networkError(error.text());
     }

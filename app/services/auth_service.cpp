@@ -80,6 +80,11 @@ OrderedJsonObject changePasswordBody(const QString &parolaVeche, const QString &
 
 } // namespace
 
+PreferenceStore &AuthService::preferences()
+{
+    return ::preferences();
+}
+
 void AuthService::useStores(std::shared_ptr<CredentialStore> credentialStore,
                             std::shared_ptr<PreferenceStore> preferenceStore)
 {

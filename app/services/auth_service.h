@@ -19,6 +19,8 @@ class AuthService {
 public:
     // The stores used from now on; by default the platform's keychain and QSettings.
     static void useStores(std::shared_ptr<CredentialStore> credentials, std::shared_ptr<PreferenceStore> preferences);
+    // The per-user preference store in use, for the settings a screen keeps between runs.
+    [[nodiscard]] static PreferenceStore &preferences();
 
     // The decoded answer, whatever its `success`. Throws AppError when the backend cannot be
     // reached or its answer is not a JSON object.

@@ -177,6 +177,16 @@ QCoro::Task<Envelope> ContracteService::deleteStampila()
     return Endpoint::post(auth, QStringLiteral("delete_stampila"), {});
 }
 
+QCoro::Task<Envelope> ContracteService::getSetari()
+{
+    return Endpoint::get(auth, QStringLiteral("get_setari"));
+}
+
+QCoro::Task<Envelope> ContracteService::setRemindere(bool pornite)
+{
+    return Endpoint::post(auth, QStringLiteral("set_remindere"), {{QStringLiteral("remindere_expirare"), pornite}});
+}
+
 QCoro::Task<Envelope> ContracteService::getContractContentAnswer(int contractId)
 {
     return RegisterEndpoints::getContentAnswer(registru, contractId);

@@ -51,4 +51,9 @@ public:
     [[nodiscard]] static QCoro::Task<Envelope> uploadStampila(QByteArray imagine);
     [[nodiscard]] static QCoro::Task<Envelope> deleteSemnatura();
     [[nodiscard]] static QCoro::Task<Envelope> deleteStampila();
+
+    // The subscriber's settings (`data.remindere_expirare`), and turning the expiry reminders the
+    // server mails on or off.
+    [[nodiscard]] static QCoro::Task<Envelope> getSetari();
+    [[nodiscard]] static QCoro::Task<Envelope> setRemindere(bool pornite);
 };

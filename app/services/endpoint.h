@@ -3,6 +3,7 @@
 #include "models/json_fields.h"
 #include "models/ordered_json.h"
 #include "services/api_service.h"
+#include "services/worker_thread.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -54,10 +55,20 @@ template<typename Record>
     return result;
 }
 
+// The records read on a worker thread: thousands of rows take longer to read than a frame lasts.
+// Made outside the coroutine that awaits it (see worker_thread.h).
+template<typename Record>
+[[nodiscard]] QFuture<QList<Record>> recordsOnWorkerThread(Envelope envelope, NonListData nonList)
+{
+    return startOnWorkerThread<QList<Record>>(
+        [envelope = std::move(envelope), nonList] { return records<Record>(envelope, nonList); });
+}
+
 template<typename Record>
 [[nodiscard]] QCoro::Task<QList<Record>> recordsOf(QCoro::Task<Envelope> request, NonListData nonList)
 {
-    co_return records<Record>(co_await std::move(request), nonList);
+    Envelope envelope = co_await std::move(request);
+    co_return co_await recordsOnWorkerThread<Record>(std::move(envelope), nonList);
 }
 
 template<typename Record>

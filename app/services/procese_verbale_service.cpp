@@ -13,6 +13,11 @@ QCoro::Task<QList<ProcesVerbal>> ProceseVerbaleService::getProceseVerbale()
     return Endpoint::list<ProcesVerbal>(procese);
 }
 
+QCoro::Task<Envelope> ProceseVerbaleService::getProceseVerbaleAnswer()
+{
+    return Endpoint::get(procese, QStringLiteral("list"));
+}
+
 QCoro::Task<Envelope> ProceseVerbaleService::addProcesVerbal(ProcesVerbal pv)
 {
     return Endpoint::post(procese, QStringLiteral("add"), pv.toJson());

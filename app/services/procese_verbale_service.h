@@ -8,6 +8,8 @@
 class ProceseVerbaleService {
 public:
     [[nodiscard]] static QCoro::Task<QList<ProcesVerbal>> getProceseVerbale();
+    // The list's whole answer, for a caller that must tell a refusal from an empty list.
+    [[nodiscard]] static QCoro::Task<Envelope> getProceseVerbaleAnswer();
     [[nodiscard]] static QCoro::Task<Envelope> addProcesVerbal(ProcesVerbal pv);
     [[nodiscard]] static QCoro::Task<Envelope> updateProcesVerbal(ProcesVerbal pv);
     [[nodiscard]] static QCoro::Task<Envelope> deleteProcesVerbal(int id);

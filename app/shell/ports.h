@@ -48,6 +48,7 @@ struct DraftField {
         Choice,    // a drop-down over `options`
         Note,      // a line of grey text, not edited; in a tinted box with an icon when `tint` is set
         File,      // a button that picks a file; the value is the picked file's local path
+        Password,  // a one-line text field whose characters show as dots
     };
     QString key;
     Kind kind = Kind::Text;

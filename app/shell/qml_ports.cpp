@@ -160,6 +160,8 @@ QString draftKindName(DraftField::Kind kind)
         return QStringLiteral("note");
     case DraftField::Kind::File:
         return QStringLiteral("file");
+    case DraftField::Kind::Password:
+        return QStringLiteral("password");
     }
     return {};
 }
@@ -266,6 +268,11 @@ QCoro::Task<std::optional<QUrl>> QmlPorts::chooseFileToSave(QString title, QStri
 {
     return readFile(ask(QStringLiteral("saveFile"),
                         {{QStringLiteral("title"), title}, {QStringLiteral("suggestedName"), suggestedName}}));
+}
+
+QCoro::Task<std::optional<QUrl>> QmlPorts::chooseFolder(QString title)
+{
+    return readFile(ask(QStringLiteral("folder"), {{QStringLiteral("title"), title}}));
 }
 
 QCoro::Task<std::optional<QVariantMap>> QmlPorts::editDraft(DialogDraft draft)

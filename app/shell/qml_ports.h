@@ -31,6 +31,7 @@ public:
                                                                         QDate first, QDate last) override;
     QCoro::Task<QList<QUrl>> chooseFileToOpen(QString title, QStringList nameFilters) override;
     QCoro::Task<std::optional<QUrl>> chooseFileToSave(QString title, QString suggestedName) override;
+    QCoro::Task<std::optional<QUrl>> chooseFolder(QString title) override;
     QCoro::Task<std::optional<QVariantMap>> editDraft(DialogDraft draft) override;
     QCoro::Task<std::optional<int>> chooseEntry(ListChoice choice) override;
     QCoro::Task<std::optional<int>> chooseAction(ActionChoice choice) override;

@@ -2,6 +2,7 @@
 
 #include "models/app_error.h"
 #include "signing/openssl_support.h"
+#include "signing/time_stamp.h"
 
 #include <QFile>
 
@@ -120,6 +121,20 @@ CmsSignature CmsSignature::fromDer(const QByteArray &der)
 QString CmsSignature::signerName() const
 {
     return commonName(m_parts->signer);
+}
+
+std::optional<QDateTime> CmsSignature::timeStamped() const
+{
+    CMS_SignerInfo *signer = sk_CMS_SignerInfo_value(CMS_get0_SignerInfos(m_parts->cms.get()), 0);
+    const int at = CMS_unsigned_get_attr_by_NID(signer, NID_id_smime_aa_timeStampToken, -1);
+    if (at < 0)
+        return std::nullopt;
+    const ASN1_TYPE *value = X509_ATTRIBUTE_get0_type(CMS_unsigned_get_attr(signer, at), 0);
+    if (!value || value->type != V_ASN1_SEQUENCE)
+        return std::nullopt;
+    const ASN1_STRING *sequence = value->value.sequence;
+    return TimeStamp::time(
+        QByteArray(reinterpret_cast<const char *>(ASN1_STRING_get0_data(sequence)), ASN1_STRING_length(sequence)));
 }
 
 bool CmsSignature::signs(const QByteArray &data) const

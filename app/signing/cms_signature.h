@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <memory>
+#include <optional>
 
 // The certificates a signer's chain must reach for the signature to be trusted: the system's
 // store or the ones a file names.
@@ -37,6 +39,9 @@ public:
 
     // The signer as the certificate names it (its common name).
     [[nodiscard]] QString signerName() const;
+    // The time an RFC 3161 time-stamp token in the signer's unsigned attributes states; nothing
+    // when there is none (PAdES B-B).
+    [[nodiscard]] std::optional<QDateTime> timeStamped() const;
     // Whether the signature, its signed attributes and the digest they hold match `data`.
     [[nodiscard]] bool signs(const QByteArray &data) const;
     // Why the signer's certificate does not chain, valid today, to one of `roots`, in words for

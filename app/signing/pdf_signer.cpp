@@ -184,7 +184,7 @@ QByteArray incrementalUpdate(const PdfFile &file, const QMap<int, QByteArray> &o
 namespace PdfSigner {
 
 QByteArray sign(const QByteArray &pdf, const SigningKey &key, const std::optional<PdfPagePlace> &place,
-                const QDateTime &when)
+                const QString &timeStampUrl, const QDateTime &when)
 {
     const PdfFile file(pdf);
     const QList<int> pages = file.pages();
@@ -236,7 +236,7 @@ QByteArray sign(const QByteArray &pdf, const SigningKey &key, const std::optiona
     const qsizetype rangeAt = out.indexOf(kByteRangeHole, pdf.size());
     out.replace(rangeAt, kByteRangeHole.size(), byteRange.leftJustified(kByteRangeHole.size(), ' '));
 
-    const QByteArray cms = key.signDetached(out.left(holeStart) + out.mid(holeEnd));
+    const QByteArray cms = key.signDetached(out.left(holeStart) + out.mid(holeEnd), timeStampUrl);
     if (cms.size() > kSignatureRoom)
         throw AppError(QStringLiteral("semnătura este mai mare decât locul păstrat pentru ea în fișier"));
     const QByteArray hex = cms.toHex().toUpper();

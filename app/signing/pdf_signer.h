@@ -15,7 +15,9 @@ class SigningKey;
 namespace PdfSigner {
 
 // An AppError when the file cannot be completed or the key cannot sign.
+// With a time-stamp authority's URL the signature carries its token (PAdES B-T); without, it is
+// PAdES B-B.
 [[nodiscard]] QByteArray sign(const QByteArray &pdf, const SigningKey &key, const std::optional<PdfPagePlace> &place,
-                              const QDateTime &when = QDateTime::currentDateTime());
+                              const QString &timeStampUrl = {}, const QDateTime &when = QDateTime::currentDateTime());
 
 } // namespace PdfSigner

@@ -93,6 +93,7 @@ public:
         try {
             const CmsSignature signature = CmsSignature::fromDer(m_contents->bytes);
             result.signer = signature.signerName();
+            result.timeStamped = signature.timeStamped();
             result.untrustedBecause = signature.untrustedBecause(roots);
             if (result.alteredBecause.isEmpty() && !signature.signs(signedBytes()))
                 result.alteredBecause = QStringLiteral("octeții semnați au fost modificați după semnare");

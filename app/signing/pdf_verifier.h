@@ -13,6 +13,8 @@ struct SignatureCheck {
     QString signer;
     // The time the signature dictionary declares (the signer's claim, not a time-stamp).
     std::optional<QDateTime> signedAt;
+    // The time its RFC 3161 time-stamp token states (PAdES B-T); nothing without one (B-B).
+    std::optional<QDateTime> timeStamped;
     // Why the signed bytes are not what was signed, in words for the user; empty when they are.
     QString alteredBecause;
     // How many bytes from the file's start the signature covers, its own hole aside; the whole

@@ -10,6 +10,9 @@
 // run every server process is asked for each subscriber's records, and the database itself is
 // counted, against what the workers saw acknowledged.
 //
+// With --login-once each worker logs in once, as a provider's users stay logged in, and then only
+// works: the logins are reported on their own, beside the work.
+//
 // A second mode (--list-contracts N) times the contract list of one subscriber with N contracts
 // over one keep-alive connection, the way the register screen reads it.
 //
@@ -45,7 +48,8 @@
 #include <malloc.h>
 #endif
 
-using Json = nlohmann::json;
+// The JSON the HTTP client has already read every answer into: read once, not twice.
+using Json = nlohmann::ordered_json;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -66,6 +70,7 @@ struct Options {
     int listContracts = 0; // > 0: the contract-list timing mode
     int listRequests = 500;
     std::string summaryFile;
+    bool loginOnce = false; // each worker logs in once, then only works
 };
 
 [[noreturn]] void usage(const std::string &problem)
@@ -73,7 +78,7 @@ struct Options {
     std::cerr << "scrivela-load: " << problem << "\n"
               << "usage: scrivela-load --server-bin PATH [--database postgresql://...] [--servers N]\n"
               << "                     [--workers N] [--subscribers N] [--seconds S] [--max-adds N] [--seed N]\n"
-              << "                     [--label TEXT] [--summary FILE.json]\n"
+              << "                     [--label TEXT] [--summary FILE.json] [--login-once]\n"
               << "       scrivela-load --server-bin PATH --list-contracts N [--requests N] [--summary FILE.json]\n";
     std::exit(2);
 }
@@ -101,7 +106,9 @@ Options parseOptions(int argc, char **argv)
                 usage(name + " expects a number from " + std::to_string(low) + " to " + std::to_string(high));
             return parsed;
         };
-        if (name == "--server-bin")
+        if (name == "--login-once")
+            options.loginOnce = true;
+        else if (name == "--server-bin")
             options.serverBin = value();
         else if (name == "--database")
             options.database = value();
@@ -207,18 +214,19 @@ public:
                 bool withToken = true)
     {
         const auto start = Clock::now();
-        const ApiResponse response = m_api.raw(method, target, body ? body->dump() : "{}", withToken);
+        ApiResponse response = m_api.raw(method, target, body ? body->dump() : "{}", withToken);
         record(figures, kind, start);
         Answer answer;
         if (!answered(figures, kindName(kind), response))
             return answer;
-        const Json envelope = Json::parse(response.body, nullptr, false);
+        Json &envelope = response.json;
         if (!envelope.is_object() || envelope.value("success", Json()) != Json(true)) {
             figures.fail(std::string(kindName(kind)) + ": envelope without success: " + response.body.substr(0, 200));
             return answer;
         }
         answer.ok = true;
-        answer.data = envelope.value("data", Json());
+        if (const auto data = envelope.find("data"); data != envelope.end())
+            answer.data = std::move(*data);
         return answer;
     }
 
@@ -345,6 +353,7 @@ struct WorkerSetup {
     std::string run;
     int maxAdds = 0;
     unsigned seed = 0;
+    bool loginOnce = false;
 };
 
 class Worker {
@@ -378,11 +387,13 @@ private:
             logIn();
             return;
         }
-        // Weights of the mix, in percent: reads dominate, as in the application.
+        // Weights of the mix, in percent: reads dominate, as in the application. A worker that
+        // logs in once draws from the rest.
         static const std::pair<Kind, int> mix[] = {{Login, 1},         {ListClients, 14}, {ListContracts, 14},
                                                    {ListDocuments, 8}, {AddClient, 10},   {AddContract, 10},
                                                    {SaveContent, 17},  {Upload, 8},       {Download, 18}};
-        int draw = std::uniform_int_distribution<int>(0, 99)(m_random);
+        const int logins = m_setup.loginOnce ? mix[0].second : 0;
+        int draw = std::uniform_int_distribution<int>(logins, 99)(m_random);
         Kind kind = Login;
         for (const auto &[candidate, weight] : mix) {
             if (draw < weight) {
@@ -766,8 +777,8 @@ int loadRun(const Options &options)
     const std::string run = runId();
 
     // Accounts first: a SQLite data folder admits no second process while a server runs on it.
-    std::printf("scrivela-load: %s, %d workers, %d subscribers, %.0f s\n", options.label.c_str(), options.workers,
-                options.subscribers, options.seconds);
+    std::printf("scrivela-load: %s, %d workers, %d subscribers, %.0f s%s\n", options.label.c_str(), options.workers,
+                options.subscribers, options.seconds, options.loginOnce ? ", each worker logs in once" : "");
     std::vector<std::pair<std::string, std::string>> firstPasswords;
     for (int i = 0; i < options.subscribers; ++i) {
         const std::string email = run + "-abonat" + std::to_string(i) + "@exemplu.ro";
@@ -792,7 +803,8 @@ int loadRun(const Options &options)
                                                  .account = accounts[static_cast<std::size_t>(subscriber)],
                                                  .run = run,
                                                  .maxAdds = options.maxAdds,
-                                                 .seed = options.seed * 7919u + static_cast<unsigned>(i)}));
+                                                 .seed = options.seed * 7919u + static_cast<unsigned>(i),
+                                                 .loginOnce = options.loginOnce}));
     }
     std::atomic<bool> stop = false;
     std::vector<std::thread> threads;
@@ -828,10 +840,15 @@ int loadRun(const Options &options)
         problems.fail(std::string("database check: ") + error.what());
     }
 
-    std::vector<double> every;
-    for (const auto &samples : all.latencyMs)
+    std::vector<double> every, work;
+    for (int kind = 0; kind < KindCount; ++kind) {
+        const auto &samples = all.latencyMs[kind];
         every.insert(every.end(), samples.begin(), samples.end());
+        if (kind != Login)
+            work.insert(work.end(), samples.begin(), samples.end());
+    }
     const KindFigures overall = summarise(every);
+    const KindFigures working = summarise(work);
     std::printf("  %-16s %9s %10s %9s %9s %9s\n", "request", "count", "req/s", "p50 ms", "p99 ms", "max ms");
     nlohmann::ordered_json kinds = nlohmann::ordered_json::object();
     for (int kind = 0; kind < KindCount; ++kind) {
@@ -840,6 +857,7 @@ int loadRun(const Options &options)
         kinds[kindName(kind)] = kindJson(figures, elapsed);
     }
     printRow("all", overall, elapsed);
+    printRow("all but logins", working, elapsed);
     long added[3] = {0, 0, 0};
     for (const Ledger &ledger : bySubscriber)
         for (int part = 0; part < 3; ++part)
@@ -861,7 +879,9 @@ int loadRun(const Options &options)
                            {"elapsed", elapsed},
                            {"requests", overall.count},
                            {"errors", all.errors + problems.errors},
+                           {"login_once", options.loginOnce},
                            {"all", kindJson(overall, elapsed)},
+                           {"work", kindJson(working, elapsed)},
                            {"kinds", kinds}});
     const bool clean = all.errors == 0 && problems.errors == 0;
     std::printf("scrivela-load: %s\n", clean ? "every check held" : "FAILED");

@@ -22,23 +22,54 @@ HashingSlots::Held HashingSlots::acquire(HashPurpose purpose)
     if (purpose == HashPurpose::OtherWork && m_limits.capacity - m_limits.keptForLogins <= 0)
         throw std::logic_error("no hashing slot is left for work other than logins");
     std::unique_lock lock(m_mutex);
-    m_freed.wait(lock, [&] { return admits(m_limits, m_busy, m_busyOtherWork, purpose); });
+    // Nobody is passed: a free slot is taken at once only when nobody that goes first waits.
+    const bool ahead = !m_logins.empty() || (purpose == HashPurpose::OtherWork && !m_otherWork.empty());
+    if (!ahead && admits(m_limits, m_busy, m_busyOtherWork, purpose)) {
+        take(purpose);
+        return Held(*this, purpose);
+    }
+    Waiter waiter;
+    line(purpose).push_back(&waiter);
+    waiter.admitted.wait(lock, [&] { return waiter.hasSlot; });
+    return Held(*this, purpose);
+}
+
+int HashingSlots::waiting()
+{
+    std::lock_guard lock(m_mutex);
+    return static_cast<int>(m_logins.size() + m_otherWork.size());
+}
+
+void HashingSlots::take(HashPurpose purpose)
+{
     ++m_busy;
     if (purpose == HashPurpose::OtherWork)
         ++m_busyOtherWork;
-    return Held(*this, purpose);
 }
 
 void HashingSlots::release(HashPurpose purpose)
 {
-    {
-        std::lock_guard lock(m_mutex);
-        --m_busy;
-        if (purpose == HashPurpose::OtherWork)
-            --m_busyOtherWork;
+    std::lock_guard lock(m_mutex);
+    --m_busy;
+    if (purpose == HashPurpose::OtherWork)
+        --m_busyOtherWork;
+    admitWaiting();
+}
+
+void HashingSlots::admitWaiting()
+{
+    for (const HashPurpose purpose : {HashPurpose::Login, HashPurpose::OtherWork}) {
+        std::deque<Waiter *> &waiters = line(purpose);
+        // Other work goes only when no login waits (a waiting login means no slot is free).
+        while (!waiters.empty() && admits(m_limits, m_busy, m_busyOtherWork, purpose)) {
+            Waiter *first = waiters.front();
+            waiters.pop_front();
+            take(purpose);
+            first->hasSlot = true;
+            // Notified under the lock: the waiter's entry lives on its stack until it returns.
+            first->admitted.notify_one();
+        }
     }
-    // A freed slot may suit a login but not other work, or the reverse: every waiter looks.
-    m_freed.notify_all();
 }
 
 PasswordHasher::PasswordHasher(Cost cost, HashingSlots::Limits limits)

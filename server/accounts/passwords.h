@@ -1,6 +1,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -13,7 +14,9 @@ enum class HashPurpose {
 
 // Each hash costs a lot of memory on purpose, so only a few are computed at once. Work other
 // than logins never takes the last `keptForLogins` slots: resets, which anyone may ask for, and
-// password changes cannot keep subscribers from logging in.
+// password changes cannot keep subscribers from logging in. A freed slot goes to the login that
+// has waited longest, and to other work only when no login waits: a login never waits behind
+// more than the logins ahead of it, however many others ask at once.
 class HashingSlots {
 public:
     struct Limits {
@@ -44,12 +47,26 @@ public:
     // them by work other than logins.
     [[nodiscard]] static bool admits(const Limits &limits, int busy, int busyOtherWork, HashPurpose purpose);
 
+    // How many wait for a slot now.
+    [[nodiscard]] int waiting();
+
 private:
+    // One caller waiting in line; woken alone when a slot is handed to it.
+    struct Waiter {
+        std::condition_variable admitted;
+        bool hasSlot = false;
+    };
+
     void release(HashPurpose purpose);
+    void take(HashPurpose purpose);
+    // Hands freed slots to the first in line: logins first, each line in its order of arrival.
+    void admitWaiting();
+    std::deque<Waiter *> &line(HashPurpose purpose) { return purpose == HashPurpose::Login ? m_logins : m_otherWork; }
 
     Limits m_limits;
     std::mutex m_mutex;
-    std::condition_variable m_freed;
+    std::deque<Waiter *> m_logins;
+    std::deque<Waiter *> m_otherWork;
     int m_busy = 0;
     int m_busyOtherWork = 0;
 };

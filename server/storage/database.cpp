@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <stdexcept>
 #include <vector>
 
@@ -148,4 +151,45 @@ void Transaction::commit()
 {
     m_db.commit();
     m_done = true;
+    m_db.committed();
+}
+
+void Database::committed()
+{
+    std::lock_guard lock(m_flushMutex);
+    ++m_written;
+}
+
+std::uint64_t Database::commitsWritten()
+{
+    std::lock_guard lock(m_flushMutex);
+    return m_written;
+}
+
+void Database::awaitDurable(std::uint64_t commit) noexcept
+{
+    std::unique_lock lock(m_flushMutex);
+    while (m_durable < commit) {
+        if (m_flushing) {
+            m_flushed.wait(lock);
+            continue;
+        }
+        // This caller flushes for every commit written until now.
+        m_flushing = true;
+        const std::uint64_t covered = m_written;
+        lock.unlock();
+        try {
+            flushCommits();
+        } catch (const std::exception &error) {
+            std::fprintf(stderr,
+                         "scrivela-server: discul nu a primit scrierile confirmate (%s); serverul se "
+                         "oprește pentru a nu pierde date.\n",
+                         error.what());
+            std::abort();
+        }
+        lock.lock();
+        m_flushing = false;
+        m_durable = std::max(m_durable, covered);
+        m_flushed.notify_all();
+    }
 }

@@ -2,8 +2,10 @@
 
 #include "common/json.h"
 
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -97,6 +99,18 @@ class Database {
 public:
     virtual ~Database() = default;
 
+    // Group commit. A write transaction's commit is written without waiting for the disk, while
+    // its caller holds the storage lock; the caller then waits, with the lock let go, until the
+    // disk has it (Storage::Access does both), and only then answers. Commits that arrive
+    // together so share one flush instead of taking turns at the disk.
+    // The commits written so far, numbered in their order.
+    [[nodiscard]] std::uint64_t commitsWritten();
+    // Returns once commit number `commit` and all before it are on disk: the first caller flushes
+    // for every commit written by then, the others wait for that flush or the next. A flush the
+    // disk refuses cannot be tried again (the kernel may have dropped the pages): the process
+    // stops rather than acknowledge what may be lost.
+    void awaitDurable(std::uint64_t commit) noexcept;
+
     virtual Statement prepare(std::string_view sql) = 0;
     virtual void exec(const std::string &sql) = 0;
 
@@ -120,6 +134,18 @@ protected:
     virtual void beginSnapshot() = 0;
     virtual void commit() = 0;
     virtual void rollback() noexcept = 0;
+    // Makes every commit written before the call durable; runs beside the lock's holder, and so
+    // never uses the connection the statements run on. Throws when the disk refuses.
+    virtual void flushCommits() = 0;
+
+private:
+    void committed();
+
+    std::mutex m_flushMutex;
+    std::condition_variable m_flushed;
+    std::uint64_t m_written = 0;
+    std::uint64_t m_durable = 0;
+    bool m_flushing = false;
 };
 
 // Write transaction: takes the write lock at once (so concurrent writers wait their turn instead

@@ -33,6 +33,9 @@ protected:
     void beginSnapshot() override;
     void commit() override;
     void rollback() noexcept override;
+    // Nothing left to do: COMMIT itself returns once the database has the commit on disk, and the
+    // database flushes commits that arrive together at once.
+    void flushCommits() override {}
 
 private:
     friend class PostgresCursor;

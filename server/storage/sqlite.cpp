@@ -4,7 +4,11 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace {
 
@@ -119,17 +123,46 @@ SqliteDatabase::SqliteDatabase(const std::filesystem::path &file)
     }
     sqlite3_busy_timeout(m_db, 10000);
     sqlite3_extended_result_codes(m_db, 1);
-    // WAL keeps readers and the one writer apart and survives a killed process; FULL makes every
-    // acknowledged change durable even across a power cut.
+    // WAL keeps readers and the one writer apart and survives a killed process. A commit writes
+    // the log without syncing it (NORMAL; checkpoints still sync); flushCommits syncs it for every
+    // commit written by then before any is acknowledged, so an acknowledged change survives a
+    // power cut as with FULL, and commits that arrive together share one sync.
     exec("PRAGMA journal_mode = WAL");
-    exec("PRAGMA synchronous = FULL");
+    exec("PRAGMA synchronous = NORMAL");
+    m_wal = file.string() + "-wal";
     exec("PRAGMA foreign_keys = ON");
     registerTextFunctions(m_db);
 }
 
 SqliteDatabase::~SqliteDatabase()
 {
+    if (m_walFile >= 0)
+        ::close(m_walFile);
     sqlite3_close_v2(m_db);
+}
+
+void SqliteDatabase::flushCommits()
+{
+    const auto failed = [](int error, const std::string &what) {
+        return std::runtime_error("SQLite: " + what + ": " + std::strerror(error));
+    };
+    if (m_walFile < 0) {
+        const int wal = ::open(m_wal.c_str(), O_RDONLY | O_CLOEXEC);
+        if (wal < 0)
+            throw failed(errno, "jurnalul " + m_wal.string() + " nu poate fi deschis");
+        m_walFile = wal;
+        // The log's name in its folder must survive too, the first time it is synced.
+        const std::filesystem::path folder = m_wal.has_parent_path() ? m_wal.parent_path() : ".";
+        const int entry = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int synced = entry < 0 ? -1 : ::fsync(entry);
+        const int error = errno;
+        if (entry >= 0)
+            ::close(entry);
+        if (synced != 0)
+            throw failed(error, "dosarul bazei de date nu poate fi sincronizat");
+    }
+    if (::fdatasync(m_walFile) != 0)
+        throw failed(errno, "jurnalul nu poate fi sincronizat");
 }
 
 Statement SqliteDatabase::prepare(std::string_view sql)

@@ -26,7 +26,11 @@ protected:
     void beginSnapshot() override;
     void commit() override;
     void rollback() noexcept override;
+    // Syncs the write-ahead log, where every commit is, through a descriptor of our own.
+    void flushCommits() override;
 
 private:
     sqlite3 *m_db = nullptr;
+    std::filesystem::path m_wal;
+    int m_walFile = -1; // opened at the first flush, once the log exists
 };

@@ -37,14 +37,28 @@ public:
     Storage(const Storage &) = delete;
     Storage &operator=(const Storage &) = delete;
 
+    // The connection, held until the object goes away. A write committed meanwhile is on disk
+    // by then: the lock is let go first, so that other callers' commits share the flush.
     class Access {
     public:
-        Access(std::mutex &mutex, Database &db) : m_lock(mutex), m_db(db) {}
+        Access(std::mutex &mutex, Database &db) : m_lock(mutex), m_db(db), m_commitsBefore(db.commitsWritten()) {}
+        ~Access()
+        {
+            const std::uint64_t commits = m_db.commitsWritten();
+            m_lock.unlock();
+            if (commits != m_commitsBefore)
+                m_db.awaitDurable(commits);
+        }
+        Access(const Access &) = delete;
+        Access &operator=(const Access &) = delete;
+        Access(Access &&) = delete;
+        Access &operator=(Access &&) = delete;
         Database &db() { return m_db; }
 
     private:
         std::unique_lock<std::mutex> m_lock;
         Database &m_db;
+        std::uint64_t m_commitsBefore;
     };
 
     [[nodiscard]] Access lock() { return Access(m_mutex, *m_db); }

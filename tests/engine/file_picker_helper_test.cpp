@@ -31,6 +31,7 @@ public:
         askedName = suggestedName;
         co_return saveAnswer;
     }
+    QCoro::Task<std::optional<QUrl>> chooseFolder(QString) override { co_return std::nullopt; }
 };
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -35,6 +36,7 @@ private Q_SLOTS:
         write("password.txt", kPassword.toUtf8() + '\n');
         write("wrong-password.txt", "altceva\n");
         write("ca.cnf", "[v3_ca]\nbasicConstraints=critical,CA:TRUE\nkeyUsage=critical,keyCertSign\n"
+                        "[time_stamping]\nextendedKeyUsage=critical,timeStamping\n"
                         "[ca]\ndefault_ca=test\n[test]\ndatabase=" +
                             path("index.txt").toUtf8() + "\nnew_certs_dir=" + m_folder.path().toUtf8() +
                             "\nserial=" + path("serial").toUtf8() +
@@ -46,6 +48,7 @@ private Q_SLOTS:
         issue("supplier", "Ana Ștefănescu", "20240101000000Z", "20991231000000Z");
         issue("beneficiary", "Ion Popa", "20240101000000Z", "20991231000000Z");
         issue("expired", "Ana Ștefănescu", "20200101000000Z", "20200201000000Z");
+        issue("tsa", "Scrivela Test TSA", "20240101000000Z", "20991231000000Z", "time_stamping");
     }
 
     // GIVEN a contract rendered with the supplier's key WHEN readers open it THEN the signature
@@ -159,6 +162,114 @@ private Q_SLOTS:
         QCOMPARE(ExternalTools::run("qpdf", {"--check", both}).exitCode, 0);
     }
 
+    void signsWithAKeyOnAToken_data()
+    {
+        QTest::addColumn<QString>("pinFile");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("right PIN") << "pin.txt"
+                                   << "semnat de Ana Ștefănescu";
+        QTest::newRow("wrong PIN") << "wrong-pin.txt"
+                                   << "PIN-ul tokenului este greșit";
+    }
+
+    // The supplier's key and certificate on a SoftHSM token made here: the token signs (the key
+    // never leaves it) and the signature is valid; a wrong PIN is refused and nothing is written.
+    void signsWithAKeyOnAToken()
+    {
+        SCRIVELA_REQUIRE_TOOLS("softhsm2-util", "pkcs11-tool");
+        QFETCH(QString, pinFile);
+        QFETCH(QString, message);
+        const QString module = softHsmModule();
+        QVERIFY2(!module.isEmpty(), "the SoftHSM module is not installed");
+        makeToken(module);
+        if (QTest::currentTestFailed())
+            return;
+        const QString pdf = path("token-" + pinFile + ".pdf");
+        const ExternalTools::Outcome render =
+            ExternalTools::run(kTool, {"--kind", "contract", "--record", path("contract.json"), "--client",
+                                       path("client.json"), "--modules", path("modules.json"), "--pdf", pdf,
+                                       "--sign-pkcs11", module, "--sign-pin-file", path(pinFile)});
+        if (message.startsWith(u"semnat")) {
+            QVERIFY2(render.exitCode == 0, render.err.constData());
+            QVERIFY(QString::fromUtf8(render.out).contains(message));
+            const QString report = signatureReport(pdf);
+            QCOMPARE(report.count(QStringLiteral("Signature is Valid")), 1);
+            QVERIFY(report.contains(u"Signer Certificate Common Name: Ana Ștefănescu"));
+            QVERIFY(report.contains(u"Total document signed"));
+        } else {
+            QCOMPARE(render.exitCode, 1);
+            QVERIFY2(QString::fromUtf8(render.err).contains(message), render.err.constData());
+            QVERIFY(!QFile::exists(pdf));
+        }
+    }
+
+    // With a time-stamp authority (openssl ts behind an HTTP responder on loopback) the
+    // signature carries its token (PAdES B-T), which pdfsig and --verify report; without one,
+    // --verify says B-B (verifyReportsEachSignature).
+    void aTimeStampAuthorityDatesTheSignature()
+    {
+        SCRIVELA_REQUIRE_TOOLS("python3");
+        write("tsa.cnf", "[tsa]\ndefault_tsa=local\n[local]\nserial=" + path("tsa-serial").toUtf8() +
+                             "\nsigner_cert=" + path("tsa.pem").toUtf8() + "\ncerts=" + path("ca.pem").toUtf8() +
+                             "\nsigner_key=" + path("tsa.key").toUtf8() +
+                             "\nsigner_digest=sha256\ndefault_policy=1.2.3.4.1\ndigests=sha256\n"
+                             "accuracy=secs:1\ness_cert_id_alg=sha256\n");
+        write("tsa-serial", "01\n");
+        write("tsa.py", R"(import http.server, subprocess, sys
+folder = sys.argv[1]
+class Authority(http.server.BaseHTTPRequestHandler):
+    def do_POST(self):
+        with open(folder + '/query.tsq', 'wb') as query:
+            query.write(self.rfile.read(int(self.headers['Content-Length'])))
+        subprocess.run(['openssl', 'ts', '-reply', '-config', folder + '/tsa.cnf', '-queryfile',
+                        folder + '/query.tsq', '-out', folder + '/reply.tsr'], check=True, capture_output=True)
+        reply = open(folder + '/reply.tsr', 'rb').read()
+        self.send_response(200)
+        self.send_header('Content-Type', 'application/timestamp-reply')
+        self.send_header('Content-Length', str(len(reply)))
+        self.end_headers()
+        self.wfile.write(reply)
+    def log_message(self, *arguments):
+        pass
+server = http.server.HTTPServer(('127.0.0.1', 0), Authority)
+print(server.server_address[1], flush=True)
+server.serve_forever()
+)");
+        QProcess authority;
+        authority.start(QStringLiteral("python3"), {path("tsa.py"), m_folder.path()});
+        QVERIFY(authority.waitForReadyRead(10000));
+        const QString url = QStringLiteral("http://127.0.0.1:%1/").arg(authority.readLine().trimmed());
+
+        const QString pdf = path("stamped.pdf");
+        const ExternalTools::Outcome render = renderSigned(pdf, "supplier", "password.txt", {"--tsa", url});
+        QVERIFY2(render.exitCode == 0, render.err.constData());
+        const QString report = signatureReport(pdf);
+        QVERIFY2(report.contains(u"Signature is Valid"), qPrintable(report));
+
+        const QString cms = path("stamped.der");
+        write("stamped.der", signatureContents(readAll(pdf)));
+        const QString attributes = QString::fromUtf8(
+            ExternalTools::run("openssl", {"cms", "-cmsout", "-print", "-inform", "DER", "-in", cms}).out);
+        QVERIFY2(attributes.contains(u"id-smime-aa-timeStampToken"), qPrintable(attributes));
+
+        const ExternalTools::Outcome verify = ExternalTools::run(kTool, {"--verify", pdf, "--trust", path("ca.pem")});
+        QCOMPARE(verify.exitCode, 0);
+        static const QRegularExpression stamped(QStringLiteral(
+            ", marcă temporală \\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d UTC \\(PAdES B-T\\) — VALIDĂ"));
+        QVERIFY2(stamped.match(QString::fromUtf8(verify.out)).hasMatch(), verify.out.constData());
+
+        // An authority that cannot be reached leaves no file.
+        authority.kill();
+        authority.waitForFinished();
+        const QString refused = path("unstamped.pdf");
+        const ExternalTools::Outcome down = renderSigned(refused, "supplier", "password.txt", {"--tsa", url});
+        QCOMPARE(down.exitCode, 1);
+        QVERIFY2(
+            QString::fromUtf8(down.err).contains(QStringLiteral("marca temporală nu a putut fi obținută de la ") + url),
+            down.err.constData());
+        QVERIFY(!QFile::exists(refused));
+    }
+
     // Each row is a file made from the supplier's signed contract; the pattern of each line of
     // the report, one per signature, with {azi} for today's date and {semnat} for the size of
     // the contract as first signed.
@@ -169,9 +280,11 @@ private Q_SLOTS:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QStringList>("lines");
         const QString supplier =
-            QStringLiteral("^Semnătura 1: Ana Ștefănescu, semnată la {azi} \\d\\d:\\d\\d:\\d\\d \\S+ — ");
+            QStringLiteral("^Semnătura 1: Ana Ștefănescu, semnată la {azi} \\d\\d:\\d\\d:\\d\\d \\S+, fără marcă "
+                           "temporală \\(PAdES B-B\\) — ");
         const QString beneficiary =
-            QStringLiteral("^Semnătura 2: Ion Popa, semnată la {azi} \\d\\d:\\d\\d:\\d\\d \\S+ — ");
+            QStringLiteral("^Semnătura 2: Ion Popa, semnată la {azi} \\d\\d:\\d\\d:\\d\\d \\S+, fără marcă "
+                           "temporală \\(PAdES B-B\\) — ");
         const QString wholeFile = QStringLiteral("octeții semnați sunt intacți \\(tot fișierul\\)");
         const QString firstVersion = QStringLiteral(
             "octeții semnați sunt intacți \\(primii {semnat} octeți; restul a fost adăugat după semnare\\)");
@@ -233,6 +346,41 @@ private Q_SLOTS:
 private:
     QString path(const QString &name) const { return m_folder.filePath(name); }
 
+    static QString softHsmModule()
+    {
+        for (const char *candidate :
+             {"/usr/lib/softhsm/libsofthsm2.so", "/usr/lib/x86_64-linux-gnu/softhsm/libsofthsm2.so",
+              "/usr/local/lib/softhsm/libsofthsm2.so"}) {
+            if (QFile::exists(QString::fromLatin1(candidate)))
+                return QString::fromLatin1(candidate);
+        }
+        return {};
+    }
+
+    // A SoftHSM token of the test's own (its configuration in the test's folder) holding the
+    // supplier's key and certificate, made on the first row.
+    void makeToken(const QString &module) const
+    {
+        qputenv("SOFTHSM2_CONF", path("softhsm2.conf").toLocal8Bit());
+        if (QFile::exists(path("pin.txt")))
+            return;
+        QVERIFY(QDir().mkpath(path("tokens")));
+        write("softhsm2.conf", "directories.tokendir = " + path("tokens").toUtf8() + "\nobjectstore.backend = file\n");
+        const auto run = [](const char *program, const QStringList &arguments) {
+            const ExternalTools::Outcome outcome = ExternalTools::run(QString::fromLatin1(program), arguments);
+            QVERIFY2(outcome.exitCode == 0, (outcome.out + outcome.err).constData());
+        };
+        run("softhsm2-util", {"--init-token", "--free", "--label", "scrivela", "--pin", "1234", "--so-pin", "5678"});
+        openssl({"pkcs8", "-topk8", "-nocrypt", "-in", path("supplier.key"), "-out", path("supplier.pk8")});
+        run("softhsm2-util", {"--import", path("supplier.pk8"), "--token", "scrivela", "--label", "semnatura", "--id",
+                              "01", "--pin", "1234"});
+        openssl({"x509", "-in", path("supplier.pem"), "-outform", "DER", "-out", path("supplier.der")});
+        run("pkcs11-tool", {"--module", module, "--login", "--pin", "1234", "--write-object", path("supplier.der"),
+                            "--type", "cert", "--id", "01", "--label", "semnatura"});
+        write("wrong-pin.txt", "9999\n");
+        write("pin.txt", "1234\n");
+    }
+
     // The files verifyReportsEachSignature reads, made on its first row.
     void makeVerifiableFiles() const
     {
@@ -286,13 +434,33 @@ private:
 
     // A key and a certificate from the test authority, valid between the two dates, in
     // `name`.p12 with the test's password.
-    void issue(const QString &name, const QString &commonName, const QString &from, const QString &until) const
+    // With an extension section in ca.cnf, the certificate carries its extensions.
+    void issue(const QString &name, const QString &commonName, const QString &from, const QString &until,
+               const QString &extensions = {}) const
     {
         openssl({"req", "-new", "-newkey", "rsa:2048", "-nodes", "-utf8", "-keyout", path(name + ".key"), "-out",
                  path(name + ".csr"), "-subj", "/CN=" + commonName});
-        openssl({"ca", "-batch", "-utf8", "-config", path("ca.cnf"), "-cert", path("ca.pem"), "-keyfile",
-                 path("ca.key"), "-in", path(name + ".csr"), "-out", path(name + ".pem"), "-startdate", from,
-                 "-enddate", until, "-notext"});
+        QStringList sign{"ca",
+                         "-batch",
+                         "-utf8",
+                         "-config",
+                         path("ca.cnf"),
+                         "-cert",
+                         path("ca.pem"),
+                         "-keyfile",
+                         path("ca.key"),
+                         "-in",
+                         path(name + ".csr"),
+                         "-out",
+                         path(name + ".pem"),
+                         "-startdate",
+                         from,
+                         "-enddate",
+                         until,
+                         "-notext"};
+        if (!extensions.isEmpty())
+            sign << "-extensions" << extensions;
+        openssl(sign);
         openssl({"pkcs12", "-export", "-inkey", path(name + ".key"), "-in", path(name + ".pem"), "-certfile",
                  path("ca.pem"), "-out", path(name + ".p12"), "-passout", "pass:" + kPassword});
     }

@@ -6,6 +6,7 @@
 #include "test_files.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -249,6 +250,109 @@ private Q_SLOTS:
         QCOMPARE(withImage.exitCode, 1);
         QVERIFY2(QString::fromUtf8(withImage.err).contains("scrivela-render: modulul de imagini nu poate fi încărcat"),
                  withImage.err.constData());
+    }
+
+    // --batch: a jobs file's lines as single runs, outputs in the folder given; a bad line is
+    // reported by its number and the others are written all the same.
+    void batch_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QStringList>("written");
+        QTest::addColumn<QStringList>("errors");
+        const QString pv = R"({"kind": "pv", "record": "pv.json", "client": "client.json", "modules": "modules.json",)";
+        QTest::newRow("all good")
+            << QStringList{pv + R"( "pdf": "PV-7.pdf"})",
+                           R"({"kind": "contract", "record": "contract.json", "client": "client.json",
+                               "modules": "modules.json", "pdf": "sub/C.pdf", "docx": "C.docx"})",
+                           "",
+                           R"({"kind": "adresa", "record": "adresa.json", "content": "letter-content.json",
+                               "pdf": "A.pdf"})"}
+            << 0 << QStringList{"PV-7.pdf", "sub/C.pdf", "C.docx", "A.pdf"} << QStringList{};
+        QTest::newRow("one bad line among good ones")
+            << QStringList{pv + R"( "pdf": "1.pdf"})",
+                           QString(pv).replace("pv.json", "nu-exista.json") + R"( "pdf": "2.pdf"})",
+                           pv + R"( "pdf": "3.pdf"})"}
+            << 1 << QStringList{"1.pdf", "3.pdf"} << QStringList{"linia 2: ", "nu-exista.json nu poate fi citit"};
+        QTest::newRow("outputs that leave the folder")
+            << QStringList{pv + R"( "pdf": "../afara.pdf"})", pv + R"( "pdf": "/tmp/afara-abs.pdf"})",
+                           pv + R"( "docx": "sub/../../afara.docx"})", pv + R"( "pdf": "bun.pdf"})"}
+            << 1 << QStringList{"bun.pdf"}
+            << QStringList{"linia 1: fișierul de ieșire „../afara.pdf” trebuie să rămână în dosarul",
+                           "linia 2: fișierul de ieșire „/tmp/afara-abs.pdf”", "linia 3: ", "fără „..”"};
+        QTest::newRow("lines that are no jobs")
+            << QStringList{R"({"kind": "pv", )",
+                           "[1, 2]",
+                           R"({"kind": "pv", "record": 5})",
+                           R"({"kind": "pv", "record": "pv.json", "modules": "modules.json"})",
+                           R"({"batch": "x.jsonl", "out": "y"})",
+                           pv + R"( "pdf": "bun.pdf"})"}
+            << 1 << QStringList{"bun.pdf"}
+            << QStringList{"linia 1: JSON nevalid", "linia 2: fiecare linie trebuie să fie un obiect JSON",
+                           "linia 3: valoarea cheii „record” trebuie să fie un text",
+                           "linia 4: nu este cerut niciun fișier de ieșire", "linia 5: --batch și --out"};
+    }
+    void batch()
+    {
+        SCRIVELA_REQUIRE_TOOLS("pdftotext", "unzip");
+        QFETCH(QStringList, lines);
+        QFETCH(int, exitCode);
+        QFETCH(QStringList, written);
+        QFETCH(QStringList, errors);
+        const QString tag = QString::fromUtf8(QTest::currentDataTag()).replace(u' ', u'-');
+        const QString out = path("batch-" + tag);
+        QVERIFY(QDir().mkpath(out + "/sub"));
+        // One job a line, however the table wraps it.
+        for (QString &line : lines)
+            line = line.simplified();
+        write("jobs-" + tag + ".jsonl", (lines.join(u'\n') + u'\n').toUtf8().constData());
+        const ExternalTools::Outcome outcome =
+            ExternalTools::run(kTool, {"--batch", path("jobs-" + tag + ".jsonl"), "--out", out});
+        const QString err = QString::fromUtf8(outcome.err);
+        QVERIFY2(outcome.exitCode == exitCode, qPrintable(err));
+        for (const QString &error : errors)
+            QVERIFY2(err.contains(error), qPrintable(err));
+        QVERIFY(QString::fromUtf8(outcome.out).contains(QStringLiteral("Lucrări reușite: ")));
+
+        QStringList found;
+        QDirIterator files(out, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext())
+            found << QDir(out).relativeFilePath(files.next());
+        found.sort();
+        written.sort();
+        QCOMPARE(found, written);
+        for (const QString &name : written) {
+            if (name.endsWith(".pdf"))
+                QVERIFY(!ExternalTools::pdfText(out + u'/' + name).isEmpty());
+        }
+        QVERIFY(!QFile::exists(path("afara.pdf")) && !QFile::exists("/tmp/afara-abs.pdf"));
+        if (written.contains("PV-7.pdf"))
+            QVERIFY(ExternalTools::pdfText(out + "/PV-7.pdf").contains("SC Alfa SRL"));
+    }
+
+    void batchCommandLine_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no folder") << QStringList{"--batch", "jobs.jsonl"} << 2 << "--batch cere --out DOSAR";
+        QTest::newRow("folder alone") << QStringList{"--out", "."} << 2 << "--out se dă împreună cu --batch";
+        QTest::newRow("other options") << QStringList{"--batch", "jobs.jsonl", "--out", ".", "--kind", "pv"} << 2
+                                       << "--batch se dă doar cu --out";
+        QTest::newRow("no jobs file") << QStringList{"--batch", "lipsa.jsonl", "--out", "/tmp"} << 1
+                                      << "lipsa.jsonl nu poate fi citit";
+        QTest::newRow("no output folder") << QStringList{"--batch", "pv.json", "--out", "/nu/exista"} << 1
+                                          << "dosarul de ieșire /nu/exista nu există";
+    }
+    void batchCommandLine()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        const ExternalTools::Outcome outcome = runTool(arguments);
+        QCOMPARE(outcome.exitCode, exitCode);
+        const QString err = QString::fromUtf8(outcome.err);
+        QVERIFY2(err.startsWith("scrivela-render: ") && err.contains(message), qPrintable(err));
     }
 
     void help()

@@ -102,6 +102,36 @@ TEST(DuplicateRules, EachSourceGivesTheOfferedAndTheRegeneratedCopy)
     }
 }
 
+// The number offered to any copy, a PV's and a letter's as well as a contract's.
+TEST(DuplicateRules, TheNextNumberGrowsTheTrailingDigits)
+{
+    const std::pair<std::string, std::string> numbers[] = {
+        {"125", "126"},
+        {"CTR-099", "CTR-100"},
+        {"CTR-007", "CTR-8"},
+        {"Anexa", "Anexa-copie"},
+        {"", "-copie"},
+        {"12/2025", "12/2026"},
+        {"A1B", "A1B-copie"},
+        {"9223372036854775807", "9223372036854775807-copie"},
+        {"X99999999999999999999", "X99999999999999999999-copie"},
+        {"A\u0663", "A\u0663-copie"}, // digits of another script are not digits
+        {"Nr. \u0219ablon 9", "Nr. \u0219ablon 10"},
+    };
+    for (const auto &[number, next] : numbers)
+        EXPECT_EQ(nextNumber(number), next) << number;
+}
+
+TEST(DuplicateRules, TheNextMonthKeepsTheDayOrRollsOver)
+{
+    const std::pair<std::string, std::string> days[] = {
+        {"2025-01-31", "2025-03-03"}, {"2024-01-31", "2024-03-02"}, {"2025-12-15", "2026-01-15"},
+        {"2025-03-31", "2025-05-01"}, {"2025-02-28", "2025-03-28"},
+    };
+    for (const auto &[from, to] : days)
+        EXPECT_EQ(nextMonth(*Day::read(from)).text(), to) << from;
+}
+
 TEST(DuplicateRules, ThePeriodIsTheStoredOneElseTheStartMonth)
 {
     Source source = monthly("1", "2025-03-31");

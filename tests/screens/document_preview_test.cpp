@@ -1,11 +1,12 @@
 // The contract, PV and letter previews with scripted ports against the real server: content
 // assembled or loaded, the modes and the status chip, saving with each kind's status rule,
 // refusals that lose nothing, the signature menu, the PDF and Word files of unsaved edits read
-// back with poppler and from the .docx, leaving with unsaved edits, and screens closed while
-// their requests are in flight.
+// back with poppler and from the .docx, the PDF signed digitally checked with pdfsig, leaving with unsaved edits, and
+// screens closed while their requests are in flight.
 #include "desktop_under_test.h"
 #include "external_tools.h"
 #include "list_state_fixture.h"
+#include "test_authority.h"
 #include "test_files.h"
 
 #include "mechanisms/document_preview.h"
@@ -471,6 +472,70 @@ private Q_SLOTS:
         const QString docx = QDir(desktop.desktopPath()).filePath(now.filter(".docx").value(0));
         QVERIFY(QString::fromUtf8(ExternalTools::run("unzip", {"-t", docx}).out).contains("No errors"));
         QVERIFY(m_ports.messages.isEmpty());
+    }
+
+    void aSignedPdfNeedsAUsableKey_data()
+    {
+        QTest::addColumn<QString>("certificate");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("message");
+        const QString right = QString::fromUtf8(TestAuthority::password);
+        QTest::newRow("right password") << "furnizor" << right
+                                        << "PDF semnat digital de Ana Ștefănescu, salvat pe Desktop: "
+                                           "Contract_12_2025 (semnat).pdf";
+        QTest::newRow("wrong password") << "furnizor"
+                                        << "parola"
+                                        << "PDF-ul nu a fost semnat: parola certificatului este greșită";
+        QTest::newRow("expired certificate")
+            << "expirat" << right << "PDF-ul nu a fost semnat: certificatul a expirat la 01.02.2020";
+    }
+
+    // The key is asked for each time, from a file picked and the password typed; only a key
+    // that can sign writes the signed PDF (valid for pdfsig, beside the plain one) and opens it.
+    void aSignedPdfNeedsAUsableKey()
+    {
+        SCRIVELA_REQUIRE_TOOLS("openssl", "pdfsig", "pdftotext");
+        QFETCH(QString, certificate);
+        QFETCH(QString, password);
+        QFETCH(QString, message);
+        TestAuthority authority;
+        QVERIFY2(authority.create(), qPrintable(authority.error()));
+        QVERIFY(!authority.issue("furnizor", "Ana Ștefănescu").isEmpty());
+        QVERIFY(!authority.issue("expirat", "Ana Ștefănescu", "20200101000000Z", "20200201000000Z").isEmpty());
+        DesktopUnderTest desktop;
+        m_ports.desktop = &desktop.platform();
+        Opened opened = open(kinds()[QStringLiteral("contract")]);
+        opened.state->setContinut(0, QStringLiteral("Clauză semnată"));
+
+        m_ports.actionAnswers << 0;
+        m_ports.openAnswers << QList<QUrl>{QUrl::fromLocalFile(authority.path(certificate + ".p12"))};
+        m_ports.draftAnswers << QVariantMap{{"parola", password}};
+        opened.state->_exportaPdfSemnat();
+        QVERIFY(QTest::qWaitFor([&] { return !m_ports.messages.isEmpty(); }, 20000));
+        QCOMPARE(m_ports.lastMessage(), message);
+        QVERIFY(!opened.state->exporting());
+        QCOMPARE(m_ports.openFilters.constFirst(), QStringList({"Fișiere acceptate (*.p12 *.P12 *.pfx *.PFX)"}));
+        const DialogDraft &draft = m_ports.drafts.constFirst();
+        QCOMPARE(draft.fields.constFirst().kind, DraftField::Kind::Password);
+        QCOMPARE(draft.fields.constFirst().label, QString("Parola pentru " + certificate + ".p12"));
+
+        const QStringList written = QDir(desktop.desktopPath()).entryList(QDir::Files | QDir::Hidden);
+        if (m_ports.messages.constLast().kind == MessageKind::Error) {
+            QVERIFY2(written.isEmpty(), qPrintable(written.join(u',')));
+            QVERIFY(desktop.started.isEmpty());
+            return;
+        }
+        QCOMPARE(written, QStringList{"Contract_12_2025 (semnat).pdf"});
+        const QString pdf = QDir(desktop.desktopPath()).filePath(written.constFirst());
+        QCOMPARE(desktop.started.size(), 1);
+        QCOMPARE(desktop.started.constFirst().arguments, QStringList{pdf});
+        const QString report = QString::fromUtf8(ExternalTools::run("pdfsig", {pdf}).out);
+        QVERIFY2(report.contains(u"Signature is Valid"), qPrintable(report));
+        QVERIFY(report.contains(u"Signer Certificate Common Name: Ana Ștefănescu"));
+        QVERIFY(report.contains(u"Total document signed"));
+        const QString text = ExternalTools::pdfText(pdf);
+        QVERIFY(text.contains(u"Clauză semnată"));
+        QVERIFY(text.contains(u"Semnat digital de Ana Ștefănescu"));
     }
 
     void leavingWithUnsavedEditsAsksFirst()

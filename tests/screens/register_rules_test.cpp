@@ -1,5 +1,6 @@
-// The registers' pure rules: number order, next number, dates, the derived status, the cards
-// and the duplicate dialogs each kind offers, with the copies their answers make.
+// The registers' pure rules: number order, dates, the derived status and the expiry warning, the
+// cards and the duplicate dialogs each kind offers, with the copies their answers make. The copy
+// rules themselves (next number, next month) are tested with the server's in tests/rules.
 #include "document/value_formats.h"
 #include "screens/documente_mele_screen.h"
 #include "screens/register_rules.h"
@@ -82,38 +83,6 @@ private Q_SLOTS:
         QVERIFY(!numarInainte(QStringLiteral("9"), QStringLiteral("9")));
     }
 
-    void nextNumber_data()
-    {
-        QTest::addColumn<QString>("numar");
-        QTest::addColumn<QString>("sugestie");
-        QTest::newRow("plain") << "125"
-                               << "126";
-        QTest::newRow("carry") << "CTR-099"
-                               << "CTR-100";
-        QTest::newRow("leading zeros dropped") << "CTR-007"
-                                               << "CTR-8";
-        QTest::newRow("no digits") << "Anexa"
-                                   << "Anexa-copie";
-        QTest::newRow("empty") << ""
-                               << "-copie";
-        QTest::newRow("only the trailing run") << "12/2025"
-                                               << "12/2026";
-        QTest::newRow("digits inside only") << "A1B"
-                                            << "A1B-copie";
-        QTest::newRow("largest 64-bit number cannot grow") << "9223372036854775807"
-                                                           << "9223372036854775807-copie";
-        QTest::newRow("beyond 64 bits") << "X99999999999999999999"
-                                        << "X99999999999999999999-copie";
-        QTest::newRow("digits of another script") << QString::fromUtf8("A٣") << QString::fromUtf8("A٣-copie");
-    }
-
-    void nextNumber()
-    {
-        QFETCH(QString, numar);
-        QFETCH(QString, sugestie);
-        QCOMPARE(sugestNumarUrmator(numar), sugestie);
-    }
-
     void dates_data()
     {
         QTest::addColumn<QString>("text");
@@ -192,23 +161,7 @@ private Q_SLOTS:
                  readable ? QDate(2025, 3, 3) : QDate(2025, 2, 10));
     }
 
-    void nextMonth_data()
-    {
-        QTest::addColumn<QDate>("from");
-        QTest::addColumn<QDate>("to");
-        QTest::newRow("31 January rolls past February") << QDate(2025, 1, 31) << QDate(2025, 3, 3);
-        QTest::newRow("leap February") << QDate(2024, 1, 31) << QDate(2024, 3, 2);
-        QTest::newRow("December into January") << QDate(2025, 12, 15) << QDate(2026, 1, 15);
-        QTest::newRow("31 into a 30-day month") << QDate(2025, 3, 31) << QDate(2025, 5, 1);
-    }
-
-    void nextMonth()
-    {
-        QFETCH(QDate, from);
-        QFETCH(QDate, to);
-        QCOMPARE(lunaUrmatoare(from), to);
-        QCOMPARE(lunaAn(QDate(2025, 3, 1)), QStringLiteral("Martie 2025"));
-    }
+    void monthName() { QCOMPARE(lunaAn(QDate(2025, 3, 1)), QStringLiteral("Martie 2025")); }
 
     void derivedStatus_data()
     {
@@ -277,6 +230,73 @@ private Q_SLOTS:
         QCOMPARE(other.culoare, QStringLiteral("grey"));
         QCOMPARE(ContracteListScreenState::buildContract(contract("suspendat", std::nullopt), now).culoare,
                  QStringLiteral("amber"));
+    }
+
+    // An active contract is warned of from 30 days before its end day until it expires (from the
+    // first moment of that day, as its derived status says); n counts the days to the end day.
+    void expiryWarning_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("sfarsit"); // "null" for none
+        QTest::addColumn<QString>("avertizare");
+        QTest::newRow("ends tomorrow") << "activ"
+                                       << "2025-06-11"
+                                       << "Expiră în 1 zi";
+        QTest::newRow("ends in 30 days") << "activ"
+                                         << "2025-07-10"
+                                         << "Expiră în 30 zile";
+        QTest::newRow("ends in 31 days") << "activ"
+                                         << "2025-07-11"
+                                         << "";
+        QTest::newRow("ends later today") << "activ"
+                                          << "2025-06-10T18:00:00"
+                                          << "Expiră astăzi";
+        QTest::newRow("on its end day it has expired") << "activ"
+                                                       << "2025-06-10"
+                                                       << "";
+        QTest::newRow("a date with midnight counts by its day") << "activ"
+                                                                << "2025-06-20 00:00:00"
+                                                                << "Expiră în 10 zile";
+        QTest::newRow("ended") << "activ"
+                               << "2025-05-31"
+                               << "";
+        QTest::newRow("a draft is not warned of") << "draft"
+                                                  << "2025-06-20"
+                                                  << "";
+        QTest::newRow("nor a suspended one") << "suspendat"
+                                             << "2025-06-20"
+                                             << "";
+        QTest::newRow("no end") << "activ"
+                                << "null"
+                                << "";
+        QTest::newRow("an end that cannot be read") << "activ"
+                                                    << "curând"
+                                                    << "";
+    }
+
+    void expiryWarning()
+    {
+        QFETCH(QString, status);
+        QFETCH(QString, sfarsit);
+        QFETCH(QString, avertizare);
+        const Contract c = contract(status, sfarsit == "null" ? std::nullopt : std::optional(sfarsit));
+        const QDateTime now(azi, QTime(12, 0));
+        const ListCard card = ContracteListScreenState::buildContract(c, now);
+        QCOMPARE(card.avertizare, avertizare);
+        QCOMPARE(card.grupuri.contains(QStringLiteral("expira-curand")), !avertizare.isEmpty());
+        QCOMPARE(zileRamase(c, now).has_value(), !avertizare.isEmpty());
+    }
+
+    // A copy the server made names its source on its period's line; any other card does not.
+    void aRegeneratedCopyNamesItsSource()
+    {
+        const QDateTime now(azi, QTime(12, 0));
+        Contract copie = contract("draft", "2025-07-31", "lunar");
+        QVERIFY(!ContracteListScreenState::buildContract(copie, now).detaliu->contains(QStringLiteral("Regenerat")));
+        copie.regeneratDinId = 5;
+        copie.regeneratDinNumar = QStringLiteral("CTR-006");
+        QCOMPARE(ContracteListScreenState::buildContract(copie, now).detaliu,
+                 QStringLiteral("CTR-007 • Acme SRL\n31/01/2025 → 31/07/2025 • Regenerat automat din CTR-006"));
     }
 
     void pvAndLetterCards()

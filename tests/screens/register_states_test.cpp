@@ -1,12 +1,19 @@
 // The three registers with scripted ports against the real server: loading, chips and search
 // together, the order, deleting drafts, duplicating with the source's modules, the pages they
-// open, and screens closed while their requests are in flight.
+// open, screens closed while their requests are in flight, and answers read off the window's
+// thread.
 #include "list_state_fixture.h"
 
 #include "screens/register_screens.h"
 #include "services/adrese_service.h"
 #include "services/contracte_service.h"
 #include "services/procese_verbale_service.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSemaphore>
+#include <QThreadPool>
 
 namespace {
 
@@ -61,6 +68,54 @@ std::optional<Record> numbered(const QList<Record> &records, const QString &numa
         if (numarOf(record) == numar)
             return record;
     return std::nullopt;
+}
+
+// A contracts answer of `count` drafts of one day, titled prefix + number: thousands of rows,
+// so that even its decoding is left to the worker threads.
+QByteArray contracteAnswer(const QString &prefix, int count)
+{
+    QJsonArray rows;
+    for (int i = 1; i <= count; ++i)
+        rows.append(QJsonObject{{"id", i},
+                                {"client_id", 1},
+                                {"numar_contract", QString::number(i)},
+                                {"titlu", prefix + QString::number(i)},
+                                {"data_inceput", "2025-01-31"},
+                                {"status", "draft"}});
+    return QJsonDocument(QJsonObject{{"success", true}, {"data", rows}}).toJson(QJsonDocument::Compact);
+}
+
+// Holds every thread of the shared pool until released: an answer that has arrived then waits
+// there to be read, for as long as the test needs.
+class HeldWorkers {
+public:
+    HeldWorkers()
+    {
+        for (int i = 0; i < m_count; ++i)
+            QThreadPool::globalInstance()->start([this] { m_gate.acquire(); });
+    }
+    ~HeldWorkers() { release(); }
+    HeldWorkers(const HeldWorkers &) = delete;
+    HeldWorkers &operator=(const HeldWorkers &) = delete;
+
+    void release()
+    {
+        m_gate.release(m_count);
+        m_count = 0;
+    }
+
+private:
+    QSemaphore m_gate;
+    int m_count = QThreadPool::globalInstance()->maxThreadCount();
+};
+
+// Lets every load still being read finish: each step of a load hands the next to the pool.
+void settle()
+{
+    for (int step = 0; step < 5; ++step) {
+        QThreadPool::globalInstance()->waitForDone();
+        QTest::qWait(50);
+    }
 }
 
 QString contractNumar(const Contract &c)
@@ -148,6 +203,34 @@ private Q_SLOTS:
         QVERIFY(m_ports.messages.isEmpty());
     }
 
+    // "Expiră curând" lists the active contracts that end within 30 days of the clock's day, each
+    // with its amber badge; one that has expired, ends later or is not active stays out.
+    void expiringSoon()
+    {
+        const int acme = addClient(QStringLiteral("Acme SRL"));
+        addContract(acme, {"1", "2025-05-01", "activ", "2025-06-11"});
+        addContract(acme, {"2", "2025-05-02", "activ", "2025-07-10"});
+        addContract(acme, {"3", "2025-05-03", "activ", "2025-07-11"});
+        addContract(acme, {"4", "2025-05-04", "activ", "2025-06-10"});
+        addContract(acme, {"5", "2025-05-05", "draft", "2025-06-20"});
+        addContract(acme, {"6", "2025-05-06", "activ", "2025-06-20", "lunar"});
+        ContracteListScreenState state(ports());
+        LOAD(state);
+        QVERIFY(state.chips().contains(QVariantMap{{"label", QStringLiteral("Expiră curând")},
+                                                   {"value", QStringLiteral("expira-curand")},
+                                                   {"icon", QStringLiteral("warning")}}));
+        state.setFiltru(QStringLiteral("expira-curand"));
+        QCOMPARE(titles(state), (QStringList{"T6", "T2", "T1"}));
+        QStringList avertizari;
+        for (int row = 0; row < state.cards().rowCount(); ++row)
+            avertizari.append(state.cards().cardAt(row).avertizare);
+        QCOMPARE(avertizari, (QStringList{"Expiră în 10 zile", "Expiră în 30 zile", "Expiră în 1 zi"}));
+        state.setFiltru(QStringLiteral("toate"));
+        QCOMPARE(state.cards().cardAt(rowOf(state, QStringLiteral("T3"))).avertizare, QString());
+        QCOMPARE(state.cards().cardAt(rowOf(state, QStringLiteral("T4"))).stare, QStringLiteral("Expirat"));
+        QVERIFY(m_ports.messages.isEmpty());
+    }
+
     // The derived status follows the clock while the register stays open: a contract whose end
     // day begins is listed as expired from that moment, without a reload.
     void theDerivedStatusFollowsTheDay()
@@ -179,9 +262,11 @@ private Q_SLOTS:
         ContracteListScreenState contracte(ports());
         ProceseVerbaleListScreenState pvs(ports());
         AdreseListScreenState adrese(ports());
-        QCOMPARE(values(contracte), (QStringList{"Toate=toate", "Active=activ", "Ciorne=draft", "Expirate=expirat",
-                                                 "Reziliate=reziliat", "Lunare=lunare"}));
-        QCOMPARE(contracte.chips().last().toMap().value("icon").toString(), QStringLiteral("calendar"));
+        QCOMPARE(values(contracte),
+                 (QStringList{"Toate=toate", "Active=activ", "Ciorne=draft", "Expirate=expirat", "Reziliate=reziliat",
+                              "Lunare=lunare", "Expiră curând=expira-curand"}));
+        QCOMPARE(contracte.chips().at(5).toMap().value("icon").toString(), QStringLiteral("calendar"));
+        QCOMPARE(contracte.chips().last().toMap().value("icon").toString(), QStringLiteral("warning"));
         QCOMPARE(values(pvs), (QStringList{"Toate=toate", "Ciorne=draft", "Finalizate=finalizat", "Trimise=trimis"}));
         QCOMPARE(values(adrese), (QStringList{"Toate=toate", "Ciorne=draft", "Trimise=trimisa", "Arhivate=arhivata"}));
         QCOMPARE(contracte.filtru(), QStringLiteral("toate"));
@@ -576,6 +661,61 @@ private Q_SLOTS:
         QVERIFY(m_ports.drafts.isEmpty());
         QCOMPARE(m_ports.messages.size(), 1);
         QCOMPARE(m_ports.messages[0].kind, MessageKind::Error);
+    }
+
+    // --- Read off the window's thread -----------------------------------------------------
+
+    // While an answer waits for the worker threads the register still shows what it had; a
+    // newer load drops an older one still being read, and the cards change once, to its answer.
+    void aNewerLoadSupersedesOneStillBeingRead()
+    {
+        ContracteListScreenState state(ports());
+        RecordingPeer peer;
+        peer.enqueue({.body = contracteAnswer(QStringLiteral("A"), 3000)});
+        peer.enqueue({.body = contracteAnswer(QStringLiteral("B"), 2)});
+        ListStateFixture::usePeer(peer);
+        HeldWorkers workers;
+        state._incarca();
+        SCRIVELA_WAIT_FOR(peer.requests().size() == 1, "the first load asked");
+        QTest::qWait(200); // its answer arrives and waits for a worker
+        state._incarca();
+        SCRIVELA_WAIT_FOR(peer.requests().size() == 2, "the second load asked");
+        QTest::qWait(200);
+        QVERIFY(state.loading());
+        QCOMPARE(state.cards().rowCount(), 0);
+        QSignalSpy resets(state.model(), &QAbstractItemModel::modelReset);
+        workers.release();
+        SCRIVELA_WAIT_FOR(!state.loading(), "the newer load ended");
+        settle();
+        m_fixture.useServer();
+        QCOMPARE(titles(state), (QStringList{"B2", "B1"}));
+        QCOMPARE(resets.count(), 1);
+        QVERIFY(m_ports.messages.isEmpty());
+    }
+
+    // A register closed while its answer is being read touches nothing when the reading ends,
+    // and the next one lists what the server holds.
+    void closedWhileItsAnswerIsRead()
+    {
+        addContract(addClient(QStringLiteral("Acme SRL")), {"1", "2025-05-01", "draft", std::nullopt});
+        RecordingPeer peer;
+        peer.enqueue({.body = contracteAnswer(QStringLiteral("A"), 3000)});
+        ListStateFixture::usePeer(peer);
+        {
+            HeldWorkers workers;
+            auto state = std::make_unique<ContracteListScreenState>(ports());
+            state->_incarca();
+            SCRIVELA_WAIT_FOR(peer.requests().size() == 1, "the register asked");
+            QTest::qWait(200); // its answer arrives and waits for a worker
+            QVERIFY(state->loading());
+            state.reset();
+        }
+        settle();
+        m_fixture.useServer();
+        QVERIFY(m_ports.messages.isEmpty());
+        ContracteListScreenState next(ports());
+        LOAD(next);
+        QCOMPARE(titles(next), QStringList{"T1"});
     }
 
     // --- Closed while in flight ------------------------------------------------------------

@@ -10,6 +10,8 @@
 #include "platform/osascript_image_chooser.h"
 #include "screens/dashboard_screen.h"
 #include "screens/login_screen.h"
+#include "screens/register_screens.h"
+#include "screens/remindere_expirare.h"
 #include "screens/semnatura_stampila.h"
 #include "services/api_service.h"
 #include "services/auth_service.h"
@@ -364,6 +366,103 @@ private Q_SLOTS:
         QCOMPARE(AuthService::token(), std::nullopt);
         QCOMPARE(AuthService::authHeaders().size(), 1);
         QCOMPARE(DashboardScreenState(m_ports.ports()).denumire(), QString());
+    }
+
+    // The server's monthly copies are announced at the dashboard's first load, once per account:
+    // the next login hears nothing of them again. The "Contracte" destination counts the active
+    // contracts that expire soon, and the register names each copy's source.
+    void regeneratedContractsAreAnnouncedOnce()
+    {
+        const QString email = QStringLiteral("regenerari@firma.ro");
+        const QString parola = m_server->createAccount(email);
+        QVERIFY(await(AuthService::login(email, parola)).success());
+        Client client;
+        client.denumire = QStringLiteral("Beta SRL");
+        const std::optional<int> beta = idNou(await(ContracteService::addClient(client)));
+        QVERIFY(beta);
+        const auto add = [&](const QString &numar, const QString &periodicitate, const QString &sfarsit) {
+            Contract c;
+            c.clientId = *beta;
+            c.numarContract = numar;
+            c.titlu = QStringLiteral("Mentenanță ") + numar;
+            c.dataInceput = QStringLiteral("2025-01-10");
+            c.dataSfarsit = sfarsit;
+            c.tipPeriodicitate = periodicitate;
+            c.regenerareAutomata = true;
+            c.status = QStringLiteral("activ");
+            QVERIFY(await(ContracteService::addContract(c)).success());
+        };
+        add(QStringLiteral("L-1"), QStringLiteral("lunar"), QStringLiteral("2025-01-31"));
+        add(QStringLiteral("L-2"), QStringLiteral("lunar"), QStringLiteral("2025-01-31"));
+        add(QStringLiteral("A-1"), QStringLiteral("anual"), QStringLiteral("2025-02-20"));
+        QVERIFY(m_server->runDaily(QStringLiteral("2025-02-01")));
+        m_ports.fixedNow = QDateTime(QDate(2025, 2, 5), QTime(9, 0));
+
+        for (int login = 1; login <= 2; ++login) {
+            QVERIFY(await(AuthService::login(email, parola)).success());
+            DashboardScreenState dashboard(m_ports.ports());
+            dashboard._incarcaContracte();
+            SCRIVELA_WAIT_FOR(dashboard.contracteExpiraCurand() == 1, "the contracts were counted");
+        }
+        QCOMPARE(m_ports.messages.size(), 1);
+        QCOMPARE(m_ports.lastMessage(), QStringLiteral("2 contracte regenerate pentru Februarie 2025"));
+
+        ContracteListScreenState registru(m_ports.ports());
+        registru._incarca();
+        SCRIVELA_WAIT_FOR(!registru.loading() && registru.cards().rowCount() == 5, "the register loaded");
+        QStringList surse;
+        for (int row = 0; row < registru.cards().rowCount(); ++row) {
+            const QString detaliu = registru.cards().cardAt(row).detaliu.value_or(QString());
+            if (detaliu.contains(QStringLiteral("Regenerat")))
+                surse.append(detaliu.section(QStringLiteral(" • "), -1));
+        }
+        surse.sort();
+        QCOMPARE(surse, (QStringList{"Regenerat automat din L-1", "Regenerat automat din L-2"}));
+    }
+
+    // The reminders switch reads the server's setting and saves a change at once; a refusal
+    // says why and leaves the switch as the server keeps it.
+    void remindersSwitch()
+    {
+        const QString email = QStringLiteral("remindere@firma.ro");
+        QVERIFY(await(AuthService::login(email, m_server->createAccount(email))).success());
+        {
+            RemindereExpirareState remindere(m_ports.ports());
+            QVERIFY(!remindere.gata());
+            remindere._incarca();
+            SCRIVELA_WAIT_FOR(remindere.gata(), "the setting was read");
+            QVERIFY(remindere.pornite());
+            remindere._seteaza(false);
+            QVERIFY(!remindere.gata());
+            SCRIVELA_WAIT_FOR(remindere.gata(), "the change was saved");
+            QVERIFY(!remindere.pornite());
+            QCOMPARE(m_ports.lastMessage(), QStringLiteral("Reminderele de expirare sunt oprite."));
+            QCOMPARE(m_ports.messages.constLast().kind, MessageKind::Success);
+        }
+        RemindereExpirareState remindere(m_ports.ports());
+        remindere._incarca();
+        SCRIVELA_WAIT_FOR(remindere.gata(), "the setting was read again");
+        QVERIFY(!remindere.pornite());
+
+        RecordingPeer peer;
+        peer.enqueue({.body = R"({"success":false,"message":"Abonamentul a expirat."})"});
+        peer.enqueue({.body = R"({"success":true,"data":{}})"});
+        ApiService::setBaseUrl(peer.baseUrl());
+        QSignalSpy switched(&remindere, &RemindereExpirareState::porniteChanged);
+        remindere._seteaza(true);
+        SCRIVELA_WAIT_FOR(remindere.gata(), "the refusal arrived");
+        QCOMPARE(peer.requests().constFirst().body, QByteArray(R"({"remindere_expirare":true})"));
+        QCOMPARE(m_ports.lastMessage(),
+                 QStringLiteral("Setarea reminderelor nu a fost salvată: Abonamentul a expirat."));
+        QCOMPARE(m_ports.messages.constLast().kind, MessageKind::Error);
+        QVERIFY(!remindere.pornite());
+        QCOMPARE(switched.count(), 1); // the switch is put back where the server keeps it
+        remindere._incarca();
+        SCRIVELA_WAIT_FOR(m_ports.messages.size() == 3, "the reading failed");
+        QCOMPARE(m_ports.lastMessage(),
+                 QStringLiteral("Setarea reminderelor nu a putut fi citită: răspunsul serverului nu conține setarea"));
+        QVERIFY(!remindere.gata());
+        useServer();
     }
 
     void signatureAndStamp()

@@ -26,11 +26,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <stdexcept>
+#include <string>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -134,6 +139,73 @@ TEST(HashingSlots, ALoginGetsItsSlotWhileOtherWorkHoldsTheRest)
     HashingSlots slots({.capacity = 2, .keptForLogins = 1});
     const auto otherWork = slots.acquire(HashPurpose::OtherWork);
     const auto login = slots.acquire(HashPurpose::Login); // would wait forever if other work had taken it
+}
+
+// Freed slots go to the logins in the order they came, and to other work only when no login
+// waits, in its own order; other work still never takes the slot kept for logins.
+TEST(HashingSlots, FreedSlotsGoToLoginsInTheirOrderBeforeOtherWork)
+{
+    HashingSlots slots({.capacity = 2, .keptForLogins = 1});
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::string> admitted;
+    std::set<std::string> letGo;
+    const auto waitUntil = [&](auto condition) {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, condition);
+    };
+    // Each caller holds its slot until it is let go.
+    std::map<std::string, std::thread> callers;
+    const auto call = [&](const std::string &name, HashPurpose purpose) {
+        callers.emplace(name, std::thread([&, name, purpose] {
+                            const auto held = slots.acquire(purpose);
+                            {
+                                std::lock_guard lock(mutex);
+                                admitted.push_back(name);
+                            }
+                            changed.notify_all();
+                            waitUntil([&] { return letGo.count(name) > 0; });
+                        }));
+    };
+    // Lets a caller go and waits until its slot is free again.
+    const auto finish = [&](const std::string &name) {
+        {
+            std::lock_guard lock(mutex);
+            letGo.insert(name);
+        }
+        changed.notify_all();
+        callers.at(name).join();
+    };
+    // Both slots taken; then five callers line up one after the other.
+    call("held 1", HashPurpose::Login);
+    waitUntil([&] { return admitted.size() == 1; });
+    call("held 2", HashPurpose::Login);
+    waitUntil([&] { return admitted.size() == 2; });
+    const std::pair<std::string, HashPurpose> arrivals[] = {{"other 1", HashPurpose::OtherWork},
+                                                            {"login 1", HashPurpose::Login},
+                                                            {"login 2", HashPurpose::Login},
+                                                            {"other 2", HashPurpose::OtherWork},
+                                                            {"login 3", HashPurpose::Login}};
+    int lined = 0;
+    for (const auto &[name, purpose] : arrivals) {
+        call(name, purpose);
+        ++lined;
+        while (slots.waiting() < lined)
+            std::this_thread::yield();
+    }
+    const std::vector<std::string> expected{"held 1", "held 2", "login 1", "login 2", "login 3", "other 1", "other 2"};
+    // Each slot freed, oldest holder first, goes to the next in that order.
+    for (std::size_t next = 2; next < 6; ++next) {
+        finish(expected[next - 2]);
+        waitUntil([&] { return admitted.size() == next + 1; });
+    }
+    // A slot is free, but "other 2" may not take it beside "other 1": it is kept for logins.
+    finish("login 3");
+    EXPECT_EQ(slots.waiting(), 1);
+    finish("other 1");
+    waitUntil([&] { return admitted.size() == expected.size(); });
+    EXPECT_EQ(admitted, expected);
+    finish("other 2");
 }
 
 TEST(HashingSlots, WorkThatLimitsLeaveWithoutAnySlotIsRefusedRatherThanKeptWaiting)

@@ -57,6 +57,11 @@ public:
         saveTitles.append(title);
         co_return saveAnswers.isEmpty() ? std::nullopt : saveAnswers.dequeue();
     }
+    QCoro::Task<std::optional<QUrl>> chooseFolder(QString title) override
+    {
+        folderTitles.append(title);
+        co_return folderAnswers.isEmpty() ? std::nullopt : folderAnswers.dequeue();
+    }
 
     // A draft dialog answers with the next changes to its initial values (nothing: cancelled);
     // values that its check refuses keep it open for the next answer, as a user would correct
@@ -130,6 +135,8 @@ public:
     QQueue<QList<QUrl>> openAnswers;
     QStringList saveTitles;
     QQueue<std::optional<QUrl>> saveAnswers;
+    QStringList folderTitles;
+    QQueue<std::optional<QUrl>> folderAnswers;
     QList<DialogDraft> drafts;
     QQueue<std::optional<QVariantMap>> draftAnswers;
     QList<QVariantMap> draftErrors;

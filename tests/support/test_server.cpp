@@ -82,6 +82,14 @@ TestServer::Login TestServer::seedDemo()
     return login;
 }
 
+bool TestServer::runDaily(const QString &day)
+{
+    QProcess process;
+    process.start(binary(),
+                  {QStringLiteral("daily"), QStringLiteral("--data"), m_data.path(), QStringLiteral("--date"), day});
+    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
 QString TestServer::lastOutboxMessage() const
 {
     const QDir outbox(m_data.filePath(QStringLiteral("outbox")));

@@ -29,6 +29,9 @@ public:
     // Runs `scrivela-server seed-demo` on this data folder: the demo subscriber with its sample
     // data. Empty texts on failure.
     Login seedDemo();
+    // Runs `scrivela-server daily` on this data folder as of `day` (yyyy-MM-dd): the month's
+    // copies of contracts and the expiry reminders. False when it failed.
+    bool runDaily(const QString &day);
     // The newest message in the outbox, empty when there is none.
     [[nodiscard]] QString lastOutboxMessage() const;
 

@@ -57,6 +57,15 @@ private Q_SLOTS:
                    R"({"client_id":1,"valoare_totala":"mult","luna_regenerare":"3","an_regenerare":"2026.5"})")
             << QByteArray(
                    R"({"client_id":1,"categorie_id":null,"numar_contract":"","titlu":"","data_inregistrare":null,"data_inceput":"","data_sfarsit":null,"tip_periodicitate":"anual","regenerare_automata":false,"luna_regenerare":3,"an_regenerare":null,"valoare_totala":null,"moneda":"RON","status":"draft","observatii":null,"aplica_semnatura":false})");
+        QTest::newRow("contract: a regenerated copy keeps its source, null as in any other row")
+            << roundTrip<Contract>(
+                   R"({"client_id":1,"regenerat_din_id":"12","regenerat_din_numar":"CTR-7","titlu":"Lunar"})") +
+                   roundTrip<Contract>(R"({"client_id":1,"regenerat_din_id":null,"regenerat_din_numar":null})") +
+                   roundTrip<Contract>(R"({"client_id":1,"regenerat_din_id":{},"regenerat_din_numar":7})")
+            << QByteArray(
+                   R"({"client_id":1,"categorie_id":null,"numar_contract":"","titlu":"Lunar","data_inregistrare":null,"data_inceput":"","data_sfarsit":null,"tip_periodicitate":"anual","regenerare_automata":false,"luna_regenerare":null,"an_regenerare":null,"valoare_totala":null,"moneda":"RON","status":"draft","observatii":null,"aplica_semnatura":false,"regenerat_din_id":12,"regenerat_din_numar":"CTR-7"})"
+                   R"({"client_id":1,"categorie_id":null,"numar_contract":"","titlu":"","data_inregistrare":null,"data_inceput":"","data_sfarsit":null,"tip_periodicitate":"anual","regenerare_automata":false,"luna_regenerare":null,"an_regenerare":null,"valoare_totala":null,"moneda":"RON","status":"draft","observatii":null,"aplica_semnatura":false})"
+                   R"({"client_id":1,"categorie_id":null,"numar_contract":"","titlu":"","data_inregistrare":null,"data_inceput":"","data_sfarsit":null,"tip_periodicitate":"anual","regenerare_automata":false,"luna_regenerare":null,"an_regenerare":null,"valoare_totala":null,"moneda":"RON","status":"draft","observatii":null,"aplica_semnatura":false})");
         QTest::newRow("client: new client has no id")
             << roundTrip<Client>(R"({"denumire":"SC Alfa SRL","tara":"Romania"})")
             << QByteArray(

@@ -6,9 +6,11 @@
 #include "view_harness.h"
 #include "wait.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QScopeGuard>
 #include <QStyleHints>
+#include <QTemporaryDir>
 
 #include "mechanisms/register_state.h"
 #include "services/adrese_service.h"
@@ -352,7 +354,7 @@ private Q_SLOTS:
         QTest::newRow("contracts") << "ContracteListScreen"
                                    << "Reziliat"
                                    << "reziliat"
-                                   << "Niciun contract găsit" << 6;
+                                   << "Niciun contract găsit" << 7;
         QTest::newRow("PVs") << "ProceseVerbaleListScreen"
                              << "Finalizat"
                              << "finalizat"
@@ -409,6 +411,51 @@ private Q_SLOTS:
         QQuickItem *empty = ViewHarness::find(window, QStringLiteral("emptyText"));
         QTRY_VERIFY(empty->isVisible());
         QCOMPARE(empty->property("text").toString(), emptyText);
+    }
+
+    // A contract that expires soon carries its amber badge, read aloud with the card, and the
+    // "Expiră curând" chip keeps to such contracts; the day is the Ports' clock's.
+    void expiringContractsCarryTheirBadge()
+    {
+        struct FixedClock final : Clock {
+            [[nodiscard]] QDateTime now() const override { return {QDate(2025, 6, 10), QTime(12, 0)}; }
+        } clock;
+        const Ports shell = Ports::current();
+        Ports fixed = shell;
+        fixed.clock = &clock;
+        Ports::install(fixed);
+        const auto restore = qScopeGuard([shell] { Ports::install(shell); });
+
+        QVERIFY(logInFresh());
+        const int client = idOf(await(ContracteService::addClient({.denumire = QStringLiteral("Acme SRL")})));
+        for (const auto &[numar, sfarsit] : {std::pair{QStringLiteral("1"), QStringLiteral("2025-06-15")},
+                                             std::pair{QStringLiteral("2"), QStringLiteral("2025-12-31")}}) {
+            Contract c;
+            c.clientId = client;
+            c.numarContract = numar;
+            c.titlu = QStringLiteral("Doc ") + numar;
+            c.dataInregistrare = QStringLiteral("2025-05-0") + numar;
+            c.dataInceput = QStringLiteral("2025-05-01");
+            c.dataSfarsit = sfarsit;
+            c.status = QStringLiteral("activ");
+            QVERIFY(await(ContracteService::addContract(c)).success());
+        }
+        QQuickWindow *window = show(QStringLiteral("ContracteListScreen"));
+        QVERIFY(window);
+        QCOMPARE(visibleTitles(window), (QStringList{"Doc 2", "Doc 1"}));
+        QQuickItem *soon = cardAt(listOf(window), 1);
+        QQuickItem *badge = ViewHarness::find(soon, QStringLiteral("warningBadge"));
+        QVERIFY(badge->isVisible());
+        QCOMPARE(badge->findChild<QQuickItem *>()->property("text").toString(), QStringLiteral("Expiră în 5 zile"));
+        QAccessibleInterface *read = QAccessible::queryAccessibleInterface(soon);
+        QVERIFY(read);
+        QVERIFY(read->text(QAccessible::Description).startsWith(QStringLiteral("Expiră în 5 zile\n")));
+        QVERIFY(!ViewHarness::find(cardAt(listOf(window), 0), QStringLiteral("warningBadge"))->isVisible());
+
+        QQuickItem *chip = ViewHarness::find(window, QStringLiteral("chip_expira-curand"));
+        QCOMPARE(ViewHarness::accessibleName(chip), QStringLiteral("Expiră curând"));
+        ViewHarness::click(chip);
+        QTRY_COMPARE(visibleTitles(window), QStringList{"Doc 1"});
     }
 
     // Names and titles from the server show on the cards as they are written: tags in them are
@@ -480,6 +527,58 @@ private Q_SLOTS:
         QTRY_COMPARE(visibleTitles(window).size(), 3);
         QCOMPARE(messages.constLast().at(0).toString(), QStringLiteral("Contract duplicat pentru Iunie 2025"));
     }
+    // The register's actions menu: the PV register's month dialog, and each register's PDF
+    // export into the folder picked, its progress gone and its summary shown once it ends.
+    void registerActionsMenu_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QStringList>("entries");
+        QTest::newRow("PVs") << "ProceseVerbaleListScreen"
+                             << QStringList{"Generează PV-urile lunii", "Exportă PDF-urile"};
+        QTest::newRow("letters") << "AdreseListScreen" << QStringList{"Exportă PDF-urile"};
+    }
+    void registerActionsMenu()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QStringList, entries);
+        QVERIFY(logInFresh());
+        addTwoDocuments(screen);
+        QQuickWindow *window = show(screen);
+        QVERIFY(window);
+        QSignalSpy messages(QmlPorts::instance(), &QmlPorts::messageRequested);
+        QQuickItem *actions = ViewHarness::find(window, QStringLiteral("registerActions"));
+        QCOMPARE(ViewHarness::accessibleName(actions), QStringLiteral("Mai multe acțiuni"));
+        QVERIFY(!ViewHarness::find(window, QStringLiteral("exportProgress"))->isVisible());
+
+        if (entries.size() == 2) {
+            ViewHarness::click(actions);
+            QCOMPARE(ViewHarness::menuEntries(window, QStringLiteral("registerActionsMenu")), entries);
+            ViewHarness::click(window->findChild<QQuickItem *>(QStringLiteral("genereazaItem")));
+            QObject *dialog = ViewHarness::waitForDialog(window, QStringLiteral("draftDialog"));
+            QVERIFY(dialog);
+            QCOMPARE(dialog->property("title").toString(), QStringLiteral("Generează PV-urile lunii"));
+            QMetaObject::invokeMethod(dialog, "close");
+            QTRY_VERIFY(!window->findChild<QObject *>(QStringLiteral("draftDialog")));
+        }
+
+        ViewHarness::click(actions);
+        QCOMPARE(ViewHarness::menuEntries(window, QStringLiteral("registerActionsMenu")), entries);
+        ViewHarness::click(window->findChild<QQuickItem *>(QStringLiteral("exportaPdfItem")));
+        QObject *folderDialog = nullptr;
+        QTRY_VERIFY((folderDialog = [window]() -> QObject * {
+            for (QObject *object : window->findChildren<QObject *>())
+                if (QByteArray(object->metaObject()->className()).startsWith("QQuickFolderDialog"))
+                    return object;
+            return nullptr;
+        }()));
+        QTemporaryDir folder;
+        folderDialog->setProperty("selectedFolder", QUrl::fromLocalFile(folder.path()));
+        QMetaObject::invokeMethod(folderDialog, "accept");
+        QTRY_VERIFY(!messages.isEmpty() && messages.constLast().at(0).toString().startsWith("2 PDF-uri exportate"));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), 2);
+        QVERIFY(!ViewHarness::find(window, QStringLiteral("exportProgress"))->isVisible());
+    }
+
     // Every list screen by keyboard alone. Tab reaches the list as one stop, on its first card,
     // with the focus ring round it; the arrows, End and Home move between the cards; Tab goes on
     // to the focused card's own buttons and then out of the list, never into another card; the

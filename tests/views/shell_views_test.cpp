@@ -11,6 +11,7 @@
 #include "services/contracte_service.h"
 #include "shell/page_registry.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QUrlQuery>
 
@@ -33,7 +34,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("page");
         QTest::addColumn<QStringList>("asked"); // "script action", in the order asked
         QTest::newRow("no session") << false << "login" << QStringList();
-        QTest::newRow("stored session") << true << "dashboard" << QStringList{"contracte.php list"};
+        // The contracts register, and the dashboard's count on its destination.
+        QTest::newRow("stored session") << true << "dashboard"
+                                        << QStringList{"contracte.php list", "contracte.php list"};
         QTest::newRow("stored subscriber unreadable") << false << "login" << QStringList();
     }
 
@@ -190,6 +193,48 @@ private Q_SLOTS:
         window->setWidth(1280);
         QTRY_VERIFY(rail->isVisible());
         QCOMPARE(title->property("text").toString(), QStringLiteral("Adrese"));
+    }
+
+    // The "Contracte" destination counts the demo's active contracts that expire within 30 days
+    // of the Ports' clock, on the rail and on the bar, with a name a screen reader says; the
+    // account menu has the reminders switch, checked as the server keeps it.
+    void contractsCountAndRemindersSwitch()
+    {
+        (void)await(AuthService::login(m_demo.email, m_demo.password));
+        // The demo's monthly contract "125" ends on 31 December of this year.
+        struct FixedClock final : Clock {
+            [[nodiscard]] QDateTime now() const override
+            {
+                return {QDate(QDate::currentDate().year(), 12, 21), QTime(12, 0)};
+            }
+        } clock;
+        const Ports shell = Ports::current();
+        Ports fixed = shell;
+        fixed.clock = &clock;
+        Ports::install(fixed);
+        const auto restore = qScopeGuard([shell] { Ports::install(shell); });
+
+        QQuickWindow *window = m_harness.load(R"(
+            import QtQuick.Controls
+            import Scrivela
+            ApplicationWindow { width: 1280; height: 700; DashboardScreen { anchors.fill: parent } })");
+        QVERIFY(window);
+        QQuickItem *rail = ViewHarness::find(window, QStringLiteral("rail_contracte"));
+        QQuickItem *badge = ViewHarness::find(rail, QStringLiteral("countBadge"));
+        QVERIFY(badge);
+        QTRY_VERIFY(badge->isVisible());
+        QCOMPARE(ViewHarness::accessibleName(badge), QStringLiteral("1 contracte expiră curând"));
+        QCOMPARE(badge->findChild<QQuickItem *>()->property("text").toString(), QStringLiteral("1"));
+        QVERIFY(
+            !ViewHarness::find(ViewHarness::find(window, QStringLiteral("rail_clienti")), QStringLiteral("countBadge"))
+                 ->isVisible());
+
+        ViewHarness::click(ViewHarness::find(window, QStringLiteral("menuButton")));
+        QQuickItem *item = nullptr;
+        QTRY_VERIFY((item = ViewHarness::find(window, QStringLiteral("remindereItem"))) && item->isVisible());
+        QCOMPARE(ViewHarness::accessibleName(item), QStringLiteral("Remindere de expirare pe e-mail"));
+        QTRY_VERIFY(item->isEnabled()); // once the setting has been read
+        QVERIFY(item->property("checked").toBool());
     }
 
     // A stored stamp shows as an image; a missing signature as its icon with "Adaugă".

@@ -4,7 +4,9 @@
 #include <QFuture>
 #include <QPromise>
 #include <QThreadPool>
+#include <exception>
 #include <memory>
+#include <utility>
 
 // Starts `work` on the shared thread pool; a coroutine that awaits the answer resumes on its
 // own thread, so that long work (writing a 200-page document) never stops the window from
@@ -18,8 +20,21 @@ QFuture<T> startOnWorkerThread(Work work)
     QFuture<T> future = promise->future();
     QThreadPool::globalInstance()->start([promise, work = std::move(work)]() mutable {
         promise->start();
-        promise->addResult(work());
+        try {
+            promise->addResult(work());
+        } catch (...) {
+            // An answer that breaks a reading rule reaches the awaiting coroutine as itself.
+            promise->setException(std::current_exception());
+        }
         promise->finish();
     });
     return future;
+}
+
+// Frees `value` on the shared thread pool: tens of thousands of records take longer to free than
+// a frame lasts.
+template<typename T>
+void freeOnWorkerThread(T value)
+{
+    QThreadPool::globalInstance()->start([value = std::move(value)]() mutable { const T freed = std::move(value); });
 }
