@@ -234,15 +234,18 @@ void AttachedModules::detachConfirmed(int position)
         return;
     const QJsonObject entry = m_entries.at(position).toObject();
     // The module is named by its id: the list may change while the question is shown.
-    [](QPointer<AttachedModules> modules, Ports ports, int modulId, QString titlu) -> QCoro::Task<> {
-        const bool detach =
-            co_await ports.dialogs->confirm(QString::fromUtf8("Elimină modul"),
-                                            QString::fromUtf8("Sigur doriți să eliminați modulul \"%1\"?").arg(titlu),
-                                            QStringLiteral("Nu"), QString::fromUtf8("Da, elimină"), true);
-        if (!modules || !detach)
-            co_return;
-        modules->schedule([modules, modulId] { return modules->detach(modulId); });
-    }(QPointer<AttachedModules>(this), m_ports, modulIdOf(entry), entry.value(QStringLiteral("titlu")).toString());
+    confirmDetach(modulIdOf(entry), entry.value(QStringLiteral("titlu")).toString());
+}
+
+QCoro::Task<> AttachedModules::confirmDetach(int modulId, QString titlu)
+{
+    QPointer<AttachedModules> guard(this);
+    const bool confirmat = co_await m_ports.dialogs->confirm(
+        QString::fromUtf8("Elimină modul"), QString::fromUtf8("Sigur doriți să eliminați modulul \"%1\"?").arg(titlu),
+        QStringLiteral("Nu"), QString::fromUtf8("Da, elimină"), true);
+    if (!guard || !confirmat)
+        co_return;
+    schedule([this, modulId] { return detach(modulId); });
 }
 
 void AttachedModules::move(int from, int to)

@@ -56,6 +56,7 @@ private:
     QCoro::Task<> chooseFromCatalogue();
     QCoro::Task<> attach(int modulId);
     QCoro::Task<> detach(int modulId);
+    QCoro::Task<> confirmDetach(int modulId, QString titlu);
     QCoro::Task<> moveModule(int modulId, int position);
     // Sends the entries in their shown order; a refusal is shown and reloads.
     QCoro::Task<> sendOrder(QJsonArray entries, bool reload);

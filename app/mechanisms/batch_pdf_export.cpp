@@ -55,11 +55,6 @@ QString numeUnic(const QString &nume, QSet<QString> &folosite)
     return candidat;
 }
 
-QString raspunsEsuat(const Envelope &answer, const QString &implicit)
-{
-    return answer.message().isEmpty() ? implicit : answer.message();
-}
-
 } // namespace
 
 BatchPdfExport::BatchPdfExport(Ports ports, const DocumentKind &kind, QObject *parent)
@@ -129,7 +124,7 @@ QCoro::Task<> BatchPdfExport::exporta(QList<DocumentRecord> documente)
     } catch (const AppError &error) {
         if (guard) {
             seteazaProgres(false, 0, 0);
-            m_ports.messenger->show(QStringLiteral("Eroare: %1").arg(error.text()), MessageKind::Error);
+            m_ports.messenger->show(errorText(error.text()), MessageKind::Error);
             Q_EMIT terminat();
         }
         co_return;
@@ -179,9 +174,9 @@ QCoro::Task<> BatchPdfExport::exporta(QList<DocumentRecord> documente)
             // As in the preview: only an answer that says nothing was saved lets the modules
             // make the content.
             if (!continut.success())
-                eroare = raspunsEsuat(continut, QStringLiteral("Conținutul nu a putut fi încărcat"));
+                eroare = continut.messageOr(QStringLiteral("Conținutul nu a putut fi încărcat"));
             else if (!module.success())
-                eroare = raspunsEsuat(module, QStringLiteral("Modulele nu au putut fi încărcate"));
+                eroare = module.messageOr(QStringLiteral("Modulele nu au putut fi încărcate"));
             else
                 incarcat = sursa.loadContent(Endpoint::content(continut), module.data().toArray());
         } catch (const AppError &error) {

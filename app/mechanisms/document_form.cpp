@@ -196,39 +196,44 @@ void DocumentFormState::_incarcaDate()
     QCoro::Task<QList<CategorieContract>> categorii =
         m_liste.categorii ? ContracteService::getCategorii() : nimic<CategorieContract>();
     QCoro::Task<QList<Contract>> contracte = m_liste.contracte ? ContracteService::getContracte() : nimic<Contract>();
-    [](QPointer<DocumentFormState> form, Ports ports, QCoro::Task<QList<Client>> clienti,
-       QCoro::Task<QList<CategorieContract>> categorii, QCoro::Task<QList<Contract>> contracte) -> QCoro::Task<> {
-        QList<Client> c;
-        QList<CategorieContract> k;
-        QList<Contract> o;
-        std::optional<QString> eroare;
+    incarcaListe(std::move(clienti), std::move(categorii), std::move(contracte));
+}
+
+QCoro::Task<> DocumentFormState::incarcaListe(QCoro::Task<QList<Client>> clienti,
+                                              QCoro::Task<QList<CategorieContract>> categorii,
+                                              QCoro::Task<QList<Contract>> contracte)
+{
+    QPointer<DocumentFormState> guard(this);
+    QList<Client> c;
+    QList<CategorieContract> k;
+    QList<Contract> o;
+    std::optional<QString> eroare;
+    try {
+        c = co_await std::move(clienti);
+        k = co_await std::move(categorii);
+        o = co_await std::move(contracte);
+    } catch (const AppError &error) {
+        eroare = error.text();
+    }
+    if (!guard)
+        co_return;
+    if (eroare) {
+        m_ports.messenger->show(QString::fromUtf8("Eroare încărcare date: %1").arg(*eroare), MessageKind::Error);
+        c.clear();
+        k.clear();
+        o.clear();
+    }
+    aplicaListe(std::move(c), std::move(k), std::move(o));
+    if (esteEditare()) {
         try {
-            c = co_await std::move(clienti);
-            k = co_await std::move(categorii);
-            o = co_await std::move(contracte);
+            fill(QJsonObject::fromVariantMap(m_editat));
         } catch (const AppError &error) {
-            eroare = error.text();
+            m_ports.messenger->show(QString::fromUtf8("Eroare încărcare date: %1").arg(error.text()),
+                                    MessageKind::Error);
         }
-        if (!form)
-            co_return;
-        if (eroare) {
-            ports.messenger->show(QString::fromUtf8("Eroare încărcare date: %1").arg(*eroare), MessageKind::Error);
-            c.clear();
-            k.clear();
-            o.clear();
-        }
-        form->aplicaListe(std::move(c), std::move(k), std::move(o));
-        if (form->esteEditare()) {
-            try {
-                form->fill(QJsonObject::fromVariantMap(form->m_editat));
-            } catch (const AppError &error) {
-                ports.messenger->show(QString::fromUtf8("Eroare încărcare date: %1").arg(error.text()),
-                                      MessageKind::Error);
-            }
-            Q_EMIT form->valoriChanged();
-        }
-        form->setLoading(false);
-    }(QPointer<DocumentFormState>(this), m_ports, std::move(clienti), std::move(categorii), std::move(contracte));
+        Q_EMIT valoriChanged();
+    }
+    setLoading(false);
 }
 
 void DocumentFormState::setValoare(const QString &cheie, const QVariant &valoare)
@@ -242,11 +247,15 @@ void DocumentFormState::setValoare(const QString &cheie, const QVariant &valoare
 void DocumentFormState::_selecteazaData(const QString &cheie)
 {
     const QDate start = data(cheie).value_or(inceputPicker(cheie));
-    [](QPointer<DocumentFormState> form, Ports ports, QString cheie, QDate start) -> QCoro::Task<> {
-        const std::optional<QDate> aleasa = co_await ports.dialogs->chooseDate(start, primaZi(start), ultimaZi(start));
-        if (form && aleasa)
-            form->seteazaData(cheie, *aleasa);
-    }(QPointer<DocumentFormState>(this), m_ports, cheie, start);
+    alegeData(cheie, start);
+}
+
+QCoro::Task<> DocumentFormState::alegeData(QString cheie, QDate start)
+{
+    QPointer<DocumentFormState> guard(this);
+    const std::optional<QDate> aleasa = co_await m_ports.dialogs->chooseDate(start, primaZi(start), ultimaZi(start));
+    if (guard && aleasa)
+        seteazaData(cheie, *aleasa);
 }
 
 QVariantMap DocumentFormState::toateErorile() const
@@ -277,28 +286,30 @@ void DocumentFormState::_salveaza()
         return;
     }
     setSaving(true);
-    [](QPointer<DocumentFormState> form, Ports ports, QCoro::Task<Envelope> request, QString salvat,
-       int pagina) -> QCoro::Task<> {
-        Envelope answer;
-        std::optional<QString> eroare;
-        try {
-            answer = co_await std::move(request);
-        } catch (const AppError &error) {
-            eroare = error.text();
-        }
-        if (!form)
-            co_return;
-        form->setSaving(false);
-        if (eroare) {
-            ports.messenger->show(QString::fromUtf8("Eroare: %1").arg(*eroare), MessageKind::Error);
-            co_return;
-        }
-        if (!answer.success()) {
-            const QString message = answer.message();
-            ports.messenger->show(message.isEmpty() ? QString::fromUtf8("Eroare") : message, MessageKind::Error);
-            co_return;
-        }
-        ports.messenger->show(salvat, MessageKind::Success);
-        ports.navigator->pop(pagina, true);
-    }(QPointer<DocumentFormState>(this), m_ports, submit(), mesajSalvat(), m_pagina);
+    trimite(submit(), mesajSalvat(), m_pagina);
+}
+
+QCoro::Task<> DocumentFormState::trimite(QCoro::Task<Envelope> request, QString salvat, int pagina)
+{
+    QPointer<DocumentFormState> guard(this);
+    Envelope answer;
+    std::optional<QString> eroare;
+    try {
+        answer = co_await std::move(request);
+    } catch (const AppError &error) {
+        eroare = error.text();
+    }
+    if (!guard)
+        co_return;
+    setSaving(false);
+    if (eroare) {
+        m_ports.messenger->show(errorText(*eroare), MessageKind::Error);
+        co_return;
+    }
+    if (!answer.success()) {
+        m_ports.messenger->show(answer.errorMessage(), MessageKind::Error);
+        co_return;
+    }
+    m_ports.messenger->show(salvat, MessageKind::Success);
+    m_ports.navigator->pop(pagina, true);
 }

@@ -133,6 +133,12 @@ private:
     void setLoading(bool loading);
     void setSaving(bool saving);
     void aplicaListe(QList<Client> clienti, QList<CategorieContract> categorii, QList<Contract> contracte);
+    QCoro::Task<> incarcaListe(QCoro::Task<QList<Client>> clienti, QCoro::Task<QList<CategorieContract>> categorii,
+                               QCoro::Task<QList<Contract>> contracte);
+    QCoro::Task<> alegeData(QString cheie, QDate start);
+    // Sends the form and, once saved, says `salvat` and closes the page `pagina`, both as they
+    // were when the save started.
+    QCoro::Task<> trimite(QCoro::Task<Envelope> request, QString salvat, int pagina);
     [[nodiscard]] QVariantMap toateErorile() const;
 
     int m_pagina = -1;

@@ -193,8 +193,7 @@ QCoro::Task<> DocumentPreviewState::incarcaContinut()
     // Only an answer that says there is no saved content lets the modules make it: after a
     // refusal, a save would overwrite the real content.
     if (!answer.success()) {
-        m_eroare =
-            answer.message().isEmpty() ? QString::fromUtf8("Conținutul nu a putut fi încărcat") : answer.message();
+        m_eroare = answer.messageOr(QString::fromUtf8("Conținutul nu a putut fi încărcat"));
         Q_EMIT stareChanged();
         co_return;
     }
@@ -322,8 +321,7 @@ QCoro::Task<> DocumentPreviewState::salveaza()
             m_ports.messenger->show(QString::fromUtf8("Conținut salvat; statusul documentului nu a fost actualizat"),
                                     MessageKind::Warning);
     } else {
-        m_ports.messenger->show(answer.message().isEmpty() ? QString::fromUtf8("Eroare la salvare") : answer.message(),
-                                MessageKind::Error);
+        m_ports.messenger->show(answer.messageOr(QString::fromUtf8("Eroare la salvare")), MessageKind::Error);
     }
     m_saving = false;
     Q_EMIT stareChanged();

@@ -72,11 +72,6 @@ ActionChoice intrebareCopieRamasa(const EditCopyRecord &record, const QString &p
 }
 enum CopieRamasaAnswer { AruncaCopia, Deschide, Incarca };
 
-QString eroare(const QString &text)
-{
-    return QStringLiteral("Eroare: %1").arg(text);
-}
-
 // The cycles that are open, by item, with their session once its dialog is up.
 QHash<QString, QPointer<EditSession>> &openCycles()
 {
@@ -167,14 +162,13 @@ QCoro::Task<bool> EditSession::salveaza()
     try {
         answer = co_await m_kind.uploadBlob(m_record.id, m_record.fisierNume, copy->bytes);
     } catch (const AppError &error) {
-        answer = Envelope::failure(eroare(error.text()));
+        answer = Envelope::transportFailure(error);
     }
     if (!self)
         co_return false;
     setSeIncarca(false);
     if (!answer.success()) {
-        const QString message = answer.message();
-        m_ports.messenger->show(message.isEmpty() ? QString::fromUtf8("Eroare") : message, MessageKind::Error);
+        m_ports.messenger->show(answer.errorMessage(), MessageKind::Error);
         co_return false;
     }
     // What the server now holds is the copy as it was read.
@@ -225,7 +219,7 @@ QCoro::Task<bool> EditSession::inchide()
 void EditSession::redeschide()
 {
     if (const std::optional<QString> problema = EditCycle::open(m_ports.platform(), m_program, m_path))
-        m_ports.messenger->show(eroare(*problema), MessageKind::Error);
+        m_ports.messenger->show(errorText(*problema), MessageKind::Error);
 }
 
 void EditSession::_salveaza()
@@ -308,7 +302,7 @@ QCoro::Task<> run(Ports ports, QPointer<ListScreenState> screen, const EditCycle
         if (!path.isEmpty())
             bridge.cleanup(path);
         if (screen)
-            ports.messenger->show(eroare(problema), MessageKind::Error);
+            ports.messenger->show(errorText(problema), MessageKind::Error);
         co_return;
     }
 
@@ -328,7 +322,7 @@ QCoro::Task<> run(Ports ports, QPointer<ListScreenState> screen, const EditCycle
     if (!screen)
         co_return;
     if (pornire)
-        ports.messenger->show(eroare(*pornire), MessageKind::Error);
+        ports.messenger->show(errorText(*pornire), MessageKind::Error);
     co_await synchronise(ports, screen, kind, cycle, std::move(record), path, program);
 }
 
@@ -376,7 +370,7 @@ QCoro::Task<> recoverLeftCopies(Ports ports, QList<const EditCycleKind *> kinds)
         } else {
             const EditProgram program = bridge.wordInstalled() ? EditProgram::Word : EditProgram::Default;
             if (const std::optional<QString> pornire = open(platform, program, path))
-                ports.messenger->show(eroare(*pornire), MessageKind::Error);
+                ports.messenger->show(errorText(*pornire), MessageKind::Error);
             co_await synchronise(ports, nullptr, **kind, cycle, *record, path, program);
         }
     }

@@ -130,15 +130,14 @@ QCoro::Task<Envelope> withErrorAsRefusal(QCoro::Task<Envelope> request)
     try {
         co_return co_await std::move(request);
     } catch (const AppError &error) {
-        co_return Envelope::failure(QString::fromUtf8("Eroare: %1").arg(error.text()));
+        co_return Envelope::transportFailure(error);
     }
 }
 
 // A refusal's message on red; never an empty snack-bar, "Eroare" when it has none.
 void showRefusal(const Ports &ports, const Envelope &answer, int durationMs)
 {
-    const QString message = answer.message();
-    ports.messenger->show(message.isEmpty() ? QStringLiteral("Eroare") : message, MessageKind::Error, durationMs);
+    ports.messenger->show(answer.errorMessage(), MessageKind::Error, durationMs);
 }
 
 // The write of a downloaded file; the error that stopped it, if any.
@@ -261,35 +260,18 @@ QCoro::Task<> submitFromDialog(Ports ports, QPointer<ListScreenState> screen, Di
                                std::function<QCoro::Task<Envelope>(const QVariantMap &)> submit, bool reload,
                                std::function<void(const Envelope &)> showResult)
 {
-    while (true) {
-        const std::optional<QVariantMap> values = co_await ports.dialogs->editDraft(draft);
-        if (!values || !screen)
-            co_return;
-        Envelope answer;
-        try {
-            // g++ 12 loses the temporary of a call inside co_await: the request is made first.
-            QCoro::Task<Envelope> request = submit(*values);
-            answer = co_await std::move(request);
-        } catch (const AppError &error) {
-            answer = Envelope::failure(QString::fromUtf8("Eroare: %1").arg(error.text()));
-        }
-        if (!screen)
-            co_return;
+    DialogSubmit send = [submit = std::move(submit)](const QVariantMap &values) {
+        return std::optional<QCoro::Task<Envelope>>(submit(values));
+    };
+    auto answered = [ports, screen, reload, showResult = std::move(showResult)](const Envelope &answer) {
         if (showResult)
             showResult(answer);
         else
             showAnswer(ports, answer);
-        if (answer.success()) {
-            if (reload)
-                screen->_incarca();
-            co_return;
-        }
-        // Nothing typed or picked is lost: the dialog opens again as it was confirmed.
-        for (DraftField &field : draft.fields) {
-            if (field.kind != DraftField::Kind::Note)
-                field.value = values->value(field.key, field.value);
-        }
-    }
+        if (answer.success() && reload)
+            screen->_incarca();
+    };
+    return untilAccepted(ports, screen.data(), std::move(draft), std::move(send), std::move(answered));
 }
 
 DialogDraft createDocumentDialog(const QString &box, const QString &icon, const QString &titlu,

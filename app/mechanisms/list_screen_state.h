@@ -26,6 +26,15 @@ struct StergereTexte {
     MessageKind esec = MessageKind::Error; // the colour of "Eroare: {eroare}"
 };
 
+// Runs a dialog until the server accepts what it was confirmed with. `submit` sends the
+// confirmed values (none: they are not sent and the dialog ends); a transport error arrives as
+// the refusal "Eroare: {eroare}". `answered` sees each answer while the screen is open; after a
+// refusal the dialog opens again with the values as they were confirmed, so that nothing typed
+// or picked is lost.
+using DialogSubmit = std::function<std::optional<QCoro::Task<Envelope>>(const QVariantMap &)>;
+QCoro::Task<> untilAccepted(Ports ports, QPointer<QObject> screen, DialogDraft draft, DialogSubmit submit,
+                            std::function<void(const Envelope &)> answered);
+
 // What every list screen shares with its view: the cards, the search text, loading and the
 // confirmed deletion. A row is a position among the cards on screen.
 class ListScreenState : public QObject {
@@ -78,6 +87,11 @@ protected:
     CardListModel m_model;
 
 private:
+    template<typename Loaded>
+    QCoro::Task<> awaitLoad(QCoro::Task<Loaded> request, int incarcare, std::function<void(Loaded)> apply);
+    QCoro::Task<> confirmAndDelete(std::optional<int> id, std::function<QCoro::Task<Envelope>(int)> sterge,
+                                   StergereTexte texte);
+
     QString m_cautare;
     int m_incarcare = 0; // the newest load; older answers are dropped
 };
@@ -86,20 +100,24 @@ template<typename Loaded>
 void ListScreenState::load(QCoro::Task<Loaded> request, std::function<void(Loaded)> apply)
 {
     m_model.setLoading(true);
-    [](QPointer<ListScreenState> screen, QCoro::Task<Loaded> request, int incarcare,
-       std::function<void(Loaded)> apply) -> QCoro::Task<> {
-        const auto current = [&] { return screen && screen->m_incarcare == incarcare; };
-        try {
-            Loaded loaded = co_await std::move(request);
-            if (current())
-                apply(std::move(loaded));
-        } catch (const AppError &error) {
-            if (current())
-                screen->incarcareEsuata(error.text());
-        }
+    awaitLoad(std::move(request), ++m_incarcare, std::move(apply));
+}
+
+template<typename Loaded>
+QCoro::Task<> ListScreenState::awaitLoad(QCoro::Task<Loaded> request, int incarcare, std::function<void(Loaded)> apply)
+{
+    QPointer<ListScreenState> guard(this);
+    const auto current = [&] { return guard && m_incarcare == incarcare; };
+    try {
+        Loaded loaded = co_await std::move(request);
         if (current())
-            screen->m_model.setLoading(false);
-    }(QPointer<ListScreenState>(this), std::move(request), ++m_incarcare, std::move(apply));
+            apply(std::move(loaded));
+    } catch (const AppError &error) {
+        if (current())
+            incarcareEsuata(error.text());
+    }
+    if (current())
+        m_model.setLoading(false);
 }
 
 // A list screen whose records are added and edited in a form dialog.
@@ -203,38 +221,20 @@ void RecordListState<Record>::_formular(int row)
         screen->m_ports.messenger->show(*refuz, MessageKind::Error);
         return QVariantMap{{QString(), *refuz}};
     };
-    [](Screen screen, Ports ports, Servicii servicii, std::optional<Record> editat,
-       DialogDraft draft) -> QCoro::Task<> {
-        while (true) {
-            const std::optional<QVariantMap> valori = co_await ports.dialogs->editDraft(draft);
-            if (!valori || !screen)
-                co_return;
-            auto built = screen->dinFormular(editat ? &*editat : nullptr, *valori);
-            if (!std::holds_alternative<Record>(built))
-                co_return;
-            Record record = std::get<Record>(std::move(built));
-            Envelope answer;
-            try {
-                // g++ 12 loses the temporary of a conditional inside co_await: the request is
-                // chosen by a plain call first.
-                QCoro::Task<Envelope> request = submit(servicii, editat.has_value(), std::move(record));
-                answer = co_await std::move(request);
-            } catch (const AppError &error) {
-                answer = Envelope::failure(QString::fromUtf8("Eroare: %1").arg(error.text()));
-            }
-            if (!screen)
-                co_return;
-            screen->_incarca();
-            if (answer.success())
-                co_return;
-            // A refused save says why and gives the form back as it was filled, so that
-            // nothing typed is lost.
-            const QString message = answer.message();
-            ports.messenger->show(message.isEmpty() ? QString::fromUtf8("Eroare") : message, MessageKind::Error);
-            for (DraftField &field : draft.fields)
-                field.value = valori->value(field.key, field.value);
-        }
-    }(Screen(this), m_ports, m_servicii, std::move(editat), std::move(draft));
+    DialogSubmit save = [screen = Screen(this), servicii = m_servicii,
+                         editat](const QVariantMap &valori) -> std::optional<QCoro::Task<Envelope>> {
+        auto built = screen->dinFormular(editat ? &*editat : nullptr, valori);
+        if (!std::holds_alternative<Record>(built))
+            return std::nullopt;
+        return submit(servicii, editat.has_value(), std::get<Record>(std::move(built)));
+    };
+    // Every answer reloads; a refused save also says why.
+    auto answered = [screen = Screen(this), ports = m_ports](const Envelope &answer) {
+        screen->_incarca();
+        if (!answer.success())
+            ports.messenger->show(answer.errorMessage(), MessageKind::Error);
+    };
+    untilAccepted(m_ports, this, std::move(draft), std::move(save), std::move(answered));
 }
 
 template<typename Record>

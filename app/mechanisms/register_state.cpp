@@ -47,17 +47,15 @@ void RegisterListState::setFiltru(const QString &filtru)
 
 void RegisterListState::incarcareEsuata(const QString &eroare)
 {
-    m_ports.messenger->show(QStringLiteral("Eroare: %1").arg(eroare), MessageKind::Error);
+    m_ports.messenger->show(errorText(eroare), MessageKind::Error);
 }
 
-void RegisterListState::deschidePagina(QString pagina, QVariantMap argumente, bool doarLaSalvare)
+QCoro::Task<> RegisterListState::deschidePagina(QString pagina, QVariantMap argumente, bool doarLaSalvare)
 {
-    [](QPointer<RegisterListState> screen, Ports ports, QString pagina, QVariantMap argumente,
-       bool doarLaSalvare) -> QCoro::Task<> {
-        const QVariant rezultat = co_await ports.navigator->push(pagina, argumente);
-        if (screen && (!doarLaSalvare || rezultat.toBool()))
-            screen->_incarca();
-    }(QPointer<RegisterListState>(this), m_ports, std::move(pagina), std::move(argumente), doarLaSalvare);
+    QPointer<RegisterListState> guard(this);
+    const QVariant rezultat = co_await m_ports.navigator->push(pagina, argumente);
+    if (guard && (!doarLaSalvare || rezultat.toBool()))
+        _incarca();
 }
 
 QList<ModulOrdine> ordineModule(const QJsonArray &module)
@@ -95,8 +93,7 @@ QCoro::Task<std::optional<QString>> copiazaModule(std::function<QCoro::Task<Enve
     try {
         const Envelope module = co_await moduleSursa();
         if (!module.success() || !module.data().isArray())
-            co_return module.message().isEmpty() ? QString::fromUtf8("modulele sursei nu au putut fi citite")
-                                                 : module.message();
+            co_return module.messageOr(QString::fromUtf8("modulele sursei nu au putut fi citite"));
         const QList<ModulOrdine> ordine = ordineModule(module.data().toArray());
         if (ordine.isEmpty())
             co_return std::nullopt;
@@ -104,7 +101,7 @@ QCoro::Task<std::optional<QString>> copiazaModule(std::function<QCoro::Task<Enve
             co_return QString::fromUtf8("serverul nu a dat numărul copiei");
         const Envelope setare = co_await seteaza(*copie, ordine);
         if (!setare.success())
-            co_return setare.message().isEmpty() ? QString::fromUtf8("Eroare") : setare.message();
+            co_return setare.errorMessage();
     } catch (const AppError &error) {
         co_return error.text();
     }
@@ -113,34 +110,33 @@ QCoro::Task<std::optional<QString>> copiazaModule(std::function<QCoro::Task<Enve
 
 } // namespace
 
-QCoro::Task<> creeazaCopia(QPointer<RegisterListState> screen, Ports ports, QCoro::Task<Envelope> adaugare,
-                           std::function<QCoro::Task<Envelope>()> moduleSursa,
-                           std::function<QCoro::Task<Envelope>(int, QList<ModulOrdine>)> seteazaModule, QString succes)
+QCoro::Task<>
+RegisterListState::creeazaCopia(QCoro::Task<Envelope> adaugare, std::function<QCoro::Task<Envelope>()> moduleSursa,
+                                std::function<QCoro::Task<Envelope>(int, QList<ModulOrdine>)> seteazaModule,
+                                QString succes)
 {
+    QPointer<RegisterListState> guard(this);
     Envelope answer;
     try {
         answer = co_await std::move(adaugare);
     } catch (const AppError &error) {
-        if (screen)
-            ports.messenger->show(QString::fromUtf8("Eroare: %1").arg(error.text()), MessageKind::Error);
+        if (guard)
+            m_ports.messenger->show(errorText(error.text()), MessageKind::Error);
         co_return;
     }
     if (!answer.success()) {
-        if (screen) {
-            const QString message = answer.message();
-            ports.messenger->show(message.isEmpty() ? QString::fromUtf8("Eroare la duplicare") : message,
-                                  MessageKind::Error);
-        }
+        if (guard)
+            m_ports.messenger->show(answer.messageOr(QString::fromUtf8("Eroare la duplicare")), MessageKind::Error);
         co_return;
     }
     // The copy exists: its modules follow even when the screen has closed meanwhile.
     const std::optional<QString> faraModule = co_await copiazaModule(moduleSursa, seteazaModule, idNou(answer));
-    if (!screen)
+    if (!guard)
         co_return;
     if (faraModule)
-        ports.messenger->show(QString::fromUtf8("Copia a fost creată fără modulele sursei: %1").arg(*faraModule),
-                              MessageKind::Warning);
+        m_ports.messenger->show(QString::fromUtf8("Copia a fost creată fără modulele sursei: %1").arg(*faraModule),
+                                MessageKind::Warning);
     else
-        ports.messenger->show(succes, MessageKind::Success);
-    screen->_incarca();
+        m_ports.messenger->show(succes, MessageKind::Success);
+    _incarca();
 }

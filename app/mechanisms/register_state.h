@@ -78,7 +78,12 @@ protected:
     // The screen is still shown when the load fails on a malformed answer: it says so.
     void incarcareEsuata(const QString &eroare) override;
     // Opens a page and reloads when it closes with a result that asks for it.
-    void deschidePagina(QString pagina, QVariantMap argumente, bool doarLaSalvare);
+    QCoro::Task<> deschidePagina(QString pagina, QVariantMap argumente, bool doarLaSalvare);
+    // Creates the copy a duplicate dialog was confirmed with and gives it the source's modules;
+    // the list reloads once the copy exists, whatever becomes of its modules.
+    QCoro::Task<> creeazaCopia(QCoro::Task<Envelope> adaugare, std::function<QCoro::Task<Envelope>()> moduleSursa,
+                               std::function<QCoro::Task<Envelope>(int, QList<ModulOrdine>)> seteazaModule,
+                               QString succes);
     // Builds the cards of the loaded records again, as of the clock's moment.
     virtual void refaCardurile() = 0;
     // The cards were just built as of this day: they are built again once the clock reaches
@@ -176,16 +181,12 @@ private:
                                                      QCoro::Task<QList<Record>> request, QDateTime acum);
     // Shows a listing: the card model is reset once.
     void arata(Listare listare);
+    // The duplicate dialog of `sursa`, then the copy it was confirmed with.
+    QCoro::Task<> duplica(Record sursa, Duplicare<Record> plan);
 
     const RegisterKind<Record> &m_kind;
     QList<Record> m_records;
 };
-
-// Creates the copy a duplicate dialog was confirmed with and gives it the source's modules;
-// the list reloads once the copy exists, whatever becomes of its modules.
-QCoro::Task<> creeazaCopia(QPointer<RegisterListState> screen, Ports ports, QCoro::Task<Envelope> adaugare,
-                           std::function<QCoro::Task<Envelope>()> moduleSursa,
-                           std::function<QCoro::Task<Envelope>(int, QList<ModulOrdine>)> seteazaModule, QString succes);
 
 template<typename Record>
 void RegisterOf<Record>::setRecords(QList<Record> records)
@@ -315,15 +316,19 @@ void RegisterOf<Record>::_duplica(int row)
         m_ports.messenger->show(*eroare, MessageKind::Error);
         return;
     }
-    [](QPointer<RegisterListState> screen, Ports ports, const RegisterKind<Record> *kind, Record sursa,
-       Duplicare<Record> plan) -> QCoro::Task<> {
-        const std::optional<QVariantMap> valori = co_await ports.dialogs->editDraft(plan.dialog);
-        if (!valori || !screen)
-            co_return;
-        std::function<QCoro::Task<Envelope>()> moduleSursa;
-        if (sursa.id)
-            moduleSursa = [module = kind->document->module, id = *sursa.id] { return module(id); };
-        co_await creeazaCopia(screen, ports, kind->adauga(plan.copie(*valori)), moduleSursa,
-                              kind->document->seteazaModule, plan.succes(*valori));
-    }(QPointer<RegisterListState>(this), m_ports, &m_kind, sursa, std::get<Duplicare<Record>>(std::move(plan)));
+    duplica(sursa, std::get<Duplicare<Record>>(std::move(plan)));
+}
+
+template<typename Record>
+QCoro::Task<> RegisterOf<Record>::duplica(Record sursa, Duplicare<Record> plan)
+{
+    QPointer<RegisterOf> guard(this);
+    const std::optional<QVariantMap> valori = co_await m_ports.dialogs->editDraft(plan.dialog);
+    if (!valori || !guard)
+        co_return;
+    std::function<QCoro::Task<Envelope>()> moduleSursa;
+    if (sursa.id)
+        moduleSursa = [module = m_kind.document->module, id = *sursa.id] { return module(id); };
+    co_await creeazaCopia(m_kind.adauga(plan.copie(*valori)), moduleSursa, m_kind.document->seteazaModule,
+                          plan.succes(*valori));
 }

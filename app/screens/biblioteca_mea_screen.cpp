@@ -188,35 +188,38 @@ FileTile BibliotecaMeaScreenState::tile(const TemplatePersonal &t) const
 
 void BibliotecaMeaScreenState::_uploadPropriu()
 {
-    [](QPointer<ListScreenState> screen, Ports ports) -> QCoro::Task<> {
-        std::optional<PickedFile> fisier;
-        QString problema;
-        // g++ 12 loses a temporary inside co_await: every request is made first.
-        QCoro::Task<std::optional<PickedFile>> alegere = FilePickerHelper::pickDocument(
-            *ports.dialogs, QStringList(QString::fromUtf8("docx")), QString::fromUtf8("Selectează un fișier .docx"));
-        try {
-            fisier = co_await std::move(alegere);
-        } catch (const AppError &error) {
-            problema = error.text();
-        }
-        if (!problema.isEmpty()) {
-            if (screen)
-                ports.messenger->show(QString::fromUtf8("Eroare: %1").arg(problema), MessageKind::Error);
-            co_return;
-        }
-        if (!fisier)
-            co_return;
-        const std::optional<DialogDraft> refuz = refusalOf(*fisier);
-        if (refuz) {
-            QCoro::Task<std::optional<QVariantMap>> informare = ports.dialogs->editDraft(*refuz);
-            co_await std::move(informare);
-            co_return;
-        }
-        if (!screen)
-            co_return;
-        QCoro::Task<> trimitere = uploadTemplate(ports, screen, *fisier);
-        co_await std::move(trimitere);
-    }(this, m_ports);
+    alegeSiIncarca();
+}
+
+QCoro::Task<> BibliotecaMeaScreenState::alegeSiIncarca()
+{
+    QPointer<BibliotecaMeaScreenState> guard(this);
+    std::optional<PickedFile> fisier;
+    QString problema;
+    // g++ 12 loses a temporary inside co_await: every request is made first.
+    QCoro::Task<std::optional<PickedFile>> alegere = FilePickerHelper::pickDocument(
+        *m_ports.dialogs, QStringList(QString::fromUtf8("docx")), QString::fromUtf8("Selectează un fișier .docx"));
+    try {
+        fisier = co_await std::move(alegere);
+    } catch (const AppError &error) {
+        problema = error.text();
+    }
+    if (!guard)
+        co_return;
+    if (!problema.isEmpty()) {
+        m_ports.messenger->show(errorText(problema), MessageKind::Error);
+        co_return;
+    }
+    if (!fisier)
+        co_return;
+    const std::optional<DialogDraft> refuz = refusalOf(*fisier);
+    if (refuz) {
+        QCoro::Task<std::optional<QVariantMap>> informare = m_ports.dialogs->editDraft(*refuz);
+        co_await std::move(informare);
+        co_return;
+    }
+    QCoro::Task<> trimitere = uploadTemplate(m_ports, this, *fisier);
+    co_await std::move(trimitere);
 }
 
 void BibliotecaMeaScreenState::_editeazaMeta(int row)

@@ -37,4 +37,8 @@ protected:
     FileTile tile(const TemplatePersonal &t) const override;
     QString titleOf(const TemplatePersonal &t) const override { return t.denumire; }
     FileSection sectionOf(const TemplatePersonal &t) const override;
+
+private:
+    // The picked .docx, then the "Template nou" dialog that uploads it.
+    QCoro::Task<> alegeSiIncarca();
 };

@@ -109,5 +109,5 @@ StergereTexte ClientiScreenState::stergere(const Client &client) const
 
 void ClientiScreenState::incarcareEsuata(const QString &eroare)
 {
-    m_ports.messenger->show(QStringLiteral("Eroare: %1").arg(eroare), MessageKind::Error);
+    m_ports.messenger->show(errorText(eroare), MessageKind::Error);
 }

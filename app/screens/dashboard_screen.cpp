@@ -88,31 +88,35 @@ QString DashboardScreenState::cheieRegenerariAnuntate(int abonatId)
 
 void DashboardScreenState::_incarcaContracte()
 {
-    [](Screen screen, int incarcare) -> QCoro::Task<> {
-        QList<Contract> contracte;
-        try {
-            contracte = co_await ContracteService::getContracte();
-        } catch (const AppError &) {
-            // The register says what went wrong when it is opened; the summary stays as it was.
-            co_return;
+    incarcaContracte(++m_incarcare);
+}
+
+QCoro::Task<> DashboardScreenState::incarcaContracte(int incarcare)
+{
+    Screen guard(this);
+    QList<Contract> contracte;
+    try {
+        contracte = co_await ContracteService::getContracte();
+    } catch (const AppError &) {
+        // The register says what went wrong when it is opened; the summary stays as it was.
+        co_return;
+    }
+    if (!guard)
+        co_return;
+    if (incarcare == m_incarcare) {
+        const QDateTime now = m_ports.now();
+        const auto numar = std::count_if(contracte.cbegin(), contracte.cend(), [&now](const Contract &c) {
+            return RegisterRules::zileRamase(c, now).has_value();
+        });
+        if (numar != m_contracteExpiraCurand) {
+            m_contracteExpiraCurand = int(numar);
+            Q_EMIT contracteExpiraCurandChanged();
         }
-        if (!screen)
-            co_return;
-        if (incarcare == screen->m_incarcare) {
-            const QDateTime now = screen->m_ports.now();
-            const auto numar = std::count_if(contracte.cbegin(), contracte.cend(), [&now](const Contract &c) {
-                return RegisterRules::zileRamase(c, now).has_value();
-            });
-            if (numar != screen->m_contracteExpiraCurand) {
-                screen->m_contracteExpiraCurand = int(numar);
-                Q_EMIT screen->contracteExpiraCurandChanged();
-            }
-        }
-        if (!screen->m_anuntat) {
-            screen->m_anuntat = true;
-            screen->anuntaRegenerari(contracte);
-        }
-    }(Screen(this), ++m_incarcare);
+    }
+    if (!m_anuntat) {
+        m_anuntat = true;
+        anuntaRegenerari(contracte);
+    }
 }
 
 void DashboardScreenState::anuntaRegenerari(const QList<Contract> &contracte)
@@ -150,11 +154,15 @@ void DashboardScreenState::recoverEditCopies()
 
 void DashboardScreenState::_logout()
 {
-    [](Screen screen) -> QCoro::Task<> {
-        co_await AuthService::logout();
-        if (screen)
-            screen->m_ports.navigator->replaceRoot(QString::fromUtf8("login"));
-    }(Screen(this));
+    logout();
+}
+
+QCoro::Task<> DashboardScreenState::logout()
+{
+    Screen guard(this);
+    co_await AuthService::logout();
+    if (guard)
+        m_ports.navigator->replaceRoot(QString::fromUtf8("login"));
 }
 
 bool DashboardScreenState::schimbaParola(const QString &parolaActuala, const QString &parolaNoua,
@@ -162,17 +170,20 @@ bool DashboardScreenState::schimbaParola(const QString &parolaActuala, const QSt
 {
     if (!PasswordRules::admit(parolaActuala, parolaNoua, confirmare, PasswordRules::changeMessages, *m_ports.messenger))
         return false;
-    [](Screen screen, QString actuala, QString noua) -> QCoro::Task<> {
-        try {
-            const Envelope answer = co_await AuthService::changePassword(actuala, noua);
-            if (screen)
-                screen->m_ports.messenger->show(
-                    answer.message().isEmpty() ? QString::fromUtf8("Parola a fost schimbată") : answer.message(),
-                    answer.success() ? MessageKind::Success : MessageKind::Error);
-        } catch (const AppError &error) {
-            if (screen)
-                screen->m_ports.messenger->show(error.text(), MessageKind::Error);
-        }
-    }(Screen(this), parolaActuala, parolaNoua);
+    trimiteParolaNoua(parolaActuala, parolaNoua);
     return true;
+}
+
+QCoro::Task<> DashboardScreenState::trimiteParolaNoua(QString actuala, QString noua)
+{
+    Screen guard(this);
+    try {
+        const Envelope answer = co_await AuthService::changePassword(actuala, noua);
+        if (guard)
+            m_ports.messenger->show(answer.messageOr(QString::fromUtf8("Parola a fost schimbată")),
+                                    answer.success() ? MessageKind::Success : MessageKind::Error);
+    } catch (const AppError &error) {
+        if (guard)
+            m_ports.messenger->show(error.text(), MessageKind::Error);
+    }
 }

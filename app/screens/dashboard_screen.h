@@ -56,6 +56,9 @@ Q_SIGNALS:
     void contracteExpiraCurandChanged();
 
 private:
+    QCoro::Task<> incarcaContracte(int incarcare);
+    QCoro::Task<> logout();
+    QCoro::Task<> trimiteParolaNoua(QString actuala, QString noua);
     void anuntaRegenerari(const QList<Contract> &contracte);
 
     Ports m_ports;

@@ -156,15 +156,18 @@ FileTile DocumenteMeleScreenState::tile(const DocumentMeu &d) const
 
 void DocumenteMeleScreenState::_selecteazaInterval()
 {
-    [](QPointer<DocumenteMeleScreenState> screen, Ports ports,
-       std::optional<std::pair<QDate, QDate>> curenta) -> QCoro::Task<> {
-        const auto ales = co_await ports.dialogs->chooseDateRange(curenta, QDate(2020, 1, 1), QDate(2100, 1, 1));
-        if (!ales || !screen)
-            co_return;
-        screen->m_perioada = ales;
-        Q_EMIT screen->filtreChanged();
-        screen->_incarca();
-    }(QPointer<DocumenteMeleScreenState>(this), m_ports, m_perioada);
+    alegeInterval(m_perioada);
+}
+
+QCoro::Task<> DocumenteMeleScreenState::alegeInterval(std::optional<std::pair<QDate, QDate>> curenta)
+{
+    QPointer<DocumenteMeleScreenState> guard(this);
+    const auto ales = co_await m_ports.dialogs->chooseDateRange(curenta, QDate(2020, 1, 1), QDate(2100, 1, 1));
+    if (!ales || !guard)
+        co_return;
+    m_perioada = ales;
+    Q_EMIT filtreChanged();
+    _incarca();
 }
 
 void DocumenteMeleScreenState::_stergeInterval()

@@ -51,5 +51,7 @@ protected:
     QString typeOf(const DocumentMeu &d) const override { return d.tip; }
 
 private:
+    QCoro::Task<> alegeInterval(std::optional<std::pair<QDate, QDate>> curenta);
+
     std::optional<std::pair<QDate, QDate>> m_perioada;
 };

@@ -48,50 +48,55 @@ void LoginScreenState::_login()
 
     setLoading(true);
     setEroare({});
-    [](Screen screen, QString email, QString parola) -> QCoro::Task<> {
-        try {
-            const Envelope answer = co_await AuthService::login(email.trimmed(), parola);
-            if (!screen)
-                co_return;
-            if (!answer.success()) {
-                const QString message = answer.message();
-                screen->setEroare(message.isEmpty() ? QString::fromUtf8("Eroare la autentificare") : message);
-            } else if (AuthService::parolaDefault()) {
-                Q_EMIT screen->_arataDiagSchimbareParola(parola);
-            } else {
-                screen->_navigheazaDashboard();
-            }
-            if (const auto notice = AuthService::takeStorageNotice())
-                screen->m_ports.messenger->show(*notice, MessageKind::Warning, 6000);
-        } catch (const AppError &error) {
-            if (screen)
-                screen->setEroare(QString::fromUtf8("Eroare de conexiune: %1").arg(error.text()));
-        }
-        if (screen)
-            screen->setLoading(false);
-    }(Screen(this), m_email, m_parola);
+    autentifica(m_email, m_parola);
+}
+
+QCoro::Task<> LoginScreenState::autentifica(QString email, QString parola)
+{
+    Screen guard(this);
+    try {
+        const Envelope answer = co_await AuthService::login(email.trimmed(), parola);
+        if (!guard)
+            co_return;
+        if (!answer.success())
+            setEroare(answer.messageOr(QString::fromUtf8("Eroare la autentificare")));
+        else if (AuthService::parolaDefault())
+            Q_EMIT _arataDiagSchimbareParola(parola);
+        else
+            _navigheazaDashboard();
+        if (const auto notice = AuthService::takeStorageNotice())
+            m_ports.messenger->show(*notice, MessageKind::Warning, 6000);
+    } catch (const AppError &error) {
+        if (guard)
+            setEroare(QString::fromUtf8("Eroare de conexiune: %1").arg(error.text()));
+    }
+    if (guard)
+        setLoading(false);
 }
 
 bool LoginScreenState::schimbaParola(const QString &parolaActuala, const QString &parolaNoua, const QString &confirmare)
 {
     if (!PasswordRules::admit(parolaActuala, parolaNoua, confirmare, PasswordRules::changeMessages, *m_ports.messenger))
         return false;
-    [](Screen screen, QString actuala, QString noua) -> QCoro::Task<> {
-        try {
-            const Envelope answer = co_await AuthService::changePassword(actuala, noua);
-            if (!screen)
-                co_return;
-            if (answer.success())
-                screen->_navigheazaDashboard();
-            else
-                screen->m_ports.messenger->show(
-                    answer.message().isEmpty() ? QString::fromUtf8("Eroare") : answer.message(), MessageKind::Error);
-        } catch (const AppError &error) {
-            if (screen)
-                screen->m_ports.messenger->show(error.text(), MessageKind::Error);
-        }
-    }(Screen(this), parolaActuala, parolaNoua);
+    trimiteParolaNoua(parolaActuala, parolaNoua);
     return true;
+}
+
+QCoro::Task<> LoginScreenState::trimiteParolaNoua(QString actuala, QString noua)
+{
+    Screen guard(this);
+    try {
+        const Envelope answer = co_await AuthService::changePassword(actuala, noua);
+        if (!guard)
+            co_return;
+        if (answer.success())
+            _navigheazaDashboard();
+        else
+            m_ports.messenger->show(answer.errorMessage(), MessageKind::Error);
+    } catch (const AppError &error) {
+        if (guard)
+            m_ports.messenger->show(error.text(), MessageKind::Error);
+    }
 }
 
 bool LoginScreenState::trimiteRecuperare(const QString &email)
@@ -99,23 +104,25 @@ bool LoginScreenState::trimiteRecuperare(const QString &email)
     const QString adresa = email.trimmed();
     if (adresa.isEmpty())
         return false;
-    [](Screen screen, QString adresa) -> QCoro::Task<> {
-        try {
-            const Envelope answer = co_await AuthService::recoverPassword(adresa);
-            if (!screen)
-                co_return;
-            // The answer is shown in green and the reset dialog opens whatever the outcome:
-            // the backend does not reveal whether the address has an account.
-            screen->m_ports.messenger->show(answer.message().isEmpty() ? QString::fromUtf8("Verificați email-ul")
-                                                                       : answer.message(),
-                                            MessageKind::Success);
-            Q_EMIT screen->_arataResetareParola(adresa);
-        } catch (const AppError &error) {
-            if (screen)
-                screen->m_ports.messenger->show(error.text(), MessageKind::Error);
-        }
-    }(Screen(this), adresa);
+    recupereaza(adresa);
     return true;
+}
+
+QCoro::Task<> LoginScreenState::recupereaza(QString adresa)
+{
+    Screen guard(this);
+    try {
+        const Envelope answer = co_await AuthService::recoverPassword(adresa);
+        if (!guard)
+            co_return;
+        // The answer is shown in green and the reset dialog opens whatever the outcome:
+        // the backend does not reveal whether the address has an account.
+        m_ports.messenger->show(answer.messageOr(QString::fromUtf8("Verificați email-ul")), MessageKind::Success);
+        Q_EMIT _arataResetareParola(adresa);
+    } catch (const AppError &error) {
+        if (guard)
+            m_ports.messenger->show(error.text(), MessageKind::Error);
+    }
 }
 
 bool LoginScreenState::reseteazaParola(const QString &email, const QString &cod, const QString &parolaNoua,
@@ -124,17 +131,20 @@ bool LoginScreenState::reseteazaParola(const QString &email, const QString &cod,
     const QString codCurat = cod.trimmed();
     if (!PasswordRules::admit(codCurat, parolaNoua, confirmare, PasswordRules::resetMessages, *m_ports.messenger))
         return false;
-    [](Screen screen, QString email, QString cod, QString noua) -> QCoro::Task<> {
-        try {
-            const Envelope answer = co_await AuthService::resetPassword(email, cod, noua);
-            if (screen)
-                screen->m_ports.messenger->show(answer.message().isEmpty() ? QString::fromUtf8("Parola a fost resetată")
-                                                                           : answer.message(),
-                                                MessageKind::Success);
-        } catch (const AppError &error) {
-            if (screen)
-                screen->m_ports.messenger->show(error.text(), MessageKind::Error);
-        }
-    }(Screen(this), email, codCurat, parolaNoua);
+    reseteaza(email, codCurat, parolaNoua);
     return true;
+}
+
+QCoro::Task<> LoginScreenState::reseteaza(QString email, QString cod, QString noua)
+{
+    Screen guard(this);
+    try {
+        const Envelope answer = co_await AuthService::resetPassword(email, cod, noua);
+        if (guard)
+            m_ports.messenger->show(answer.messageOr(QString::fromUtf8("Parola a fost resetată")),
+                                    MessageKind::Success);
+    } catch (const AppError &error) {
+        if (guard)
+            m_ports.messenger->show(error.text(), MessageKind::Error);
+    }
 }

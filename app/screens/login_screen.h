@@ -50,6 +50,10 @@ Q_SIGNALS:
 private:
     void setLoading(bool loading);
     void setEroare(const QString &eroare);
+    QCoro::Task<> autentifica(QString email, QString parola);
+    QCoro::Task<> trimiteParolaNoua(QString actuala, QString noua);
+    QCoro::Task<> recupereaza(QString adresa);
+    QCoro::Task<> reseteaza(QString email, QString cod, QString noua);
     void _navigheazaDashboard();
 
     Ports m_ports;

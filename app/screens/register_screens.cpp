@@ -484,8 +484,7 @@ QCoro::Task<> ProceseVerbaleListScreenState::genereaza()
         if (pvuri.success())
             plan = pvLunare(contracte, Endpoint::records<ProcesVerbal>(pvuri), luna, azi);
         else
-            eroare =
-                pvuri.message().isEmpty() ? QStringLiteral("procesele verbale nu au putut fi citite") : pvuri.message();
+            eroare = pvuri.messageOr(QStringLiteral("procesele verbale nu au putut fi citite"));
     } catch (const AppError &error) {
         eroare = error.text();
     }
@@ -498,7 +497,7 @@ QCoro::Task<> ProceseVerbaleListScreenState::genereaza()
             if (answer.success())
                 ++generate;
             else
-                eroare = answer.message().isEmpty() ? QStringLiteral("Eroare") : answer.message();
+                eroare = answer.errorMessage();
         } catch (const AppError &error) {
             eroare = error.text();
         }
@@ -509,8 +508,9 @@ QCoro::Task<> ProceseVerbaleListScreenState::genereaza()
     if (eroare.isEmpty())
         ports.messenger->show(rezultatGenerare(generate, plan.existente), MessageKind::Success);
     else
-        ports.messenger->show(QStringLiteral("%1; Eroare: %2").arg(rezultatGenerare(generate, plan.existente), eroare),
-                              generate > 0 ? MessageKind::Warning : MessageKind::Error);
+        ports.messenger->show(
+            QStringLiteral("%1; %2").arg(rezultatGenerare(generate, plan.existente), errorText(eroare)),
+            generate > 0 ? MessageKind::Warning : MessageKind::Error);
     if (generate > 0)
         _incarca();
 }

@@ -38,25 +38,29 @@ void RemindereExpirareState::setPornite(bool pornite)
 void RemindereExpirareState::_incarca()
 {
     setGata(false);
-    [](Screen screen) -> QCoro::Task<> {
-        QString eroare;
-        try {
-            const Envelope answer = co_await ContracteService::getSetari();
-            const std::optional<bool> pornite = answer.success() ? setareDin(answer) : std::nullopt;
-            if (pornite && screen) {
-                screen->setPornite(*pornite);
-                screen->setGata(true);
-                co_return;
-            }
-            eroare =
-                answer.success() ? QString::fromUtf8("răspunsul serverului nu conține setarea") : answer.errorMessage();
-        } catch (const AppError &error) {
-            eroare = error.text();
+    citeste();
+}
+
+QCoro::Task<> RemindereExpirareState::citeste()
+{
+    Screen guard(this);
+    QString eroare;
+    try {
+        const Envelope answer = co_await ContracteService::getSetari();
+        const std::optional<bool> pornite = answer.success() ? setareDin(answer) : std::nullopt;
+        if (pornite && guard) {
+            setPornite(*pornite);
+            setGata(true);
+            co_return;
         }
-        if (screen)
-            screen->m_ports.messenger->show(
-                QString::fromUtf8("Setarea reminderelor nu a putut fi citită: %1").arg(eroare), MessageKind::Error);
-    }(Screen(this));
+        eroare =
+            answer.success() ? QString::fromUtf8("răspunsul serverului nu conține setarea") : answer.errorMessage();
+    } catch (const AppError &error) {
+        eroare = error.text();
+    }
+    if (guard)
+        m_ports.messenger->show(QString::fromUtf8("Setarea reminderelor nu a putut fi citită: %1").arg(eroare),
+                                MessageKind::Error);
 }
 
 void RemindereExpirareState::_seteaza(bool pornite)
@@ -64,33 +68,37 @@ void RemindereExpirareState::_seteaza(bool pornite)
     if (!m_gata)
         return;
     setGata(false);
-    [](Screen screen, bool pornite) -> QCoro::Task<> {
-        QString eroare;
-        try {
-            const Envelope answer = co_await ContracteService::setRemindere(pornite);
-            const std::optional<bool> salvata = answer.success() ? setareDin(answer) : std::nullopt;
-            if (!screen)
-                co_return;
-            if (salvata) {
-                screen->setPornite(*salvata);
-                screen->setGata(true);
-                screen->m_ports.messenger->show(
-                    answer.messageOr(*salvata ? QString::fromUtf8("Reminderele de expirare sunt pornite.")
-                                              : QString::fromUtf8("Reminderele de expirare sunt oprite.")),
-                    MessageKind::Success);
-                co_return;
-            }
-            eroare =
-                answer.success() ? QString::fromUtf8("răspunsul serverului nu conține setarea") : answer.errorMessage();
-        } catch (const AppError &error) {
-            eroare = error.text();
-        }
-        if (!screen)
+    salveaza(pornite);
+}
+
+QCoro::Task<> RemindereExpirareState::salveaza(bool pornite)
+{
+    Screen guard(this);
+    QString eroare;
+    try {
+        const Envelope answer = co_await ContracteService::setRemindere(pornite);
+        const std::optional<bool> salvata = answer.success() ? setareDin(answer) : std::nullopt;
+        if (!guard)
             co_return;
-        // The switch shows again what the server keeps.
-        screen->setPornite(screen->m_pornite);
-        screen->setGata(true);
-        screen->m_ports.messenger->show(QString::fromUtf8("Setarea reminderelor nu a fost salvată: %1").arg(eroare),
-                                        MessageKind::Error);
-    }(Screen(this), pornite);
+        if (salvata) {
+            setPornite(*salvata);
+            setGata(true);
+            m_ports.messenger->show(answer.messageOr(*salvata
+                                                         ? QString::fromUtf8("Reminderele de expirare sunt pornite.")
+                                                         : QString::fromUtf8("Reminderele de expirare sunt oprite.")),
+                                    MessageKind::Success);
+            co_return;
+        }
+        eroare =
+            answer.success() ? QString::fromUtf8("răspunsul serverului nu conține setarea") : answer.errorMessage();
+    } catch (const AppError &error) {
+        eroare = error.text();
+    }
+    if (!guard)
+        co_return;
+    // The switch shows again what the server keeps.
+    setPornite(m_pornite);
+    setGata(true);
+    m_ports.messenger->show(QString::fromUtf8("Setarea reminderelor nu a fost salvată: %1").arg(eroare),
+                            MessageKind::Error);
 }

@@ -30,6 +30,8 @@ Q_SIGNALS:
     void gataChanged();
 
 private:
+    QCoro::Task<> citeste();
+    QCoro::Task<> salveaza(bool pornite);
     void setGata(bool gata);
     // Emits porniteChanged even when the value stays: a refused change puts the switch back.
     void setPornite(bool pornite);

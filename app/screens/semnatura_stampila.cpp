@@ -69,61 +69,73 @@ QUrl SemnaturaStampilaState::stampilaUrl() const
 
 void SemnaturaStampilaState::incarca()
 {
-    [](Screen screen) -> QCoro::Task<> {
-        auto semnatura = fetch(Semnatura);
-        auto stampila = fetch(Stampila);
-        std::optional<QByteArray> s;
-        std::optional<QByteArray> t;
-        try {
-            s = co_await std::move(semnatura);
-            t = co_await std::move(stampila);
-        } catch (const AppError &) {
-            // A failed fetch shows both tiles without an image.
-            s.reset();
-            t.reset();
-        }
-        if (!screen)
-            co_return;
-        screen->m_semnatura = s.value_or(QByteArray());
-        screen->m_stampila = t.value_or(QByteArray());
-        screen->m_loading = false;
-        Q_EMIT screen->imaginiChanged();
-        Q_EMIT screen->loadingChanged();
-    }(Screen(this));
+    citesteImaginile();
+}
+
+QCoro::Task<> SemnaturaStampilaState::citesteImaginile()
+{
+    Screen guard(this);
+    auto semnatura = fetch(Semnatura);
+    auto stampila = fetch(Stampila);
+    std::optional<QByteArray> s;
+    std::optional<QByteArray> t;
+    try {
+        s = co_await std::move(semnatura);
+        t = co_await std::move(stampila);
+    } catch (const AppError &) {
+        // A failed fetch shows both tiles without an image.
+        s.reset();
+        t.reset();
+    }
+    if (!guard)
+        co_return;
+    m_semnatura = s.value_or(QByteArray());
+    m_stampila = t.value_or(QByteArray());
+    m_loading = false;
+    Q_EMIT imaginiChanged();
+    Q_EMIT loadingChanged();
 }
 
 void SemnaturaStampilaState::alegeSiIncarca(Imagine imagine)
 {
-    [](Screen screen, Imagine imagine, Ports ports) -> QCoro::Task<> {
-        const Texts texts = textsOf(imagine);
-        std::optional<PickedFile> file;
-        try {
-            file = co_await FilePickerHelper::pickDocument(ports.imageFiles(), imageExtensions,
-                                                           QString::fromUtf8("Selectează %1").arg(texts.label));
-        } catch (const AppError &) {
-            co_return; // a file that cannot be read ends the choice
-        }
-        if (!file || !screen)
-            co_return;
-        const QByteArray bytes = file->bytes;
-        const Envelope answer = co_await upload(imagine, bytes);
-        // A dialog closed meanwhile does not cancel the upload, but its outcome is not shown.
-        if (!answer.success() || !screen)
-            co_return;
-        ports.messenger->show(texts.saved, MessageKind::Success);
-        screen->bytes(imagine) = bytes;
-        Q_EMIT screen->imaginiChanged();
-    }(Screen(this), imagine, m_ports);
+    incarcaAleasa(imagine);
+}
+
+QCoro::Task<> SemnaturaStampilaState::incarcaAleasa(Imagine imagine)
+{
+    Screen guard(this);
+    const Texts texts = textsOf(imagine);
+    std::optional<PickedFile> file;
+    try {
+        file = co_await FilePickerHelper::pickDocument(m_ports.imageFiles(), imageExtensions,
+                                                       QString::fromUtf8("Selectează %1").arg(texts.label));
+    } catch (const AppError &) {
+        co_return; // a file that cannot be read ends the choice
+    }
+    if (!file || !guard)
+        co_return;
+    const QByteArray aleasa = file->bytes;
+    const Envelope answer = co_await upload(imagine, aleasa);
+    // A dialog closed meanwhile does not cancel the upload, but its outcome is not shown.
+    if (!answer.success() || !guard)
+        co_return;
+    m_ports.messenger->show(texts.saved, MessageKind::Success);
+    bytes(imagine) = aleasa;
+    Q_EMIT imaginiChanged();
 }
 
 void SemnaturaStampilaState::sterge(Imagine imagine)
 {
-    [](Screen screen, Imagine imagine, Ports ports) -> QCoro::Task<> {
-        const Envelope answer = co_await remove(imagine);
-        if (!answer.success() || !screen)
-            co_return;
-        ports.messenger->show(textsOf(imagine).deleted, MessageKind::Success);
-        screen->bytes(imagine).clear();
-        Q_EMIT screen->imaginiChanged();
-    }(Screen(this), imagine, m_ports);
+    stergeImaginea(imagine);
+}
+
+QCoro::Task<> SemnaturaStampilaState::stergeImaginea(Imagine imagine)
+{
+    Screen guard(this);
+    const Envelope answer = co_await remove(imagine);
+    if (!answer.success() || !guard)
+        co_return;
+    m_ports.messenger->show(textsOf(imagine).deleted, MessageKind::Success);
+    bytes(imagine).clear();
+    Q_EMIT imaginiChanged();
 }

@@ -47,6 +47,9 @@ Q_SIGNALS:
 
 private:
     QByteArray &bytes(Imagine imagine) { return imagine == Semnatura ? m_semnatura : m_stampila; }
+    QCoro::Task<> citesteImaginile();
+    QCoro::Task<> incarcaAleasa(Imagine imagine);
+    QCoro::Task<> stergeImaginea(Imagine imagine);
 
     Ports m_ports;
     bool m_loading = true;

@@ -120,12 +120,16 @@ void TemplateLibraryScreenState::_nou()
 {
     if (!superadmin())
         return;
-    [](QPointer<TemplateLibraryScreenState> screen, Ports ports) -> QCoro::Task<> {
-        QCoro::Task<QVariant> page = ports.navigator->push(QString::fromUtf8("gestionare-template"), QVariantMap());
-        co_await std::move(page);
-        if (screen)
-            screen->_incarca();
-    }(this, m_ports);
+    gestioneaza();
+}
+
+QCoro::Task<> TemplateLibraryScreenState::gestioneaza()
+{
+    QPointer<TemplateLibraryScreenState> guard(this);
+    QCoro::Task<QVariant> page = m_ports.navigator->push(QString::fromUtf8("gestionare-template"), QVariantMap());
+    co_await std::move(page);
+    if (guard)
+        _incarca();
 }
 
 namespace {
@@ -166,7 +170,6 @@ void TemplateLibraryScreenState::_arataDetalii(int row)
                         .actions = {{QStringLiteral("Închide")},
                                     {QStringLiteral("Descarcă"), QStringLiteral("download"), Style::Outlined}}};
     // What each button of the dialog runs; "Închide" runs nothing.
-    using Step = void (TemplateLibraryScreenState::*)(int);
     QList<Step> steps{nullptr, &TemplateLibraryScreenState::_descarca};
     if (!t.dejaClonat) {
         choice.actions.append(
@@ -176,22 +179,25 @@ void TemplateLibraryScreenState::_arataDetalii(int row)
     choice.actions.append({QStringLiteral("Folosește template"), QStringLiteral("plusCircle"), Style::Filled});
     steps.append(&TemplateLibraryScreenState::_foloseste);
 
-    [](QPointer<TemplateLibraryScreenState> screen, Ports ports, ActionChoice choice, QList<Step> steps,
-       int id) -> QCoro::Task<> {
-        const std::optional<int> chosen = co_await ports.dialogs->chooseAction(std::move(choice));
-        if (!screen || !chosen)
+    alegeDinDetalii(std::move(choice), std::move(steps), t.id);
+}
+
+QCoro::Task<> TemplateLibraryScreenState::alegeDinDetalii(ActionChoice choice, QList<Step> steps, int id)
+{
+    QPointer<TemplateLibraryScreenState> guard(this);
+    const std::optional<int> chosen = co_await m_ports.dialogs->chooseAction(std::move(choice));
+    if (!guard || !chosen)
+        co_return;
+    const Step step = steps.value(*chosen);
+    if (!step)
+        co_return;
+    // The list may have changed meanwhile: the step goes to the same template.
+    for (int row = 0; row < cards().rowCount(); ++row) {
+        if (recordAt(row)->id == id) {
+            (this->*step)(row);
             co_return;
-        const Step step = steps.value(*chosen);
-        if (!step)
-            co_return;
-        // The list may have changed meanwhile: the step goes to the same template.
-        for (int row = 0; row < screen->cards().rowCount(); ++row) {
-            if (screen->recordAt(row)->id == id) {
-                (screen->*step)(row);
-                co_return;
-            }
         }
-    }(this, m_ports, std::move(choice), std::move(steps), t.id);
+    }
 }
 
 void TemplateLibraryScreenState::_foloseste(int row)

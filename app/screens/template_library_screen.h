@@ -43,4 +43,12 @@ protected:
     QString titleOf(const TemplateGlobal &t) const override { return t.denumire; }
     FileSection sectionOf(const TemplateGlobal &t) const override;
     QString typeOf(const TemplateGlobal &t) const override { return t.categorie; }
+
+private:
+    // A button of the details dialog: what it runs on the template's row.
+    using Step = void (TemplateLibraryScreenState::*)(int);
+
+    QCoro::Task<> gestioneaza();
+    // The details dialog's choice, run on the template `id` wherever the list now shows it.
+    QCoro::Task<> alegeDinDetalii(ActionChoice choice, QList<Step> steps, int id);
 };

@@ -1,5 +1,7 @@
 #include "services/envelope.h"
 
+#include "models/app_error.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -24,6 +26,16 @@ std::optional<QString> decodeText(const QByteArray &body)
 }
 
 } // namespace
+
+QString errorText(const QString &eroare)
+{
+    return QStringLiteral("Eroare: %1").arg(eroare);
+}
+
+Envelope Envelope::transportFailure(const AppError &error)
+{
+    return failure(errorText(error.text()));
+}
 
 Envelope Envelope::failure(const QString &message)
 {

@@ -5,6 +5,11 @@
 #include <QJsonValue>
 #include <QString>
 
+class AppError;
+
+// An error as the user reads it: "Eroare: {eroare}".
+[[nodiscard]] QString errorText(const QString &eroare);
+
 // The backend's answer: `success` (only true means success), `message`, `data`, and any other
 // keys as they came.
 class Envelope {
@@ -14,6 +19,8 @@ public:
 
     // An envelope the application builds itself for a failure.
     [[nodiscard]] static Envelope failure(const QString &message);
+    // A request that threw instead of answering, as the refusal "Eroare: {eroare}".
+    [[nodiscard]] static Envelope transportFailure(const AppError &error);
 
     // Reads an HTTP answer of the backend. Never throws: an answer that is not a JSON object
     // becomes a failure with a message the user can read (for a page that is not JSON, with

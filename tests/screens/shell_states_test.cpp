@@ -320,6 +320,11 @@ private Q_SLOTS:
         QVERIFY(dashboard->schimbaParola(QStringLiteral("gresita"), QStringLiteral("abcd"), QStringLiteral("abcd")));
         delete dashboard;
 
+        // The reminders switch closed while its setting is read.
+        auto *remindere = new RemindereExpirareState(m_ports.ports());
+        remindere->_incarca();
+        delete remindere;
+
         // The signature dialog closed while its images load and its upload is in flight: the
         // upload still reaches the server, but its "saved" message is not shown.
         (void)await(ContracteService::deleteSemnatura());
