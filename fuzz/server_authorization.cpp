@@ -5,44 +5,23 @@
 // carries the other's marker or the other's abonat_id, a request of one never changes a row of
 // the other, and the global library changes only by the super administrator's hand.
 #include "fuzz_check.h"
+#include "server_store.h"
 
 #include "accounts/accounts.h"
-#include "accounts/passwords.h"
-#include "accounts/server_secret.h"
 #include "common/secrets.h"
 #include "http/dispatch.h"
-#include "http/router.h"
-#include "http/sessions.h"
-#include "scripts/scripts.h"
-#include "storage/login_throttle.h"
 #include "storage/storage.h"
-#include "storage/storage_quota.h"
 
 #include <array>
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 namespace {
-
-// Every write commits with fsync; a folder in memory keeps that cheap.
-std::filesystem::path newFolder()
-{
-    const std::filesystem::path shm = "/dev/shm";
-    std::string pattern =
-        ((std::filesystem::is_directory(shm) ? shm : std::filesystem::temp_directory_path()) / "scrivela-fuzz-XXXXXX")
-            .string();
-    if (!mkdtemp(pattern.data()))
-        std::abort();
-    return pattern;
-}
 
 // Whether `text` holds `marker`, found through a rolling hash: a plain search would hand the
 // marker to libFuzzer's comparison hooks, which would then write it into inputs of the other
@@ -82,15 +61,10 @@ struct Subscriber {
     std::string token;
 };
 
-class Server {
+class Server : ServerStore {
 public:
     Server()
     {
-        registerAuthScript(m_router, m_backend);
-        registerSettingsActions(m_router, m_backend);
-        registerReferenceScripts(m_router, m_backend);
-        registerDocumentScripts(m_router, m_backend);
-        registerFileScripts(m_router, m_backend);
         for (Subscriber &subscriber : m_subscribers) {
             auto access = m_storage.lock();
             subscriber.id = insertAccount(access.db(),
@@ -104,9 +78,6 @@ public:
         for (std::size_t caller = 0; caller < m_subscribers.size(); ++caller)
             seed(caller);
     }
-    ~Server() { std::filesystem::remove_all(m_folder); }
-    Server(const Server &) = delete;
-    Server &operator=(const Server &) = delete;
 
     // Fresh sessions for both: an input may have logged one out.
     void openSessions()
@@ -162,13 +133,7 @@ private:
             .body = body,
             .clientAddress = "127.0.0.1",
         };
-        return answerRequest(
-            m_router,
-            [this](const std::string &token) {
-                auto access = m_storage.lock();
-                return m_sessions.resolve(access.db(), token);
-            },
-            request);
+        return serve(request);
     }
 
     // Whether the request is one of the library's actions kept for a super administrator.
@@ -322,22 +287,9 @@ private:
             .email = "a@firma.ro", .password = "parola A 5c1e0b7d", .marker = "Mq7kA-3f9e1c", .superadmin = true},
         Subscriber{.email = "b@firma.ro", .password = "parola B 8d2a4f6c", .marker = "Mq7kB-3f9e1c"}};
     std::vector<std::string> m_subscriberTables;
-
-    std::filesystem::path m_folder = newFolder();
-    Storage m_storage{m_folder / "data"};
-    PasswordHasher m_hasher{PasswordHasher::Cost::TestMinimal};
-    Sessions m_sessions{std::chrono::hours(1)};
-    LoginThrottle m_throttle{
-        {.maxFailures = 5, .window = std::chrono::minutes(15), .lockout = std::chrono::minutes(15)},
-        {.maxFailures = 100, .window = std::chrono::minutes(15), .lockout = std::chrono::minutes(15)}};
-    ServerSecret m_secret = ServerSecret::loadOrCreate(m_folder / "data" / "secret.key");
-    StorageQuota m_quota{StorageQuota::defaultLimit};
-    Backend m_backend{m_storage, m_hasher, m_sessions, m_throttle, m_storage.outbox(), m_secret, m_quota};
-    Router m_router;
 };
 
-// Inputs add rows and sessions; a fresh store now and then keeps the tables small, so that each
-// input meets nearly the same state.
+// Inputs add rows and sessions, hence a fresh store now and then.
 constexpr int inputsPerStore = 500;
 constexpr int requestsPerInput = 8;
 
@@ -345,13 +297,8 @@ constexpr int requestsPerInput = 8;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    static std::unique_ptr<Server> server;
-    static int served = 0;
-    if (!server || ++served % inputsPerStore == 0) {
-        server.reset();
-        server = std::make_unique<Server>();
-    }
-    server->openSessions();
+    Server &server = storeForNextInput<Server>(inputsPerStore);
+    server.openSessions();
 
     std::string_view input(reinterpret_cast<const char *>(data), size);
     const auto nextLine = [&input]() {
@@ -367,14 +314,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             continue;
         const std::size_t caller = line[0] == 'A' ? 0 : 1;
         line.remove_prefix(2);
-        HttpMethod method;
-        if (line.starts_with("GET "))
-            method = HttpMethod::Get;
-        else if (line.starts_with("POST "))
-            method = HttpMethod::Post;
-        else
+        const std::optional<HttpMethod> method = methodOf(line);
+        if (!method)
             continue;
-        server->request(caller, method, line.substr(line.find(' ') + 1), body);
+        server.request(caller, *method, line.substr(line.find(' ') + 1), body);
     }
     return 0;
 }

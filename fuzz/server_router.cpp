@@ -4,51 +4,24 @@
 // of each kind, all numbered 1. Whatever comes in, the answer is an envelope; a 500 means an
 // input that no check refused and that broke something further on.
 #include "fuzz_check.h"
+#include "server_store.h"
 
 #include "accounts/accounts.h"
-#include "accounts/passwords.h"
-#include "accounts/server_secret.h"
-#include "http/dispatch.h"
-#include "http/router.h"
-#include "http/sessions.h"
-#include "scripts/scripts.h"
-#include "storage/login_throttle.h"
-#include "storage/storage.h"
-#include "storage/storage_quota.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
 namespace {
 
-// Every write commits with fsync; a folder in memory keeps that cheap.
-std::filesystem::path newFolder()
-{
-    const std::filesystem::path shm = "/dev/shm";
-    std::string pattern =
-        ((std::filesystem::is_directory(shm) ? shm : std::filesystem::temp_directory_path()) / "scrivela-fuzz-XXXXXX")
-            .string();
-    if (!mkdtemp(pattern.data()))
-        std::abort();
-    return pattern;
-}
-
-class Server {
+class Server : ServerStore {
 public:
     Server()
     {
-        registerAuthScript(m_router, m_backend);
-        registerReferenceScripts(m_router, m_backend);
-        registerDocumentScripts(m_router, m_backend);
-        registerFileScripts(m_router, m_backend);
         {
             auto access = m_storage.lock();
             const std::int64_t abonat = insertAccount(
@@ -60,9 +33,6 @@ public:
         for (const auto &[target, body] : firstRecords)
             FUZZ_CHECK(answer(HttpMethod::Post, target, std::string(body)).success);
     }
-    ~Server() { std::filesystem::remove_all(m_folder); }
-    Server(const Server &) = delete;
-    Server &operator=(const Server &) = delete;
 
     Reply answer(HttpMethod method, std::string_view target, std::string body)
     {
@@ -77,13 +47,7 @@ public:
             .body = body,
             .clientAddress = "127.0.0.1",
         };
-        return answerRequest(
-            m_router,
-            [this](const std::string &token) {
-                auto access = m_storage.lock();
-                return m_sessions.resolve(access.db(), token);
-            },
-            request);
+        return serve(request);
     }
 
 private:
@@ -105,49 +69,27 @@ private:
         {"/scrivela/api/templateuri.php?action=upload",
          R"({"tip":"contract","denumire":"T","fisier_nume":"a.docx","fisier_base64":"eA=="})"},
     };
-
-    std::filesystem::path m_folder = newFolder();
-    Storage m_storage{m_folder / "data"};
-    PasswordHasher m_hasher{PasswordHasher::Cost::TestMinimal};
-    Sessions m_sessions{std::chrono::hours(1)};
-    LoginThrottle m_throttle{
-        {.maxFailures = 5, .window = std::chrono::minutes(15), .lockout = std::chrono::minutes(15)},
-        {.maxFailures = 100, .window = std::chrono::minutes(15), .lockout = std::chrono::minutes(15)}};
-    ServerSecret m_secret = ServerSecret::loadOrCreate(m_folder / "data" / "secret.key");
-    StorageQuota m_quota{StorageQuota::defaultLimit};
-    Backend m_backend{m_storage, m_hasher, m_sessions, m_throttle, m_storage.outbox(), m_secret, m_quota};
-    Router m_router;
     std::string m_token;
 };
 
-// Requests change the store; a fresh one now and then keeps the tables small and the session
-// valid, so that each input meets nearly the same state.
+// Requests change the store, hence a fresh one now and then, which also keeps the session valid.
 constexpr int requestsPerStore = 200;
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    static std::unique_ptr<Server> server;
-    static int served = 0;
-    if (!server || ++served % requestsPerStore == 0) {
-        server.reset();
-        server = std::make_unique<Server>();
-    }
+    Server &server = storeForNextInput<Server>(requestsPerStore);
 
     const std::string_view input(reinterpret_cast<const char *>(data), size);
     const std::size_t lineEnd = std::min(input.find('\n'), input.size());
     const std::string_view line = input.substr(0, lineEnd);
     const std::string body(input.substr(std::min(lineEnd + 1, input.size())));
-    HttpMethod method;
-    if (line.starts_with("GET "))
-        method = HttpMethod::Get;
-    else if (line.starts_with("POST "))
-        method = HttpMethod::Post;
-    else
+    const std::optional<HttpMethod> method = methodOf(line);
+    if (!method)
         return 0;
 
-    const Reply reply = server->answer(method, line.substr(line.find(' ') + 1), body);
+    const Reply reply = server.answer(*method, line.substr(line.find(' ') + 1), body);
     FUZZ_CHECK(reply.status != 500);
     if (!reply.file)
         FUZZ_CHECK(Json::accept(reply.envelope()));

@@ -13,7 +13,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 // A real SQLite store in a folder of its own, removed with it, and every action of the API on
 // it, registered as scrivela-server registers them: what the server's fuzz targets send their
@@ -71,3 +74,27 @@ private:
     Backend m_backend{m_storage, m_hasher, m_sessions, m_throttle, m_storage.outbox(), m_secret, m_quota};
     Router m_router;
 };
+
+// The store the next input meets: the same one for `inputsPerStore` inputs, then a fresh one, so
+// that the tables stay small and each input meets nearly the same state.
+template<typename Server>
+Server &storeForNextInput(int inputsPerStore)
+{
+    static std::unique_ptr<Server> server;
+    static int served = 0;
+    if (!server || ++served % inputsPerStore == 0) {
+        server.reset();
+        server = std::make_unique<Server>();
+    }
+    return *server;
+}
+
+// The method a request line of an input starts with, "GET " or "POST "; none for another line.
+inline std::optional<HttpMethod> methodOf(std::string_view line)
+{
+    if (line.starts_with("GET "))
+        return HttpMethod::Get;
+    if (line.starts_with("POST "))
+        return HttpMethod::Post;
+    return std::nullopt;
+}

@@ -1,8 +1,9 @@
 // Digital signatures on the PDFs scrivela-render writes, checked by readers we did not write:
 // poppler's pdfsig and pdftotext, qpdf, and OpenSSL for what the CMS holds. The certificates
-// come from a throw-away authority made here with the openssl command.
+// come from a throw-away authority made with the openssl command.
 
 #include "external_tools.h"
+#include "test_authority.h"
 
 #include <QDate>
 #include <QDir>
@@ -16,7 +17,7 @@
 namespace {
 
 const QString kTool = QStringLiteral(SCRIVELA_RENDER_BIN);
-const QString kPassword = QStringLiteral("parolă secretă");
+const QString kPassword = QString::fromUtf8(TestAuthority::password);
 
 } // namespace
 
@@ -35,20 +36,15 @@ private Q_SLOTS:
               R"([{"modul_id": 1, "titlu": "Părți", "continut": "Între {{client_denumire}} și noi."}])");
         write("password.txt", kPassword.toUtf8() + '\n');
         write("wrong-password.txt", "altceva\n");
-        write("ca.cnf", "[v3_ca]\nbasicConstraints=critical,CA:TRUE\nkeyUsage=critical,keyCertSign\n"
-                        "[time_stamping]\nextendedKeyUsage=critical,timeStamping\n"
-                        "[ca]\ndefault_ca=test\n[test]\ndatabase=" +
-                            path("index.txt").toUtf8() + "\nnew_certs_dir=" + m_folder.path().toUtf8() +
-                            "\nserial=" + path("serial").toUtf8() +
-                            "\nunique_subject=no\ndefault_md=sha256\npolicy=any\n[any]\ncommonName=supplied\n");
-        write("index.txt", "");
-        write("serial", "01\n");
-        openssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", path("ca.key"), "-out", path("ca.pem"),
-                 "-days", "30", "-subj", "/CN=Scrivela Test CA", "-config", path("ca.cnf"), "-extensions", "v3_ca"});
-        issue("supplier", "Ana Ștefănescu", "20240101000000Z", "20991231000000Z");
-        issue("beneficiary", "Ion Popa", "20240101000000Z", "20991231000000Z");
-        issue("expired", "Ana Ștefănescu", "20200101000000Z", "20200201000000Z");
-        issue("tsa", "Scrivela Test TSA", "20240101000000Z", "20991231000000Z", "time_stamping");
+        QVERIFY2(m_authority.create(), qPrintable(m_authority.error()));
+        QVERIFY2(!m_authority.issue("supplier", "Ana Ștefănescu").isEmpty(), qPrintable(m_authority.error()));
+        QVERIFY2(!m_authority.issue("beneficiary", "Ion Popa").isEmpty(), qPrintable(m_authority.error()));
+        QVERIFY2(!m_authority.issue("expired", "Ana Ștefănescu", "20200101000000Z", "20200201000000Z").isEmpty(),
+                 qPrintable(m_authority.error()));
+        const QStringList timeStamping{"extendedKeyUsage=critical,timeStamping"}; // what openssl ts asks of its key
+        QVERIFY2(!m_authority.issue("tsa", "Scrivela Test TSA", "20240101000000Z", "20991231000000Z", timeStamping)
+                      .isEmpty(),
+                 qPrintable(m_authority.error()));
     }
 
     // GIVEN a contract rendered with the supplier's key WHEN readers open it THEN the signature
@@ -149,8 +145,8 @@ private Q_SLOTS:
         const QString both = path("both.pdf");
         QCOMPARE(renderSigned(first, "supplier", "password.txt").exitCode, 0);
         const ExternalTools::Outcome countersign =
-            ExternalTools::run(kTool, {"--sign-pdf", first, "--pdf", both, "--sign-p12", path("beneficiary.p12"),
-                                       "--sign-pass-file", path("password.txt")});
+            ExternalTools::run(kTool, {"--sign-pdf", first, "--pdf", both, "--sign-p12",
+                                       m_authority.path("beneficiary.p12"), "--sign-pass-file", path("password.txt")});
         QVERIFY2(countersign.exitCode == 0, countersign.err.constData());
         QVERIFY(readAll(both).startsWith(readAll(first)));
 
@@ -209,9 +205,9 @@ private Q_SLOTS:
     void aTimeStampAuthorityDatesTheSignature()
     {
         SCRIVELA_REQUIRE_TOOLS("python3");
-        write("tsa.cnf", "[tsa]\ndefault_tsa=local\n[local]\nserial=" + path("tsa-serial").toUtf8() +
-                             "\nsigner_cert=" + path("tsa.pem").toUtf8() + "\ncerts=" + path("ca.pem").toUtf8() +
-                             "\nsigner_key=" + path("tsa.key").toUtf8() +
+        write("tsa.cnf", "[tsa]\ndefault_tsa=local\n[local]\nserial=" + path("tsa-serial").toUtf8() + "\nsigner_cert=" +
+                             m_authority.path("tsa.pem").toUtf8() + "\ncerts=" + m_authority.path("ca.pem").toUtf8() +
+                             "\nsigner_key=" + m_authority.path("tsa.key").toUtf8() +
                              "\nsigner_digest=sha256\ndefault_policy=1.2.3.4.1\ndigests=sha256\n"
                              "accuracy=secs:1\ness_cert_id_alg=sha256\n");
         write("tsa-serial", "01\n");
@@ -252,7 +248,8 @@ server.serve_forever()
             ExternalTools::run("openssl", {"cms", "-cmsout", "-print", "-inform", "DER", "-in", cms}).out);
         QVERIFY2(attributes.contains(u"id-smime-aa-timeStampToken"), qPrintable(attributes));
 
-        const ExternalTools::Outcome verify = ExternalTools::run(kTool, {"--verify", pdf, "--trust", path("ca.pem")});
+        const ExternalTools::Outcome verify =
+            ExternalTools::run(kTool, {"--verify", pdf, "--trust", m_authority.path("ca.pem")});
         QCOMPARE(verify.exitCode, 0);
         static const QRegularExpression stamped(QStringLiteral(
             ", marcă temporală \\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d UTC \\(PAdES B-T\\) — VALIDĂ"));
@@ -326,7 +323,7 @@ server.serve_forever()
 
         QStringList arguments{"--verify", path(file)};
         if (trustTestAuthority)
-            arguments << "--trust" << path("ca.pem");
+            arguments << "--trust" << m_authority.path("ca.pem");
         const ExternalTools::Outcome verify = ExternalTools::run(kTool, arguments);
         const QStringList report = QString::fromUtf8(verify.out).split(u'\n', Qt::SkipEmptyParts);
         QVERIFY2(verify.err.isEmpty(), verify.err.constData());
@@ -371,10 +368,12 @@ private:
             QVERIFY2(outcome.exitCode == 0, (outcome.out + outcome.err).constData());
         };
         run("softhsm2-util", {"--init-token", "--free", "--label", "scrivela", "--pin", "1234", "--so-pin", "5678"});
-        openssl({"pkcs8", "-topk8", "-nocrypt", "-in", path("supplier.key"), "-out", path("supplier.pk8")});
+        run("openssl",
+            {"pkcs8", "-topk8", "-nocrypt", "-in", m_authority.path("supplier.key"), "-out", path("supplier.pk8")});
         run("softhsm2-util", {"--import", path("supplier.pk8"), "--token", "scrivela", "--label", "semnatura", "--id",
                               "01", "--pin", "1234"});
-        openssl({"x509", "-in", path("supplier.pem"), "-outform", "DER", "-out", path("supplier.der")});
+        run("openssl",
+            {"x509", "-in", m_authority.path("supplier.pem"), "-outform", "DER", "-out", path("supplier.der")});
         run("pkcs11-tool", {"--module", module, "--login", "--pin", "1234", "--write-object", path("supplier.der"),
                             "--type", "cert", "--id", "01", "--label", "semnatura"});
         write("wrong-pin.txt", "9999\n");
@@ -389,10 +388,11 @@ private:
             return;
         const QString countersigned = path("verify-countersigned.pdf");
         QCOMPARE(renderSigned(signedPdf, "supplier", "password.txt").exitCode, 0);
-        QCOMPARE(ExternalTools::run(kTool, {"--sign-pdf", signedPdf, "--pdf", countersigned, "--sign-p12",
-                                            path("beneficiary.p12"), "--sign-pass-file", path("password.txt")})
-                     .exitCode,
-                 0);
+        QCOMPARE(
+            ExternalTools::run(kTool, {"--sign-pdf", signedPdf, "--pdf", countersigned, "--sign-p12",
+                                       m_authority.path("beneficiary.p12"), "--sign-pass-file", path("password.txt")})
+                .exitCode,
+            0);
         write("verify-changed.pdf", withOneByteChanged(readAll(signedPdf)));
         write("verify-countersigned-changed.pdf", withOneByteChanged(readAll(countersigned)));
         write("verify-appended.pdf", readAll(signedPdf) + "% completat\n");
@@ -426,51 +426,12 @@ private:
         return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
     }
 
-    static void openssl(const QStringList &arguments)
-    {
-        const ExternalTools::Outcome outcome = ExternalTools::run("openssl", arguments);
-        QVERIFY2(outcome.exitCode == 0, outcome.err.constData());
-    }
-
-    // A key and a certificate from the test authority, valid between the two dates, in
-    // `name`.p12 with the test's password.
-    // With an extension section in ca.cnf, the certificate carries its extensions.
-    void issue(const QString &name, const QString &commonName, const QString &from, const QString &until,
-               const QString &extensions = {}) const
-    {
-        openssl({"req", "-new", "-newkey", "rsa:2048", "-nodes", "-utf8", "-keyout", path(name + ".key"), "-out",
-                 path(name + ".csr"), "-subj", "/CN=" + commonName});
-        QStringList sign{"ca",
-                         "-batch",
-                         "-utf8",
-                         "-config",
-                         path("ca.cnf"),
-                         "-cert",
-                         path("ca.pem"),
-                         "-keyfile",
-                         path("ca.key"),
-                         "-in",
-                         path(name + ".csr"),
-                         "-out",
-                         path(name + ".pem"),
-                         "-startdate",
-                         from,
-                         "-enddate",
-                         until,
-                         "-notext"};
-        if (!extensions.isEmpty())
-            sign << "-extensions" << extensions;
-        openssl(sign);
-        openssl({"pkcs12", "-export", "-inkey", path(name + ".key"), "-in", path(name + ".pem"), "-certfile",
-                 path("ca.pem"), "-out", path(name + ".p12"), "-passout", "pass:" + kPassword});
-    }
-
     ExternalTools::Outcome renderSigned(const QString &pdf, const QString &certificate, const QString &passwordFile,
                                         const QStringList &more = {}) const
     {
         return ExternalTools::run(kTool, QStringList{"--kind", "contract", "--record", path("contract.json"),
                                                      "--client", path("client.json"), "--modules", path("modules.json"),
-                                                     "--pdf", pdf, "--sign-p12", path(certificate + ".p12"),
+                                                     "--pdf", pdf, "--sign-p12", m_authority.path(certificate + ".p12"),
                                                      "--sign-pass-file", path(passwordFile)} +
                                              more);
     }
@@ -497,6 +458,7 @@ private:
     }
 
     QTemporaryDir m_folder;
+    TestAuthority m_authority;
 };
 
 QTEST_GUILESS_MAIN(PdfSigningTest)

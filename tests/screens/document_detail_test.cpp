@@ -2,7 +2,7 @@
 // attaching, detaching and reordering modules (the server holds the order shown), the add
 // dialog, refusals, the details rows, the attached documents, the preview and the form they
 // open, and screens closed while their requests are in flight.
-#include "list_state_fixture.h"
+#include "fresh_subscriber_test.h"
 
 #include "mechanisms/document_detail.h"
 #include "mechanisms/register_state.h"
@@ -13,8 +13,6 @@
 #include <functional>
 
 namespace {
-
-const QDateTime acum(QDate(2025, 6, 10), QTime(12, 0));
 
 // One kind of document as these tests drive it.
 struct Kind {
@@ -130,17 +128,8 @@ QStringList rowLabels(const DocumentDetailState &state)
 
 } // namespace
 
-class DocumentDetailTest : public QObject {
+class DocumentDetailTest : public FreshSubscriberTest {
     Q_OBJECT
-
-    ListStateFixture m_fixture;
-    ScriptedPorts &m_ports = m_fixture.ports;
-
-    Ports ports()
-    {
-        m_ports.fixedNow = acum;
-        return m_ports.ports();
-    }
 
     // A loaded screen of the kind on a new draft, with these catalogue modules (none attached).
     std::unique_ptr<DocumentDetailState> openOnNewDocument(const Kind &kind, const QStringList &catalogue,
@@ -168,14 +157,6 @@ class DocumentDetailTest : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY2(m_fixture.start(), qPrintable(m_fixture.error())); }
-
-    void init()
-    {
-        m_ports = ScriptedPorts();
-        QVERIFY(m_fixture.logInFresh());
-    }
-
     // --- Modules -----------------------------------------------------------------------------
 
     void attachReorderAttachAndRemoveKeepTheShownOrderOnTheServer_data() { addKindRows(); }

@@ -3,7 +3,7 @@
 // read back with poppler.
 
 #include "external_tools.h"
-#include "list_state_fixture.h"
+#include "fresh_subscriber_test.h"
 #include "screens/register_screens.h"
 #include "services/procese_verbale_service.h"
 
@@ -12,8 +12,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-const QDateTime acum(QDate(2025, 6, 10), QTime(12, 0));
 
 struct ContractLunar {
     QString numar;
@@ -62,27 +60,10 @@ QStringList filesIn(const QString &folder)
 
 } // namespace
 
-class RegisterActionsTest : public QObject {
+class RegisterActionsTest : public FreshSubscriberTest {
     Q_OBJECT
 
-    ListStateFixture m_fixture;
-    ScriptedPorts &m_ports = m_fixture.ports;
-
-    Ports ports()
-    {
-        m_ports.fixedNow = acum;
-        return m_ports.ports();
-    }
-
 private Q_SLOTS:
-    void initTestCase() { QVERIFY2(m_fixture.start(), qPrintable(m_fixture.error())); }
-
-    void init()
-    {
-        m_ports = ScriptedPorts();
-        QVERIFY(m_fixture.logInFresh());
-    }
-
     // GIVEN monthly contracts of every kind and a PV already made for one of them, WHEN the
     // month's PVs are generated for May, THEN each active monthly contract of May without a PV
     // gets a draft; pressed again, nothing more is made.

@@ -2,7 +2,7 @@
 // together, the order, deleting drafts, duplicating with the source's modules, the pages they
 // open, screens closed while their requests are in flight, and answers read off the window's
 // thread.
-#include "list_state_fixture.h"
+#include "fresh_subscriber_test.h"
 
 #include "screens/register_screens.h"
 #include "services/adrese_service.h"
@@ -16,8 +16,6 @@
 #include <QThreadPool>
 
 namespace {
-
-const QDateTime acum(QDate(2025, 6, 10), QTime(12, 0));
 
 struct ContractRow {
     QString numar;
@@ -133,27 +131,10 @@ QString adresaNumar(const Adresa &a)
 
 } // namespace
 
-class RegisterStatesTest : public QObject {
+class RegisterStatesTest : public FreshSubscriberTest {
     Q_OBJECT
 
-    ListStateFixture m_fixture;
-    ScriptedPorts &m_ports = m_fixture.ports;
-
-    Ports ports()
-    {
-        m_ports.fixedNow = acum;
-        return m_ports.ports();
-    }
-
 private Q_SLOTS:
-    void initTestCase() { QVERIFY2(m_fixture.start(), qPrintable(m_fixture.error())); }
-
-    void init()
-    {
-        m_ports = ScriptedPorts();
-        QVERIFY(m_fixture.logInFresh());
-    }
-
     // --- Listing ---------------------------------------------------------------------------
 
     void chipsSearchAndOrder_data()
