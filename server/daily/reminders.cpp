@@ -90,8 +90,10 @@ std::vector<Reminder> dueReminders(Database &db, const Day &today)
     return due;
 }
 
-// Takes the reminder for this run; false when it was already taken.
-bool mark(Storage &storage, const Reminder &reminder)
+// Takes the reminder and queues its message in one transaction, so that a reminder counts as
+// sent only together with its message (a process stopped in between leaves it due); false when
+// another run took it first.
+bool sendOnce(Storage &storage, Outbox &outbox, const Reminder &reminder)
 {
     auto access = storage.lock();
     Database &db = access.db();
@@ -104,17 +106,11 @@ bool mark(Storage &storage, const Reminder &reminder)
         taken.bindAll(reminder.contractId, reminder.abonatId, reminder.endText, std::int64_t(reminder.kind));
         fresh = taken.step();
     }
+    if (!fresh)
+        return false;
+    outbox.sendWithin(db, reminder.to, subjectOf(reminder), bodyOf(reminder));
     transaction.commit();
-    return fresh;
-}
-
-void unmark(Storage &storage, const Reminder &reminder)
-{
-    auto access = storage.lock();
-    access.db()
-        .prepare("DELETE FROM remindere_trimise WHERE contract_id = ? AND data_sfarsit = ? AND zile = ?")
-        .bindAll(reminder.contractId, reminder.endText, std::int64_t(reminder.kind))
-        .run();
+    return true;
 }
 
 } // namespace
@@ -138,16 +134,7 @@ int sendExpiryReminders(Storage &storage, Outbox &outbox, const Day &today)
         due = dueReminders(access.db(), today);
     }
     int sent = 0;
-    for (const Reminder &reminder : due) {
-        if (!mark(storage, reminder))
-            continue;
-        try {
-            outbox.send(reminder.to, subjectOf(reminder), bodyOf(reminder));
-        } catch (...) {
-            unmark(storage, reminder);
-            throw;
-        }
-        ++sent;
-    }
+    for (const Reminder &reminder : due)
+        sent += sendOnce(storage, outbox, reminder) ? 1 : 0;
     return sent;
 }

@@ -139,3 +139,12 @@ void DeliveringOutbox::send(const std::string &to, const std::string &subject, c
     if (m_loop)
         m_loop->wake();
 }
+
+void DeliveringOutbox::sendWithin(Database &db, const std::string &to, const std::string &subject,
+                                  const std::string &body)
+{
+    m_queue.sendWithin(db, to, subject, body);
+    // Woken early, the loop waits for the storage lock and so for the caller's commit.
+    if (m_loop)
+        m_loop->wake();
+}

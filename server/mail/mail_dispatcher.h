@@ -73,6 +73,7 @@ public:
     DeliveringOutbox(Storage &storage, DeliveryLoop *loop) : m_queue(storage), m_loop(loop) {}
 
     void send(const std::string &to, const std::string &subject, const std::string &body) override;
+    void sendWithin(Database &db, const std::string &to, const std::string &subject, const std::string &body) override;
 
 private:
     DatabaseOutbox m_queue;

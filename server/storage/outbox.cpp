@@ -42,8 +42,13 @@ void FolderOutbox::write(const std::string &to, const std::string &subject, cons
 void DatabaseOutbox::send(const std::string &to, const std::string &subject, const std::string &body)
 {
     auto access = m_storage.lock();
-    access.db()
-        .prepare("INSERT INTO mesaje_iesire (catre, subiect, corp, creat_la) VALUES (?, ?, ?, ?)")
+    sendWithin(access.db(), to, subject, body);
+}
+
+void DatabaseOutbox::sendWithin(Database &db, const std::string &to, const std::string &subject,
+                                const std::string &body)
+{
+    db.prepare("INSERT INTO mesaje_iesire (catre, subiect, corp, creat_la) VALUES (?, ?, ?, ?)")
         .bindAll(to, subject, body, static_cast<std::int64_t>(std::time(nullptr)))
         .run();
 }

@@ -142,6 +142,35 @@ TEST_F(MailTest, ARefusedDeliveryIsKeptWithItsReasonAndRetriedLater)
     EXPECT_TRUE(store().query("SELECT id FROM mesaje_iesire").empty());
 }
 
+TEST_F(MailTest, AReminderWhoseMessageCannotBeQueuedStaysDue)
+{
+    const ApiClient api = subscriber("coada@firma.ro");
+    endingContract(api, "Q-7");
+    // For one run the outbox table takes no message: on PostgreSQL the connection breaks at that
+    // moment, as when the database goes away between two statements; SQLite refuses the row.
+    store().execute(store().isPostgres()
+                        ? "CREATE FUNCTION refuza() RETURNS trigger AS $$ BEGIN PERFORM "
+                          "pg_terminate_backend(pg_backend_pid()); RETURN NEW; END $$ LANGUAGE plpgsql; "
+                          "CREATE TRIGGER refuza BEFORE INSERT ON mesaje_iesire FOR EACH ROW EXECUTE FUNCTION refuza()"
+                        : "CREATE TRIGGER refuza BEFORE INSERT ON mesaje_iesire BEGIN SELECT RAISE(ABORT, 'coada "
+                          "plina'); END");
+    std::vector<std::string> arguments = dailyArguments("2025-03-24");
+    arguments.erase(arguments.begin()); // the program itself
+    const std::vector<std::string> mail = mailOptions();
+    arguments.insert(arguments.end(), mail.begin(), mail.end());
+    const CommandResult failed = runServerCommand(arguments, environment());
+    EXPECT_NE(failed.exitCode, 0) << "a run that could not queue its messages says so";
+    EXPECT_TRUE(store().query("SELECT contract_id FROM remindere_trimise").empty())
+        << "no reminder counts as sent without its message";
+
+    store().execute(store().isPostgres() ? "DROP TRIGGER refuza ON mesaje_iesire; DROP FUNCTION refuza()"
+                                         : "DROP TRIGGER refuza");
+    daily("2025-03-25", mailOptions());
+    daily("2025-03-26", mailOptions());
+    ASSERT_EQ(sink().messages().size(), 1u) << "the next run sends it, once";
+    EXPECT_EQ(sink().messages()[0]["subject"], "Contractul Q-7 expiră în 6 zile");
+}
+
 TEST_F(MailTest, TwoProcessesSendEachMessageOnce)
 {
     const ApiClient api = subscriber("multe@firma.ro");
