@@ -15,21 +15,27 @@ int digits(QStringView text, qsizetype from, qsizetype count)
     return value;
 }
 
-} // namespace
-
-std::optional<StoredDate> StoredDate::read(QStringView text)
+// The day at the start of `text` ("yyyy-MM-dd"), read by hand: a register reads two dates for each
+// of thousands of documents, and the general date parser is many times slower.
+std::optional<QDate> writtenDay(QStringView text)
 {
-    // The day is read by hand: a register reads two dates for each of thousands of documents,
-    // and the general date parser is many times slower.
     if (text.size() < 10 || text[4] != u'-' || text[7] != u'-')
         return std::nullopt;
     const int year = digits(text, 0, 4);
     // A year of -1 is a valid QDate (1 BC): a non-digit must not become one.
     const QDate day = year > 0 ? QDate(year, digits(text, 5, 2), digits(text, 8, 2)) : QDate();
-    if (!day.isValid())
+    return day.isValid() ? std::optional(day) : std::nullopt;
+}
+
+} // namespace
+
+std::optional<StoredDate> StoredDate::read(QStringView text)
+{
+    const std::optional<QDate> day = writtenDay(text);
+    if (!day)
         return std::nullopt;
     if (text.size() == 10)
-        return StoredDate{day, day.startOfDay()};
+        return StoredDate{*day, day->startOfDay()};
     if (text[10] != u'T' && text[10] != u' ')
         return std::nullopt;
     QString iso = text.toString();
@@ -42,6 +48,10 @@ std::optional<StoredDate> StoredDate::read(QStringView text)
 
 std::optional<QDate> StoredDate::dayOf(QStringView text)
 {
+    // A date alone is its day, without the moment: finding the first moment of a local day costs
+    // a time-zone lookup, many times the rest of the reading.
+    if (text.size() == 10)
+        return writtenDay(text);
     const std::optional<StoredDate> date = read(text);
     return date ? std::optional(date->day) : std::nullopt;
 }

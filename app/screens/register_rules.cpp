@@ -22,6 +22,40 @@ QString colour(const QHash<QString, QString> &colours, const QString &status)
     return colours.value(status, QStringLiteral("grey"));
 }
 
+// The local day of a moment; one written without a zone is already local (the common case: a
+// conversion per card would dominate the load of a register of thousands).
+QDate localDay(const QDateTime &moment)
+{
+    return moment.timeSpec() == Qt::LocalTime ? moment.date() : moment.toLocalTime().date();
+}
+
+// The end of an active contract: its local day, and whether it has come at `now`.
+struct ActiveEnd {
+    QDate day;
+    bool come = false;
+};
+
+// Nothing for a contract that is not active or whose end is missing or unreadable. A plain date
+// is the first moment of that day, a date with a time that moment; a plain date is compared by
+// days, and only on the day itself by the moment (at exactly midnight it has not come yet).
+std::optional<ActiveEnd> activeEnd(const Contract &contract, const QDateTime &now)
+{
+    if (contract.status != QLatin1String("activ") || !contract.dataSfarsit)
+        return std::nullopt;
+    const QString &text = *contract.dataSfarsit;
+    if (text.size() == 10) {
+        const std::optional<QDate> day = StoredDate::dayOf(text);
+        if (!day)
+            return std::nullopt;
+        const QDate today = localDay(now);
+        return ActiveEnd{*day, *day < today || (*day == today && day->startOfDay() < now)};
+    }
+    const std::optional<StoredDate> end = StoredDate::read(text);
+    if (!end)
+        return std::nullopt;
+    return ActiveEnd{localDay(end->moment), end->moment < now};
+}
+
 } // namespace
 
 NumarOrdonat::NumarOrdonat(QString numar) : text(std::move(numar)), intreg(wholeNumber(text)) {}
@@ -78,23 +112,16 @@ QString lunaAn(QDate date)
 
 QString statusReal(const Contract &contract, const QDateTime &now)
 {
-    QString activ = QStringLiteral("activ");
-    if (contract.status != activ || !contract.dataSfarsit)
-        return contract.status;
-    // A plain date is the first moment of that day; a date with a time is that moment.
-    const std::optional<StoredDate> end = StoredDate::read(*contract.dataSfarsit);
-    return end && end->moment < now ? QStringLiteral("expirat") : activ;
+    const std::optional<ActiveEnd> end = activeEnd(contract, now);
+    return end && end->come ? QStringLiteral("expirat") : contract.status;
 }
 
 std::optional<int> zileRamase(const Contract &contract, const QDateTime &now)
 {
-    if (!contract.dataSfarsit || statusReal(contract, now) != QStringLiteral("activ"))
+    const std::optional<ActiveEnd> end = activeEnd(contract, now);
+    if (!end || end->come)
         return std::nullopt;
-    const std::optional<StoredDate> end = StoredDate::read(*contract.dataSfarsit);
-    if (!end)
-        return std::nullopt;
-    // Counted between local days, as the end's moment is compared in statusReal.
-    const qint64 zile = now.toLocalTime().date().daysTo(end->moment.toLocalTime().date());
+    const qint64 zile = localDay(now).daysTo(end->day);
     return zile <= zileAvertizare ? std::optional(int(zile)) : std::nullopt;
 }
 

@@ -137,6 +137,11 @@ private Q_SLOTS:
         QCOMPARE(statusReal(ending, QDate(2025, 1, 30).endOfDay()), QStringLiteral("activ"));
         QCOMPARE(statusReal(ending, QDateTime(QDate(2025, 1, 31), QTime(0, 0, 1))),
                  readable ? QStringLiteral("expirat") : QStringLiteral("activ"));
+        // At that very first moment it has not come yet; and a moment given in UTC is the same moment.
+        QCOMPARE(statusReal(ending, QDate(2025, 1, 31).startOfDay()), QStringLiteral("activ"));
+        QCOMPARE(statusReal(ending, QDateTime(QDate(2025, 1, 31), QTime(0, 0, 1)).toUTC()),
+                 readable ? QStringLiteral("expirat") : QStringLiteral("activ"));
+        QCOMPARE(zileRamase(ending, QDate(2025, 1, 30).endOfDay().toUTC()), readable ? std::optional(1) : std::nullopt);
 
         // A monthly contract starting that day: its month badge, its list line and its copy.
         Contract monthly = contract("activ", std::nullopt, "lunar");
