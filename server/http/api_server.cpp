@@ -74,6 +74,8 @@ constexpr int listenBacklog = SOMAXCONN;
 
 // Answers a request whose body, or what is left of it, is never read: the connection cannot serve
 // another request after it.
+const std::string bodyTooLarge = "Cererea depășește dimensiunea maximă permisă (24 MB).";
+
 bool refuseUnread(httplib::Response &response, int status, const std::string &message)
 {
     writeEnvelope(response, status, Reply::refusal(status, message).envelope());
@@ -93,7 +95,7 @@ ApiServer::ApiServer(const Router &router, Storage &storage, const Sessions &ses
 {
     const ConnectionLimits limits{
         .requestTimeout = m_options.requestTimeout,
-        .maxRequestBytes = maxBodyBytes + maxHeaderBytes,
+        .maxRequestBytes = maxReadBodyBytes + maxHeaderBytes,
         .maxConnectionsPerAddress = m_options.maxConnectionsPerAddress,
         .trustedProxy = m_options.trustedProxy,
     };
@@ -115,7 +117,7 @@ ApiServer::ApiServer(const Router &router, Storage &storage, const Sessions &ses
         httplib::default_socket_options(socket);
         m_listenSocket = socket;
     });
-    m_server->set_payload_max_length(maxBodyBytes);
+    m_server->set_payload_max_length(maxReadBodyBytes);
     m_server->set_keep_alive_timeout(5);
     // A client keeps its connection for many requests (the library closes it after 5 by default).
     m_server->set_keep_alive_max_count(1000);
@@ -147,7 +149,7 @@ ApiServer::ApiServer(const Router &router, Storage &storage, const Sessions &ses
             else if (response.status == 405)
                 message = "Metoda HTTP nu este permisă.";
             else if (response.status == 413)
-                message = "Cererea depășește dimensiunea maximă permisă (24 MB).";
+                message = bodyTooLarge;
             writeEnvelope(response, response.status, Reply::refusal(response.status, message).envelope());
             return httplib::Server::HandlerResponse::Handled;
         }));
@@ -263,6 +265,8 @@ std::optional<Caller> ApiServer::authenticate(const std::string &token) const
 
 Reply ApiServer::dispatch(const httplib::Request &request, HttpMethod method) const
 {
+    if (request.body.size() > maxBodyBytes)
+        return Reply::refusal(413, bodyTooLarge);
     const IncomingRequest incoming{
         .method = method,
         .script = request.matches[1],

@@ -48,6 +48,11 @@ public:
 
     // Largest request body accepted: a file of the largest size, in base64, inside JSON.
     static constexpr std::size_t maxBodyBytes = 24 * 1024 * 1024;
+    // Largest body still read to its end. A client sends its whole body before it reads the
+    // answer: a body a little over the limit is read and then refused, so that the client gets
+    // the refusal instead of a connection reset while it is still sending. Beyond this the
+    // connection is closed after this many bytes.
+    static constexpr std::size_t maxReadBodyBytes = maxBodyBytes + 8 * 1024 * 1024;
     // Largest body of an action that anyone may call (login, password recovery): a few fields.
     static constexpr std::size_t maxAnonymousBodyBytes = 16 * 1024;
 
