@@ -417,14 +417,8 @@ private Q_SLOTS:
     // "Expiră curând" chip keeps to such contracts; the day is the Ports' clock's.
     void expiringContractsCarryTheirBadge()
     {
-        struct FixedClock final : Clock {
-            [[nodiscard]] QDateTime now() const override { return {QDate(2025, 6, 10), QTime(12, 0)}; }
-        } clock;
-        const Ports shell = Ports::current();
-        Ports fixed = shell;
-        fixed.clock = &clock;
-        Ports::install(fixed);
-        const auto restore = qScopeGuard([shell] { Ports::install(shell); });
+        const FixedClock clock({QDate(2025, 6, 10), QTime(12, 0)});
+        const auto restore = installClock(clock);
 
         QVERIFY(logInFresh());
         const int client = idOf(await(ContracteService::addClient({.denumire = QStringLiteral("Acme SRL")})));

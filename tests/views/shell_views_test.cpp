@@ -202,17 +202,8 @@ private Q_SLOTS:
     {
         (void)await(AuthService::login(m_demo.email, m_demo.password));
         // The demo's monthly contract "125" ends on 31 December of this year.
-        struct FixedClock final : Clock {
-            [[nodiscard]] QDateTime now() const override
-            {
-                return {QDate(QDate::currentDate().year(), 12, 21), QTime(12, 0)};
-            }
-        } clock;
-        const Ports shell = Ports::current();
-        Ports fixed = shell;
-        fixed.clock = &clock;
-        Ports::install(fixed);
-        const auto restore = qScopeGuard([shell] { Ports::install(shell); });
+        const FixedClock clock({QDate(QDate::currentDate().year(), 12, 21), QTime(12, 0)});
+        const auto restore = installClock(clock);
 
         QQuickWindow *window = m_harness.load(R"(
             import QtQuick.Controls

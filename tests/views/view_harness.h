@@ -21,6 +21,26 @@
 
 Q_IMPORT_QML_PLUGIN(ScrivelaPlugin)
 
+// The shell's ports with `moment` as the time, until the returned guard goes: for views whose
+// texts depend on the day (expiry badges, the month's copies).
+class FixedClock final : public Clock {
+public:
+    explicit FixedClock(QDateTime moment) : m_moment(std::move(moment)) {}
+    [[nodiscard]] QDateTime now() const override { return m_moment; }
+
+private:
+    QDateTime m_moment;
+};
+
+[[nodiscard]] inline auto installClock(const FixedClock &clock)
+{
+    const Ports shell = Ports::current();
+    Ports fixed = shell;
+    fixed.clock = &clock;
+    Ports::install(fixed);
+    return qScopeGuard([shell] { Ports::install(shell); });
+}
+
 // Loads QML views of the Scrivela module offscreen, with the shell's ports installed, and
 // turns every QML warning into a test failure: a view whose bindings do not resolve fails.
 class ViewHarness {
