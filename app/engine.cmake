@@ -31,6 +31,7 @@ pkg_check_modules(HARFBUZZ REQUIRED IMPORTED_TARGET harfbuzz harfbuzz-subset)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 target_link_libraries(scrivela_document PUBLIC scrivela_models Qt6::Core ZLIB::ZLIB PkgConfig::HARFBUZZ
                                                PkgConfig::FONTCONFIG)
+scrivela_reuse_precompiled_headers(scrivela_document scrivela_models)
 
 # The PDF's two faces, read as ":/assets/fonts/Roboto-Regular.ttf" and ":/assets/fonts/Roboto-Bold.ttf",
 # stored uncompressed so that they are read in place, and only the tables a document needs.
@@ -64,6 +65,7 @@ pkg_check_modules(LIBP11 REQUIRED IMPORTED_TARGET GLOBAL libp11)
 pkg_check_modules(SIGNING_CURL REQUIRED IMPORTED_TARGET GLOBAL libcurl)
 target_link_libraries(scrivela_signing PUBLIC scrivela_document PRIVATE OpenSSL::Crypto PkgConfig::LIBP11
                                                                       PkgConfig::SIGNING_CURL)
+scrivela_reuse_precompiled_headers(scrivela_signing scrivela_models)
 
 # The signature area, composed from the stored images with Qt Gui.
 add_library(scrivela_signature_area STATIC ${SCRIVELA_ENGINE_DIR}/document/signature_area.cpp)

@@ -206,7 +206,7 @@ TEST_F(HugeBodiesTest, MemoryStaysBoundedAndOthersAreServedMeanwhile)
     const long startKib = residentKib(pid, "VmRSS");
 
     // 200 MB in chunks to login, for as long as the server takes them.
-    auto chunked = std::async(std::launch::async, [this] {
+    auto chunked = std::async(std::launch::async, [] {
         RawConnection connection(server().port());
         connection.send(requestHead("/scrivela/api/auth.php?action=login", {"Transfer-Encoding: chunked"}));
         const std::string chunk = "10000\r\n" + std::string(0x10000, '[') + "\r\n";
@@ -216,7 +216,7 @@ TEST_F(HugeBodiesTest, MemoryStaysBoundedAndOthersAreServedMeanwhile)
         return sent;
     });
     // A 24 MB anonymous `[[],[],…]`, announced with its length.
-    auto anonymousArray = std::async(std::launch::async, [this] {
+    auto anonymousArray = std::async(std::launch::async, [] {
         const std::string body = arrayOfEmptyArrays(24'000'000);
         RawConnection connection(server().port());
         connection.send(

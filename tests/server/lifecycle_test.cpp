@@ -475,10 +475,11 @@ bool unfilter(std::vector<std::uint8_t> &raw, std::uint32_t width, std::uint32_t
         const std::uint8_t filter = raw[y * (stride + 1)];
         const std::uint8_t *in = &raw[y * (stride + 1) + 1];
         std::uint8_t *out = &pixels[y * stride];
+        const std::uint8_t *above = y > 0 ? &pixels[(y - 1) * stride] : nullptr;
         for (std::size_t x = 0; x < stride; ++x) {
             const int left = x >= 4 ? out[x - 4] : 0;
-            const int up = y > 0 ? out[x - stride] : 0;
-            const int upLeft = y > 0 && x >= 4 ? out[x - stride - 4] : 0;
+            const int up = above ? above[x] : 0;
+            const int upLeft = above && x >= 4 ? above[x - 4] : 0;
             const int estimate = left + up - upLeft;
             const int pa = std::abs(estimate - left), pb = std::abs(estimate - up), pc = std::abs(estimate - upLeft);
             const int paeth = pa <= pb && pa <= pc ? left : (pb <= pc ? up : upLeft);
