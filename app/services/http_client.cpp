@@ -16,6 +16,18 @@ QNetworkAccessManager &HttpClient::network()
 
 namespace {
 
+// Long enough for the slowest answer the backend composes; the fuzz target shortens it.
+std::chrono::milliseconds idleTimeoutSetting{60'000};
+
+} // namespace
+
+void HttpClient::setIdleTimeout(std::chrono::milliseconds timeout)
+{
+    idleTimeoutSetting = timeout;
+}
+
+namespace {
+
 // Network-layer and proxy failures (a refused or dropped connection, TLS, time-outs) and a
 // broken protocol mean that no trustworthy answer arrived. Every other error code only mirrors
 // the HTTP status of a complete answer (400 comes as a "protocol" code, 401 as an
@@ -50,6 +62,7 @@ QCoro::Task<HttpResponse> HttpClient::send(Method method, QUrl url, HttpHeaders 
         request.setRawHeader(name, value);
     // A redirect could carry the bearer token to another origin; the backend never redirects.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setTransferTimeout(int(idleTimeoutSetting.count()));
 
     QNetworkReply *reply = method == Method::Get ? network().get(request) : network().post(request, body);
     bool tooLarge = false;
@@ -65,6 +78,10 @@ QCoro::Task<HttpResponse> HttpClient::send(Method method, QUrl url, HttpHeaders 
 
     if (tooLarge)
         throw AppError(QString::fromUtf8("răspunsul serverului depășește %1 MB").arg(maxBodyBytes / (1024 * 1024)));
+    // Only the transfer time-out cancels a reply here (the size limit is told above).
+    if (reply->error() == QNetworkReply::OperationCanceledError || reply->error() == QNetworkReply::TimeoutError)
+        throw AppError(QString::fromUtf8("serverul nu a mai trimis nimic timp de %1 s")
+                           .arg(std::chrono::duration_cast<std::chrono::seconds>(idleTimeoutSetting).count()));
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid() || isTransportFailure(reply->error()))
         throw AppError(reply->errorString());

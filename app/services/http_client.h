@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPair>
 #include <QUrl>
+#include <chrono>
 
 class QNetworkAccessManager;
 
@@ -31,4 +32,8 @@ public:
                                                         QByteArray body = {});
 
     [[nodiscard]] static QNetworkAccessManager &network();
+
+    // A request during which nothing arrives or leaves for this long is abandoned: a connection
+    // dropped in the middle of a chunked answer otherwise never ends the reply (Qt 6.4).
+    static void setIdleTimeout(std::chrono::milliseconds timeout);
 };
