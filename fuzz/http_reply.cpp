@@ -85,7 +85,7 @@ PlainHead readHead(const QByteArray &raw)
         const qsizetype colon = lines[i].indexOf(':');
         if (colon < 0)
             return {};
-        const QByteArray name = lines[i].left(colon).trimmed().toLower();
+        const QByteArray name = lines[i].left(colon).toLower();
         if (name.isEmpty() || !std::all_of(name.begin(), name.end(), isTokenCharacter))
             return {};
         if (name == "transfer-encoding" || name == "content-encoding" || (name == "content-length" && head.length))
