@@ -8,56 +8,19 @@
 // resumes the same.
 #include "await.h"
 #include "fuzz_check.h"
+#include "memory_stores.h"
 
 #include "models/app_error.h"
 #include "services/auth_service.h"
-#include "services/session_stores.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QJsonDocument>
-#include <QMap>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
 namespace {
-
-class MemoryCredentials final : public CredentialStore {
-public:
-    QCoro::Task<std::optional<QString>> read(QString key) override
-    {
-        if (!reachable || !values.contains(key))
-            co_return std::nullopt;
-        co_return values.value(key);
-    }
-    QCoro::Task<bool> write(QString key, QString value) override
-    {
-        if (reachable)
-            values.insert(key, value);
-        co_return reachable;
-    }
-    QCoro::Task<> remove(QString key) override
-    {
-        values.remove(key);
-        co_return;
-    }
-
-    bool reachable = true;
-    QMap<QString, QString> values;
-};
-
-class MemoryPreferences final : public PreferenceStore {
-public:
-    [[nodiscard]] std::optional<QString> read(const QString &key) const override
-    {
-        return values.contains(key) ? std::optional(values.value(key)) : std::nullopt;
-    }
-    void write(const QString &key, const QString &value) override { values.insert(key, value); }
-    void remove(const QString &key) override { values.remove(key); }
-
-    QMap<QString, QString> values;
-};
 
 bool sameAbonat(const Abonat &a, const Abonat &b)
 {

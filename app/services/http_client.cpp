@@ -19,15 +19,6 @@ namespace {
 // Long enough for the slowest answer the backend composes; the fuzz target shortens it.
 std::chrono::milliseconds idleTimeoutSetting{60'000};
 
-} // namespace
-
-void HttpClient::setIdleTimeout(std::chrono::milliseconds timeout)
-{
-    idleTimeoutSetting = timeout;
-}
-
-namespace {
-
 // Network-layer and proxy failures (a refused or dropped connection, TLS, time-outs) and a
 // broken protocol mean that no trustworthy answer arrived. Every other error code only mirrors
 // the HTTP status of a complete answer (400 comes as a "protocol" code, 401 as an
@@ -54,6 +45,11 @@ std::optional<qint64> deliveredLength(const QNetworkReply &reply)
 }
 
 } // namespace
+
+void HttpClient::setIdleTimeout(std::chrono::milliseconds timeout)
+{
+    idleTimeoutSetting = timeout;
+}
 
 QCoro::Task<HttpResponse> HttpClient::send(Method method, QUrl url, HttpHeaders headers, QByteArray body)
 {
