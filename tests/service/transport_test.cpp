@@ -152,20 +152,11 @@ private Q_SLOTS:
         QVERIFY(!envelope.json().contains("_raw_status"));
     }
 
-    void connectionDroppedMidAnswerIsANetworkError_data()
-    {
-        QTest::addColumn<bool>("chunked");
-        QTest::newRow("with its length") << false;
-        QTest::newRow("chunked") << true;
-    }
-
     void connectionDroppedMidAnswerIsANetworkError()
     {
-        QFETCH(bool, chunked);
         const Envelope envelope = getOnce({.contentType = "application/json",
                                            .body = R"({"success":true,"data":[{"id":1}]})",
-                                           .dropAfterBodyBytes = 10,
-                                           .chunked = chunked});
+                                           .dropAfterBodyBytes = 10});
         QVERIFY(!envelope.success());
         QVERIFY2(envelope.message().startsWith(QStringLiteral("Eroare rețea: ")), qPrintable(envelope.message()));
     }

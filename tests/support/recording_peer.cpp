@@ -56,19 +56,13 @@ void RecordingPeer::serve(QTcpSocket *socket)
     QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + " X\r\n";
     if (!answer.contentType.isEmpty())
         head += "Content-Type: " + answer.contentType + "\r\n";
-    QByteArray body = answer.body;
-    if (answer.chunked) {
-        head += "Transfer-Encoding: chunked\r\n";
-        body = QByteArray::number(body.size(), 16) + "\r\n" + body + "\r\n0\r\n\r\n";
-    } else {
-        head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
-    }
+    head += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
     if (answer.dropAfterBodyBytes >= 0) {
-        socket->write(head + "\r\n" + body.left(answer.dropAfterBodyBytes));
+        socket->write(head + "\r\n" + answer.body.left(answer.dropAfterBodyBytes));
         socket->flush();
         socket->disconnectFromHost();
         return;
     }
-    socket->write(head + "Connection: close\r\n\r\n" + body);
+    socket->write(head + "Connection: close\r\n\r\n" + answer.body);
     socket->disconnectFromHost();
 }

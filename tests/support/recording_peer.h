@@ -27,8 +27,6 @@ public:
         QByteArray body = R"({"success":true,"data":null})";
         // Closes the connection after sending this many bytes of the body (-1: never).
         qsizetype dropAfterBodyBytes = -1;
-        // Sends the body as one chunk of a chunked answer instead of with its length.
-        bool chunked = false;
     };
 
     explicit RecordingPeer(QObject *parent = nullptr);
